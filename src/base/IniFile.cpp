@@ -1,0 +1,226 @@
+#include "base/IniFile.h"
+
+#include "base/Errors.h"
+#include "base/NumberText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrova {
+
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.substr(b, e - b);
+}
+
+} // namespace
+
+TIniFile TIniFile::Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return TIniFile();
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return TIniFile();
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return Parse(buffer.str());
+}
+
+TIniFile TIniFile::Parse(std::string_view text) {
+    TIniFile ini;
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        if (end == std::string_view::npos) {
+            pos = text.size();
+        } else {
+            pos = end + 1;
+            if (text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+        }
+        std::string_view trimmed = TrimBlanks(line);
+        if (!trimmed.empty() && trimmed.front() == '[') {
+            auto close = trimmed.find(']');
+            std::string_view name = trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+            ini.Sections_.push_back(Section{std::string(TrimBlanks(name)), {}});
+            continue;
+        }
+        Entry entry;
+        entry.Raw = std::string(line);
+        auto eq = line.find('=');
+        if (eq != std::string_view::npos && !trimmed.empty() && trimmed.front() != ';') {
+            entry.Key = std::string(TrimBlanks(line.substr(0, eq)));
+            entry.Value = std::string(line.substr(eq + 1));
+        }
+        if (ini.Sections_.empty())
+            ini.Preamble_.push_back(entry.Raw);
+        else
+            ini.Sections_.back().Entries.push_back(std::move(entry));
+    }
+    return ini;
+}
+
+const TIniFile::Section* TIniFile::FindSection(std::string_view name) const {
+    for (const auto& s : Sections_)
+        if (SameText(s.Name, name)) return &s;
+    return nullptr;
+}
+
+TIniFile::Section* TIniFile::FindSection(std::string_view name) {
+    for (auto& s : Sections_)
+        if (SameText(s.Name, name)) return &s;
+    return nullptr;
+}
+
+bool TIniFile::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
+
+std::optional<std::string> TIniFile::Find(std::string_view section, std::string_view key) const {
+    // A section may appear more than once in a hand-edited file; the first one with the key wins.
+    for (const auto& s : Sections_) {
+        if (!SameText(s.Name, section)) continue;
+        for (const auto& e : s.Entries)
+            if (!e.Key.empty() && SameText(e.Key, key)) return e.Value;
+    }
+    return std::nullopt;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const {
+    auto v = Find(section, key);
+    return v ? *v : def;
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+    auto v = Find(section, key);
+    if (!v) return def;
+    auto parsed = TryParseInteger(*v);
+    return parsed ? *parsed : def;
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
+    auto v = Find(section, key);
+    if (!v) return def;
+    auto parsed = TryParsePrice(*v);
+    return parsed ? *parsed : def;
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    Section* s = FindSection(section);
+    if (!s) {
+        Sections_.push_back(Section{std::string(section), {}});
+        s = &Sections_.back();
+    }
+    for (auto& e : s->Entries) {
+        if (!e.Key.empty() && SameText(e.Key, key)) {
+            e.Value = std::string(value);
+            e.Raw.clear();
+            return;
+        }
+    }
+    // New keys go after the last key of the section, before trailing blank lines.
+    auto at = s->Entries.end();
+    while (at != s->Entries.begin() && std::prev(at)->Key.empty() && TrimBlanks(std::prev(at)->Raw).empty()) --at;
+    s->Entries.insert(at, Entry{std::string(key), std::string(value), {}});
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, long long value) {
+    WriteString(section, key, FormatInt(value));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+    WriteString(section, key, FormatGeneral(value));
+}
+
+std::string TIniFile::ToText() const {
+    std::string out;
+    for (const auto& line : Preamble_) out.append(line).append("\r\n");
+    for (const auto& s : Sections_) {
+        out.append("[").append(s.Name).append("]\r\n");
+        for (const auto& e : s.Entries) {
+            if (!e.Key.empty() && e.Raw.empty())
+                out.append(e.Key).append("=").append(e.Value).append("\r\n");
+            else
+                out.append(e.Raw).append("\r\n");
+        }
+    }
+    return out;
+}
+
+void TIniFile::Save(const std::string& path) const { WriteFileAtomically(path, ToText()); }
+
+namespace {
+int& FailingWrites() {
+    static int count = 0;
+    return count;
+}
+} // namespace
+
+void FailFileWritesForTesting(int count) { FailingWrites() = count; }
+
+void WriteFileAtomically(const std::string& path, std::string_view content) {
+    std::string folder = ".";
+    auto slash = path.rfind('/');
+    if (slash != std::string::npos) folder = slash == 0 ? "/" : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = folder + "/." + name + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) throw EWriteError(path);
+    bool ok = true;
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (ok && left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+        } else {
+            data += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    struct stat st {};
+    mode_t mode = 0644;
+    if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (ok && FailingWrites() > 0) {
+        --FailingWrites();
+        ok = false;
+    }
+    if (ok && fchmod(fd, mode) != 0) ok = false;
+    if (ok && fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        std::remove(temp.c_str());
+        throw EWriteError(path);
+    }
+}
+
+} // namespace kestrova

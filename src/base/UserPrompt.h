@@ -1,0 +1,52 @@
+// Every modal exchange with the user goes through this interface: message boxes, file dialogs,
+// the input box, handing a file or address to the desktop, and letting the window system
+// process pending events. The desktop program answers with Qt dialogs; tests and kestrova-cli
+// answer from a script (ScriptedPrompt.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+
+enum class TMsgIcon { Error, Information, Warning, Question };
+enum class TMsgButtons { OK, YesNo };
+enum class TMsgResult { OK, Yes, No };
+
+// One entry of a file dialog's type list: "CSV (Metatrader)" with "*.CSV".
+struct TFileFilter {
+    std::string Label;
+    std::vector<std::string> Patterns;
+};
+
+class IUserPrompt {
+public:
+    virtual ~IUserPrompt() = default;
+
+    virtual TMsgResult MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
+                                  TMsgButtons buttons) = 0;
+    // The chosen file, or nullopt when cancelled. The first filter is selected at opening.
+    virtual std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) = 0;
+    virtual std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters, bool overwritePrompt) = 0;
+    // The edit's text on OK, nullopt on Cancel.
+    virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                                const std::string& preset) = 0;
+    // Hands a file or web address to the desktop ("open"); failures are not reported.
+    virtual void OpenWithDesktop(const std::string& target) = 0;
+    // Lets the window system handle pending events (repaint, input) during long work.
+    virtual void ProcessEvents() = 0;
+    // The application's error box for a command that ended with an error.
+    virtual void ShowError(const std::string& message) = 0;
+};
+
+// The prompt in force; by default one that answers every question with its preset and shows nothing.
+IUserPrompt& Prompt();
+// Installs a prompt (not owned); nullptr restores the default.
+void SetPrompt(IUserPrompt* prompt);
+
+// Short forms used by the windows.
+void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon);
+bool AskYesNo(const std::string& caption, const std::string& text, TMsgIcon icon);
+
+} // namespace kestrova

@@ -1,0 +1,72 @@
+// kestrova-cli: the engine of the desktop program, without windows.
+// Errors print the program's own message on stderr and exit 1; wrong usage exits 2.
+
+#include "cli/CliCommand.h"
+
+#include "base/Errors.h"
+
+#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace kestrova::cli {
+
+namespace {
+
+struct TEntry {
+    const char* Name;
+    const char* Description;
+    TCommandSetup Setup;
+};
+
+std::vector<TEntry>& Registry() {
+    static std::vector<TEntry> entries;
+    return entries;
+}
+
+} // namespace
+
+TCommandRegistrar::TCommandRegistrar(const char* name, const char* description, TCommandSetup setup) {
+    Registry().push_back(TEntry{name, description, std::move(setup)});
+}
+
+void PrintJson(const nlohmann::json& value) { std::cout << value.dump() << std::endl; }
+
+} // namespace kestrova::cli
+
+int main(int argc, char** argv) {
+    using namespace kestrova::cli;
+    CLI::App app{"kestrova-cli: trading signals, price imports and analysis tools from the command line"};
+    app.require_subcommand(1);
+    std::vector<std::pair<CLI::App*, TCommandRunner>> commands;
+    for (auto& entry : Registry()) {
+        CLI::App* sub = app.add_subcommand(entry.Name, entry.Description);
+        commands.emplace_back(sub, entry.Setup(*sub));
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << e.what() << "\n";
+        std::cerr << "usage: kestrova-cli <";
+        for (std::size_t i = 0; i < commands.size(); ++i) std::cerr << (i ? "|" : "") << commands[i].first->get_name();
+        std::cerr << "> [options]  (kestrova-cli --help)\n";
+        return ExitUsage;
+    }
+    for (auto& [sub, run] : commands) {
+        if (!sub->parsed()) continue;
+        try {
+            return run();
+        } catch (const CLI::ParseError& e) {
+            std::cerr << e.what() << "\n";
+            return ExitUsage;
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << "\n";
+            return ExitError;
+        }
+    }
+    return ExitUsage;
+}
