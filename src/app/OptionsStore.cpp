@@ -17,7 +17,9 @@ constexpr int BuiltInDecimals = 4;
 constexpr int BuiltInStopLoss[TimeFrameCount] = {15, 30, 40, 50, 70, 80, 100};
 constexpr int BuiltInTakeProfit[TimeFrameCount] = {20, 30, 50, 70, 90, 120, 160};
 
-int Clamped(int timeFrame) { return timeFrame < 0 ? 0 : (timeFrame >= TimeFrameCount ? TimeFrameCount - 1 : timeFrame); }
+int Clamped(int timeFrame) {
+    return timeFrame < 0 ? 0 : (timeFrame >= TimeFrameCount ? TimeFrameCount - 1 : timeFrame);
+}
 
 } // namespace
 
@@ -26,7 +28,9 @@ TTimeFrameParams DefaultTimeFrameParams(int timeFrame) {
     return {BuiltInStopLoss[i], BuiltInTakeProfit[i], BuiltInDecimals};
 }
 
-std::string OptionsFilePath() { return InExecutableDir("SYS"); }
+std::string OptionsFilePath() {
+    return InExecutableDir("SYS");
+}
 
 TTimeFrameParams ReadTimeFrameParams(int timeFrame) {
     TTimeFrameParams p = DefaultTimeFrameParams(timeFrame);

@@ -32,7 +32,8 @@ std::string ExecutableDir() {
 
 void SetExecutableDir(const std::string& folder) {
     std::string f = folder;
-    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    while (f.size() > 1 && f.back() == '/')
+        f.pop_back();
     Override() = f;
 }
 

@@ -28,8 +28,10 @@ namespace {
 
 std::string_view TrimBlanks(std::string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -51,7 +53,8 @@ TIniFile TIniFile::Parse(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
-        std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        std::string_view line =
+            text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         if (end == std::string_view::npos) {
             pos = text.size();
         } else {
@@ -61,7 +64,8 @@ TIniFile TIniFile::Parse(std::string_view text) {
         std::string_view trimmed = TrimBlanks(line);
         if (!trimmed.empty() && trimmed.front() == '[') {
             auto close = trimmed.find(']');
-            std::string_view name = trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+            std::string_view name =
+                trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
             ini.Sections_.push_back(Section{std::string(TrimBlanks(name)), {}});
             continue;
         }
@@ -92,7 +96,9 @@ TIniFile::Section* TIniFile::FindSection(std::string_view name) {
     return nullptr;
 }
 
-bool TIniFile::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
+bool TIniFile::HasSection(std::string_view section) const {
+    return FindSection(section) != nullptr;
+}
 
 std::optional<std::string> TIniFile::Find(std::string_view section, std::string_view key) const {
     // A section may appear more than once in a hand-edited file; the first one with the key wins.
@@ -104,7 +110,8 @@ std::optional<std::string> TIniFile::Find(std::string_view section, std::string_
     return std::nullopt;
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const {
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 const std::string& def) const {
     auto v = Find(section, key);
     return v ? *v : def;
 }
@@ -142,7 +149,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     }
     // New keys go after the last key of the section, before trailing blank lines.
     auto at = s->Entries.end();
-    while (at != s->Entries.begin() && std::prev(at)->Key.empty() && TrimBlanks(std::prev(at)->Raw).empty()) --at;
+    while (at != s->Entries.begin() && std::prev(at)->Key.empty() && TrimBlanks(std::prev(at)->Raw).empty())
+        --at;
     s->Entries.insert(at, Entry{std::string(key), std::string(value), {}});
 }
 
@@ -160,7 +168,8 @@ void TIniFile::WriteFloat(std::string_view section, std::string_view key, double
 
 std::string TIniFile::ToText() const {
     std::string out;
-    for (const auto& line : Preamble_) out.append(line).append("\r\n");
+    for (const auto& line : Preamble_)
+        out.append(line).append("\r\n");
     for (const auto& s : Sections_) {
         out.append("[").append(s.Name).append("]\r\n");
         for (const auto& e : s.Entries) {
@@ -173,7 +182,9 @@ std::string TIniFile::ToText() const {
     return out;
 }
 
-void TIniFile::Save(const std::string& path) const { WriteFileAtomically(path, ToText()); }
+void TIniFile::Save(const std::string& path) const {
+    WriteFileAtomically(path, ToText());
+}
 
 namespace {
 int& FailingWrites() {
@@ -182,7 +193,9 @@ int& FailingWrites() {
 }
 } // namespace
 
-void FailFileWritesForTesting(int count) { FailingWrites() = count; }
+void FailFileWritesForTesting(int count) {
+    FailingWrites() = count;
+}
 
 void WriteFileAtomically(const std::string& path, std::string_view content) {
     std::string folder = ".";

@@ -16,9 +16,13 @@ std::string FormatFixed(double value, int decimals, int minWidth) {
     return fmt::format("{:>{}.{}f}", value, minWidth < 0 ? 0 : minWidth, decimals);
 }
 
-std::string FormatF(double value) { return fmt::format("{:.2f}", value); }
+std::string FormatF(double value) {
+    return fmt::format("{:.2f}", value);
+}
 
-std::string Format2(double value) { return fmt::format("{:.2f}", value); }
+std::string Format2(double value) {
+    return fmt::format("{:.2f}", value);
+}
 
 std::string FormatGeneral(double value) {
     if (value == 0) return "0";
@@ -32,21 +36,27 @@ std::string FormatGeneral(double value) {
     std::string exponent = text.substr(e + 1);
     bool negative = !exponent.empty() && exponent[0] == '-';
     std::size_t digits = (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) ? 1 : 0;
-    while (digits + 1 < exponent.size() && exponent[digits] == '0') ++digits;
+    while (digits + 1 < exponent.size() && exponent[digits] == '0')
+        ++digits;
     return mantissa + "E" + (negative ? "-" : "") + exponent.substr(digits);
 }
 
-std::string FormatInt(long long value) { return fmt::format("{}", value); }
+std::string FormatInt(long long value) {
+    return fmt::format("{}", value);
+}
 
 namespace {
 
-bool IsBlank(char c) { return c == ' '; }
+bool IsBlank(char c) {
+    return c == ' ';
+}
 
 } // namespace
 
 std::optional<int> TryParseInteger(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
@@ -88,8 +98,10 @@ int ParseInteger(std::string_view text) {
 
 std::optional<double> TryParsePrice(std::string_view text) {
     std::size_t b = 0, e = text.size();
-    while (b < e && IsBlank(text[b])) ++b;
-    while (e > b && IsBlank(text[e - 1])) --e;
+    while (b < e && IsBlank(text[b]))
+        ++b;
+    while (e > b && IsBlank(text[e - 1]))
+        --e;
     std::string_view body = text.substr(b, e - b);
     // Check the grammar first: from_chars alone would accept "inf", "nan" and hexadecimal forms.
     std::size_t i = 0;
@@ -100,17 +112,20 @@ std::optional<double> TryParsePrice(std::string_view text) {
     }
     std::size_t start = i;
     std::size_t intDigits = 0, fracDigits = 0;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++intDigits;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9')
+        ++i, ++intDigits;
     if (i < body.size() && body[i] == '.') {
         ++i;
-        while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++fracDigits;
+        while (i < body.size() && body[i] >= '0' && body[i] <= '9')
+            ++i, ++fracDigits;
     }
     if (intDigits + fracDigits == 0) return std::nullopt;
     if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
         ++i;
         if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
         std::size_t expDigits = 0;
-        while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++expDigits;
+        while (i < body.size() && body[i] >= '0' && body[i] <= '9')
+            ++i, ++expDigits;
         if (expDigits == 0) return std::nullopt;
     }
     if (i != body.size()) return std::nullopt;
@@ -128,7 +143,8 @@ std::optional<double> TryParsePrice(std::string_view text) {
         // Overflow is not a number we can use; underflow is zero.
         bool tiny = false;
         auto epos = number.find_first_of("eE");
-        if (epos != std::string_view::npos && epos + 1 < number.size() && number[epos + 1] == '-') tiny = true;
+        if (epos != std::string_view::npos && epos + 1 < number.size() && number[epos + 1] == '-')
+            tiny = true;
         if (!tiny) return std::nullopt;
         value = 0;
     } else if (ec != std::errc() || ptr != number.data() + number.size()) {

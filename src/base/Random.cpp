@@ -53,7 +53,9 @@ void Randomize() {
     g.Seed(static_cast<std::uint64_t>(now));
 }
 
-double RandomUnit() { return static_cast<double>(Gen().Next() >> 11) * 0x1.0p-53; }
+double RandomUnit() {
+    return static_cast<double>(Gen().Next() >> 11) * 0x1.0p-53;
+}
 
 int RandomInt(int n) {
     if (n <= 0) return 0;

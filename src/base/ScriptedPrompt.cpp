@@ -20,8 +20,10 @@ std::optional<std::string> TScriptedPrompt::OpenFile(const std::vector<TFileFilt
     return name;
 }
 
-std::optional<std::string> TScriptedPrompt::SaveFile(const std::vector<TFileFilter>& filters, bool overwritePrompt) {
-    Shown.push_back(TShown{"save", {}, {}, TMsgIcon::Information, TMsgButtons::OK, {}, filters, overwritePrompt});
+std::optional<std::string> TScriptedPrompt::SaveFile(const std::vector<TFileFilter>& filters,
+                                                     bool overwritePrompt) {
+    Shown.push_back(
+        TShown{"save", {}, {}, TMsgIcon::Information, TMsgButtons::OK, {}, filters, overwritePrompt});
     if (FileNames.empty()) return std::nullopt;
     auto name = FileNames.front();
     FileNames.pop_front();

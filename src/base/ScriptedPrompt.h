@@ -16,15 +16,15 @@ public:
         std::string Text;
         TMsgIcon Icon = TMsgIcon::Information;
         TMsgButtons Buttons = TMsgButtons::OK;
-        std::string Preset;                // input box preset
-        std::vector<TFileFilter> Filters;  // file dialogs
-        bool OverwritePrompt = false;      // save dialog
+        std::string Preset;               // input box preset
+        std::vector<TFileFilter> Filters; // file dialogs
+        bool OverwritePrompt = false;     // save dialog
     };
 
     // Queued answers.
-    std::deque<TMsgResult> Answers;                     // message boxes with Yes/No (default No)
-    std::deque<std::optional<std::string>> FileNames;   // open and save dialogs (default: cancelled)
-    std::deque<std::optional<std::string>> Inputs;      // input boxes (default: Cancel)
+    std::deque<TMsgResult> Answers;                   // message boxes with Yes/No (default No)
+    std::deque<std::optional<std::string>> FileNames; // open and save dialogs (default: cancelled)
+    std::deque<std::optional<std::string>> Inputs;    // input boxes (default: Cancel)
     // Answer given to every input box once the queue is empty (kestrova-cli --column).
     std::optional<std::string> StandingInput;
 
@@ -40,7 +40,8 @@ public:
     TMsgResult MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
                           TMsgButtons buttons) override;
     std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override;
-    std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters, bool overwritePrompt) override;
+    std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
+                                        bool overwritePrompt) override;
     std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& preset) override;
     void OpenWithDesktop(const std::string& target) override;

@@ -11,7 +11,9 @@ public:
         return buttons == TMsgButtons::YesNo ? TMsgResult::No : TMsgResult::OK;
     }
     std::optional<std::string> OpenFile(const std::vector<TFileFilter>&) override { return std::nullopt; }
-    std::optional<std::string> SaveFile(const std::vector<TFileFilter>&, bool) override { return std::nullopt; }
+    std::optional<std::string> SaveFile(const std::vector<TFileFilter>&, bool) override {
+        return std::nullopt;
+    }
     std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;
     }
@@ -37,7 +39,9 @@ IUserPrompt& Prompt() {
     return p ? *p : Silent();
 }
 
-void SetPrompt(IUserPrompt* prompt) { Current() = prompt; }
+void SetPrompt(IUserPrompt* prompt) {
+    Current() = prompt;
+}
 
 void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) {
     Prompt().MessageBox(caption, text, icon, TMsgButtons::OK);

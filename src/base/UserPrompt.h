@@ -28,7 +28,8 @@ public:
                                   TMsgButtons buttons) = 0;
     // The chosen file, or nullopt when cancelled. The first filter is selected at opening.
     virtual std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) = 0;
-    virtual std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters, bool overwritePrompt) = 0;
+    virtual std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
+                                                bool overwritePrompt) = 0;
     // The edit's text on OK, nullopt on Cancel.
     virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                                 const std::string& preset) = 0;

@@ -51,7 +51,8 @@ public:
     void Assign(const std::vector<double>& ys) {
         Points_.clear();
         Points_.reserve(ys.size());
-        for (std::size_t i = 0; i < ys.size(); ++i) Points_.push_back({static_cast<double>(i), ys[i]});
+        for (std::size_t i = 0; i < ys.size(); ++i)
+            Points_.push_back({static_cast<double>(i), ys[i]});
         Changed();
     }
 

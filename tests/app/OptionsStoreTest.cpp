@@ -19,7 +19,8 @@ void ExpectParams(const TTimeFrameParams& p, int sl, int tp, int dec) {
 TEST(OptionsStore, BuiltInDefaultsWithoutAFile) {
     TTempDir dir;
     const int sl[] = {15, 30, 40, 50, 70, 80, 100}, tp[] = {20, 30, 50, 70, 90, 120, 160};
-    for (int i = 0; i < 7; ++i) ExpectParams(ReadTimeFrameParams(i), sl[i], tp[i], 4);
+    for (int i = 0; i < 7; ++i)
+        ExpectParams(ReadTimeFrameParams(i), sl[i], tp[i], 4);
     EXPECT_FALSE(kestrova::test::FileExists(OptionsFilePath()));
 }
 

@@ -1,5 +1,5 @@
-#include "base/Errors.h"
 #include "base/IniFile.h"
+#include "base/Errors.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -12,7 +12,8 @@ using kestrova::test::ReadFile;
 using kestrova::test::TTempDir;
 
 TEST(IniFile, ReadsRegardlessOfLetterCaseWithDefaults) {
-    auto ini = TIniFile::Parse("[main]\nStopLoss0=25\r\nNAME= spaced \nBad=abc\nHex=0x10\nFlag=2\nReal=1.5\n");
+    auto ini =
+        TIniFile::Parse("[main]\nStopLoss0=25\r\nNAME= spaced \nBad=abc\nHex=0x10\nFlag=2\nReal=1.5\n");
     EXPECT_EQ(ini.ReadInteger("Main", "stoploss0", 0), 25);
     EXPECT_EQ(ini.ReadString("MAIN", "name", "x"), " spaced ");
     EXPECT_EQ(ini.ReadInteger("Main", "Bad", 40), 40);
@@ -33,8 +34,9 @@ TEST(IniFile, WritingOneKeyKeepsTheRestAndUsesCrLf) {
     ini.WriteInteger("Main", "TakeProfit1", 45);
     ini.WriteString("New", "Key", "v");
     ini.Save(path);
-    EXPECT_EQ(ReadFile(path),
-              "; note\r\n[Main]\r\nDecimals=2\r\nStopLoss1=30\r\nTakeProfit1=45\r\n\r\n[Other]\r\nA=1\r\n[New]\r\nKey=v\r\n");
+    EXPECT_EQ(ReadFile(path), "; "
+                              "note\r\n[Main]\r\nDecimals=2\r\nStopLoss1=30\r\nTakeProfit1=45\r\n\r\n[Other]"
+                              "\r\nA=1\r\n[New]\r\nKey=v\r\n");
 }
 
 TEST(IniFile, MissingOrNonIniFileReadsEmpty) {
@@ -59,7 +61,8 @@ TEST(IniFile, FailedWriteLeavesTheOldFileWhole) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
     }
     EXPECT_EQ(ReadFile(path), "[Main]\r\nDecimals=4\r\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+        << "no temporary file left";
     if (geteuid() != 0) {
         chmod(dir.Path().c_str(), 0500);
         EXPECT_THROW(ini.Save(path), EWriteError);

@@ -1,5 +1,5 @@
-#include "base/Errors.h"
 #include "base/NumberText.h"
+#include "base/Errors.h"
 
 #include <clocale>
 #include <gtest/gtest.h>
@@ -31,9 +31,10 @@ TEST(NumberText, FixedFormatsPadAndRound) {
         double Value;
         int Decimals;
         const char* Text;
-    } cases[] = {{1.46, 4, "1.4600"}, {5, 1, " 5.0"}, {1.335689, 5, "1.33569"}, {0.5, 0, "   0"},
+    } cases[] = {{1.46, 4, "1.4600"}, {5, 1, " 5.0"},        {1.335689, 5, "1.33569"}, {0.5, 0, "   0"},
                  {-1.25, 2, "-1.25"}, {1234.5, 1, "1234.5"}, {1.19499999, 4, "1.1950"}};
-    for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.Value, c.Decimals), c.Text) << c.Value;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFixed(c.Value, c.Decimals), c.Text) << c.Value;
     EXPECT_EQ(FormatF(52.3456), "52.35");
     EXPECT_EQ(Format2(8), "8.00");
 }
@@ -42,11 +43,14 @@ TEST(NumberText, GeneralFormIsShortestUpTo15Digits) {
     struct Case {
         double Value;
         const char* Text;
-    } cases[] = {{1.3358, "1.3358"}, {0, "0"}, {1.33580, "1.3358"}, {-2.5, "-2.5"},  {100, "100"},
-                 {0.1 + 0.2, "0.3"}, {1e-7, "1E-7"}, {1.5e20, "1.5E20"},  {123456789012345.0, "123456789012345"}};
-    for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.Value), c.Text);
+    } cases[] = {{1.3358, "1.3358"}, {0, "0"},           {1.33580, "1.3358"},
+                 {-2.5, "-2.5"},     {100, "100"},       {0.1 + 0.2, "0.3"},
+                 {1e-7, "1E-7"},     {1.5e20, "1.5E20"}, {123456789012345.0, "123456789012345"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatGeneral(c.Value), c.Text);
     // What is written reads back as the same number where 15 digits hold it.
-    for (double v : {1.33569110, 1.2, 109.861228866811}) EXPECT_DOUBLE_EQ(ParsePrice(FormatGeneral(v)), v);
+    for (double v : {1.33569110, 1.2, 109.861228866811})
+        EXPECT_DOUBLE_EQ(ParsePrice(FormatGeneral(v)), v);
 }
 
 TEST(NumberText, IntegerParsing) {
@@ -72,10 +76,11 @@ TEST(NumberText, PriceSyntax) {
         const char* Text;
         double Value;
     } good[] = {{"1.33580", 1.3358}, {" 5.0", 5}, {"  -2.5  ", -2.5}, {"+3", 3}, {"1e3", 1000},
-                {"2.5E-2", 0.025},   {".5", 0.5}, {"7.", 7},           {"0", 0}};
-    for (const auto& g : good) EXPECT_DOUBLE_EQ(ParsePrice(g.Text), g.Value) << g.Text;
-    for (const char* bad : {"", " ", "abc", "1,5", "1.2.3", "inf", "nan", "0x10", "1e", "1e+", "- 1", "1 2", "\t1",
-                            "1.5x", "1e999"})
+                {"2.5E-2", 0.025},   {".5", 0.5}, {"7.", 7},          {"0", 0}};
+    for (const auto& g : good)
+        EXPECT_DOUBLE_EQ(ParsePrice(g.Text), g.Value) << g.Text;
+    for (const char* bad : {"", " ", "abc", "1,5", "1.2.3", "inf", "nan", "0x10", "1e", "1e+", "- 1", "1 2",
+                            "\t1", "1.5x", "1e999"})
         EXPECT_FALSE(TryParsePrice(bad).has_value()) << bad;
     try {
         ParsePrice("1,5");

@@ -39,8 +39,12 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
-std::string DataFile(const std::string& name) { return std::string(KESTROVA_TEST_DATA) + "/" + name; }
+std::string DataFile(const std::string& name) {
+    return std::string(KESTROVA_TEST_DATA) + "/" + name;
+}
 
 } // namespace kestrova::test
