@@ -1,0 +1,100 @@
+#include "signal/SignalScores.h"
+
+#include "base/Errors.h"
+#include "base/NumberText.h"
+#include "base/Random.h"
+
+#include <cmath>
+
+namespace kestrova {
+
+const TStepWeights ShortTermStepWeights = {1, 1, 2, 3, 5, 8, 10, 12, 15, 43};
+const TStepWeights LongTermStepWeights = {1, 2, 3, 4, 5, 7, 10, 12, 15, 41};
+
+TSignalScores StepScores(const TVector& series, const TStepWeights& weights) {
+    if (series.size() < 11) throw EKestrovaError("A signal needs at least 11 values in its series");
+    const std::size_t first = series.size() - 11;
+    TSignalScores s;
+    for (std::size_t k = 0; k < 10; ++k) {
+        const float a = static_cast<float>(series[first + k]);
+        const float b = static_cast<float>(series[first + k + 1]);
+        const double w = weights[k];
+        if (a < b) {
+            s.Buy = static_cast<float>(s.Buy + w);
+        } else if (a > b) {
+            s.Sell = static_cast<float>(s.Sell + w);
+        } else {
+            s.Buy = static_cast<float>(s.Buy + w / 2);
+            s.Sell = static_cast<float>(s.Sell + w / 2);
+        }
+    }
+    return s;
+}
+
+TSignalScores NarrowByDraw(TSignalScores s, double r) {
+    if (s.Buy > s.Sell) {
+        s.Buy = static_cast<float>(s.Buy - r);
+        s.Sell = static_cast<float>(s.Sell + r);
+    } else {
+        s.Buy = static_cast<float>(s.Buy + r);
+        s.Sell = static_cast<float>(s.Sell - r);
+    }
+    return s;
+}
+
+TSignalScores SignalScores(const TVector& series, const TStepWeights& weights) {
+    TSignalScores s = StepScores(series, weights);
+    Randomize();
+    return NarrowByDraw(s, RandomUnit());
+}
+
+TSignalDecision DecideSignal(TSignalScores s, double correction, double currentPrice, int stopLossPips,
+                             int takeProfitPips, double distanceFactor, int pipDivisor) {
+    TSignalDecision d;
+    const double stopDistance = distanceFactor * stopLossPips / pipDivisor;
+    const double profitDistance = distanceFactor * takeProfitPips / pipDivisor;
+    if (s.Sell < s.Buy) {
+        d.Kind = 0;
+        s.Buy = static_cast<float>(s.Buy - correction);
+        s.Sell = static_cast<float>(s.Sell + correction);
+        d.StopLoss = currentPrice - stopDistance;
+        d.TakeProfit = currentPrice + profitDistance;
+        d.HasLevels = true;
+    } else if (s.Sell > s.Buy) {
+        d.Kind = 1;
+        s.Buy = static_cast<float>(s.Buy + correction);
+        s.Sell = static_cast<float>(s.Sell - correction);
+        d.StopLoss = currentPrice + stopDistance;
+        d.TakeProfit = currentPrice - profitDistance;
+        d.HasLevels = true;
+    } else {
+        d.Kind = 2;
+    }
+    if (std::fabs(static_cast<double>(s.Buy) - static_cast<double>(s.Sell)) < 10) d.Kind = 2;
+    d.Scores = s;
+    return d;
+}
+
+TSignalTexts SignalTexts(const TSignalDecision& d, double predicted, int decimals) {
+    TSignalTexts t;
+    t.Probability = "Buy " + FormatF(d.Scores.Buy) + "% Sell " + FormatF(d.Scores.Sell) + "%";
+    t.Predicted = FormatFixed(predicted, decimals);
+    if (d.Kind == 0 || d.Kind == 1) {
+        t.StopLoss = FormatFixed(d.StopLoss, decimals);
+        t.TakeProfit = FormatFixed(d.TakeProfit, decimals);
+    }
+    return t;
+}
+
+const char* SignalKindName(int kind) {
+    switch (kind) {
+    case 0:
+        return "Buy";
+    case 1:
+        return "Sell";
+    default:
+        return "No trade";
+    }
+}
+
+} // namespace kestrova
