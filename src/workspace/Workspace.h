@@ -120,6 +120,12 @@ public:
     std::string PredictedPriceLongStaticText;
     std::string Label1; // short-term probability line
     std::string Label2; // long-term probability line
+    // The Buy and Sell percentages behind Label1 and Label2 as the last calculation computed them
+    // (single precision, like the scores); workspace files keep only the texts.
+    float ShortBuy = 0;
+    float ShortSell = 0;
+    float LongBuy = 0;
+    float LongSell = 0;
 
     // ---- The two networks ------------------------------------------------------------------
     TNeuralNetExtended NeuralNetExtended;  // short term
@@ -166,6 +172,7 @@ public:
     void Image15Click(int tag); // help balloon of the picture with this tag
     // The user closes this window: asks "Do you want yo save data?" when calculated. The window
     // always closes afterwards (returns true), except while a calculation runs (returns false).
+    // A save that fails throws, and the window stays open with its results.
     bool FormClose();
 
     // ---- Result area ----------------------------------------------------------------------
@@ -198,11 +205,15 @@ public:
 
     // ---- Hooks the host sets ---------------------------------------------------------------
     std::function<void()> OnChanged;        // state changed: the view refreshes
+    std::function<void()> OnProgress;       // ProgressPosition moved (each epoch; no OnChanged)
     std::function<void()> OnOptionsRequest; // the Options picture: the main window's Options command
     std::function<void()> OnHelpRequest;    // the Help picture: the main window's help command
 
 private:
+    struct TCalculatingScope;
     void Changed();
+    // True (and the view is told to refresh) while a calculation runs: the caller stops.
+    bool RefuseWhileCalculating();
 
     std::array<std::string, 20> Edits_;
     std::string ShortTermAddEdit_;

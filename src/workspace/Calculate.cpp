@@ -1,0 +1,231 @@
+// Calculate: for each horizon, the series is written as teaching windows, the horizon's network
+// learns it, predicts the next price, and the weighted recent moves give the signal, its
+// probabilities and its stop-loss and take-profit levels.
+#include "workspace/Workspace.h"
+
+#include "app/OptionsStore.h"
+#include "base/AppPaths.h"
+#include "base/Errors.h"
+#include "base/IniFile.h"
+#include "base/NumberText.h"
+#include "base/UserPrompt.h"
+#include "signal/SignalScores.h"
+#include "signal/TeachingSample.h"
+#include "tools/ToolLinks.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace kestrova {
+
+namespace {
+
+constexpr int TeachEpochs = 10000;
+constexpr std::size_t MaxLongTermPrices = 50;
+const char* const ShortSampleFile = "1.txt";
+const char* const LongSampleFile = "2.txt";
+
+// The teaching-sample file of one horizon: written on creation, gone when the horizon is done,
+// whether it ended normally or with an error.
+class TSampleFile {
+public:
+    TSampleFile(const std::string& name, const TVector& series) : Path_(InExecutableDir(name)) {
+        WriteFileAtomically(Path_, TeachingSampleText(series));
+    }
+    ~TSampleFile() {
+        std::error_code ignored;
+        std::filesystem::remove(Path_, ignored);
+    }
+    TSampleFile(const TSampleFile&) = delete;
+    TSampleFile& operator=(const TSampleFile&) = delete;
+    const std::string& Path() const { return Path_; }
+
+private:
+    std::string Path_;
+};
+
+// Loads the sample file into the network, sets up four input fields and the output field,
+// builds the 4-4-4-1 layers and teaches them.
+void Teach(TNeuralNetExtended& net, const std::string& sampleFile) {
+    net.SetSourceFileName(sampleFile);
+    net.LoadSourceFile();
+    net.Fields(4).SetFieldType(1);
+    for (int i = 0; i < 5; ++i) {
+        net.Fields(i).Alpha = 0.01;
+        net.Fields(i).SetNormType(1);
+    }
+    net.ClearNetwork();
+    net.AddLayer(4);
+    net.AddLayer(4);
+    net.AddLayer(4);
+    net.AddLayer(1);
+    net.SetStopTeach(false);
+    net.SetContinueTeach(false);
+    net.TeachFromFields();
+}
+
+// The network's answer, in price units, for the four most recent prices as typed.
+double Predict(TNeuralNetExtended& net, const TfrmNeuralNetExtend& ws, int firstQueryField) {
+    TVectorFloat query(static_cast<std::size_t>(net.InputFieldCount()));
+    for (std::size_t i = 0; i < query.size() && i < 4; ++i)
+        query[i] = ParsePrice(ws.Edit(firstQueryField + static_cast<int>(i)));
+    net.NormalizeAndCompute(query);
+    return net.Output(0);
+}
+
+} // namespace
+
+// While it lives the workspace counts as calculating; the commands that would disturb the
+// networks or their data are refused meanwhile.
+struct TfrmNeuralNetExtend::TCalculatingScope {
+    explicit TCalculatingScope(TfrmNeuralNetExtend& ws) : Ws(ws), Was(ws.Calculating_) {
+        ws.Calculating_ = true;
+    }
+    ~TCalculatingScope() { Ws.Calculating_ = Was; }
+    TCalculatingScope(const TCalculatingScope&) = delete;
+    TCalculatingScope& operator=(const TCalculatingScope&) = delete;
+    TfrmNeuralNetExtend& Ws;
+    bool Was;
+};
+
+bool TfrmNeuralNetExtend::RefuseWhileCalculating() {
+    if (!Calculating_) return false;
+    Changed(); // the view puts back what it showed before
+    return true;
+}
+
+void TfrmNeuralNetExtend::CalculateButtonClick() {
+    if (RefuseWhileCalculating()) return;
+    if (!FNotCalculated) {
+        ShowMessage("Information", "Signal was allready calculated for this data", TMsgIcon::Information);
+        return;
+    }
+    const int stopLoss = ParseInteger(StopLossEdit_);
+    const int takeProfit = ParseInteger(TakeProfitEdit_);
+    WriteTimeFrameParams(TimeFrame_, stopLoss, takeProfit, DecimalIndex_ + 1);
+    TimeFrameComboBoxChange();
+    ResetResults();
+
+    {
+        TCalculatingScope scope(*this);
+        ProgressVisible = true;
+        Changed();
+        try {
+            CalculateShortTermSignal();
+            CalculateLongTermSignal();
+        } catch (...) {
+            ProgressVisible = false;
+            Changed();
+            throw;
+        }
+        ProgressVisible = false;
+    }
+    ClientSize = {1000, 649};
+    FNotCalculated = false;
+    Changed();
+}
+
+void TfrmNeuralNetExtend::CalculateShortTermSignal() {
+    for (int i = 1; i <= 10; ++i) {
+        if (Edit(i).empty()) {
+            FShortTermNoData = true;
+            return;
+        }
+    }
+    FShortTermNoData = false;
+    TCalculatingScope scope(*this);
+
+    FShortPrices.resize(10);
+    for (int i = 0; i < 10; ++i)
+        FShortPrices[static_cast<std::size_t>(i)] = ParsePrice(Edit(i + 1));
+    FDecomposition = Decompose(FShortPrices, 2, 2);
+    FShortSeries = Denoise(FDecomposition);
+
+    TSampleFile sample(ShortSampleFile, FShortSeries);
+    ProgressPosition = 0;
+    ProgressMax = TeachEpochs;
+    if (OnProgress) OnProgress();
+    Teach(NeuralNetExtended, sample.Path());
+    const double predicted = Predict(NeuralNetExtended, *this, 7);
+
+    FSumSignal = FShortPrices;
+    FSumSignal.push_back(predicted);
+    const TSignalScores scores = SignalScores(FSumSignal, ShortTermStepWeights);
+    const TSignalDecision decision = DecideSignal(
+        scores, NeuralNetExtended.MaxTestErrorValue(), ParsePrice(Edit(10)), ParseInteger(StopLossEdit_),
+        ParseInteger(TakeProfitEdit_), ShortTermDistanceFactor, FPipDivisor);
+    FBuySell = decision.Kind;
+    ShortBuy = decision.Scores.Buy;
+    ShortSell = decision.Scores.Sell;
+    const TSignalTexts texts = SignalTexts(decision, predicted, FDecimals);
+    ShowResult(THorizon::Short, decision.Kind, texts.Probability, texts.Predicted, texts.StopLoss,
+               texts.TakeProfit);
+}
+
+void TfrmNeuralNetExtend::CalculateLongTermSignal() {
+    for (int i = 11; i <= 20; ++i) {
+        if (Edit(i).empty()) {
+            FLongTermNoData = true;
+            return;
+        }
+    }
+    FLongTermNoData = false;
+    TCalculatingScope scope(*this);
+
+    if (FLongTermSource.Empty()) {
+        for (int i = 1; i <= 10; ++i)
+            FLongTermSource.Add(Edit(i));
+    }
+    if (Mode_ == ModeFromFile) {
+        const std::size_t count = FLongTermSource.Count();
+        const std::size_t n = std::min(MaxLongTermPrices, count);
+        if (n < SampleWindow) {
+            FLongTermNoData = true;
+            throw EKestrovaError("The long-term signal needs at least " + FormatInt(SampleWindow) +
+                                 " prices; the loaded data holds only " +
+                                 FormatInt(static_cast<long long>(n)) + ".");
+        }
+        FLongPrices.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            FLongPrices[i] = ParsePrice(FLongTermSource[count - n + i]);
+    } else {
+        FLongPrices.resize(10);
+        for (int i = 0; i < 10; ++i)
+            FLongPrices[static_cast<std::size_t>(i)] = ParsePrice(Edit(11 + i));
+    }
+    FSumSignal2.resize(FLongPrices.size() + 1);
+    if (TChartSeries* series = SupportPriceSeries()) series->Assign(FLongPrices);
+    FLongSeries = FLongPrices;
+
+    TSampleFile sample(LongSampleFile, FLongSeries);
+    ProgressPosition = 0;
+    ProgressMax = TeachEpochs;
+    if (OnProgress) OnProgress();
+    Teach(NeuralNetExtended1, sample.Path());
+    const double predicted = Predict(NeuralNetExtended1, *this, 17);
+
+    FSumSignal2 = FLongPrices;
+    FSumSignal2.push_back(predicted);
+    const TSignalScores scores = SignalScores(FSumSignal2, LongTermStepWeights);
+    const TSignalDecision decision = DecideSignal(
+        scores, NeuralNetExtended1.MaxTestErrorValue(), ParsePrice(Edit(20)), ParseInteger(StopLossEdit_),
+        ParseInteger(TakeProfitEdit_), LongTermDistanceFactor, FPipDivisor);
+    FBuySell2 = decision.Kind;
+    LongBuy = decision.Scores.Buy;
+    LongSell = decision.Scores.Sell;
+    const TSignalTexts texts = SignalTexts(decision, predicted, FDecimals);
+    ShowResult(THorizon::Long, decision.Kind, texts.Probability, texts.Predicted, texts.StopLoss,
+               texts.TakeProfit);
+}
+
+void TfrmNeuralNetExtend::NeuralNetExtendedEpochPassed(TNeuralNetBP& sender) {
+    ProgressPosition = sender.CurrentEpoch();
+    if (OnProgress) OnProgress();
+    Prompt().ProcessEvents();
+}
+
+void TfrmNeuralNetExtend::NeuralNetExtendedAfterTeach(TNeuralNetBP&) {
+    NeuralNetExtended.SetStopTeach(true);
+}
+
+} // namespace kestrova
