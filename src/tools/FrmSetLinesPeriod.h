@@ -28,6 +28,10 @@ public:
     static constexpr const char* Caption = "Set Calculation Period";
     static constexpr int ClientWidth = 257;
     static constexpr int ClientHeight = 139;
+    static constexpr const char* StartLabel = "Start Period";
+    static constexpr const char* EndLabel = "End Period";
+    static constexpr const char* OkButton = "Ok";         // the default button
+    static constexpr const char* CancelButton = "Cancel"; // the cancel button
 
     using TModalRunner = std::function<TModalResult(TFrmSetLinesPeriod&)>;
 

@@ -4,7 +4,8 @@
 // the handlers; nothing here needs a window system, so a command-line program can build lines too
 // (install a prompt, an active workspace and a scripted period dialog, then SetPeriod1Click).
 //
-// While it exists, its "Price" series is the one the workspaces feed (SupportPriceSeries()).
+// While it exists, its "Price" series is the one the workspaces feed (SupportPriceSeries()). The
+// window hooks the OnChange of its four series itself; a view hooks the window's OnChange.
 #pragma once
 
 #include "tools/ChartAxes.h"
