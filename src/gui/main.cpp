@@ -1,14 +1,25 @@
 // The desktop program: the main window with its workspaces and tools.
 
-#include <QApplication>
-#include <QMainWindow>
+#include "base/UserPrompt.h"
+#include "gui/CommandGuard.h"
+#include "gui/MainWindow.h"
+#include "gui/QtUserPrompt.h"
+
+#include <QStyleFactory>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Kestrova");
-    QMainWindow window;
-    window.setWindowTitle("Kestrova");
-    window.resize(1036, 765);
+    kestrova::gui::TKestrovaApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrova"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    kestrova::gui::TQtUserPrompt prompt;
+    kestrova::SetPrompt(&prompt);
+
+    kestrova::gui::TForm1 window;
+    QObject::connect(&window, &kestrova::gui::TForm1::Closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     window.show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    kestrova::SetPrompt(nullptr);
+    return result;
 }

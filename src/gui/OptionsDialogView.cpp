@@ -1,0 +1,128 @@
+#include "gui/OptionsDialogView.h"
+
+#include "app/OptionsStore.h"
+#include "base/NumberText.h"
+#include "gui/CommandGuard.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace kestrova::gui {
+
+namespace {
+
+QSpinBox* WholeNumberField(const char* name, QWidget* parent) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setRange(INT_MIN, INT_MAX);
+    spin->setSingleStep(1);
+    spin->setAccelerated(true);
+    return spin;
+}
+
+QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmOptions"));
+    setWindowTitle(QStringLiteral("Options"));
+    setFixedSize(329, 177);
+
+    TimeFrame_ = new QComboBox(this);
+    TimeFrame_->setObjectName(QStringLiteral("ComboBox2"));
+    for (const char* name : TimeFrameNames)
+        TimeFrame_->addItem(QString::fromLatin1(name));
+
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("GroupBox1"));
+    StopLoss_ = WholeNumberField("SpinEdit1", frame);
+    TakeProfit_ = WholeNumberField("SpinEdit2", frame);
+    auto* frameLayout = new QGridLayout(frame);
+    frameLayout->setContentsMargins(10, 6, 10, 8);
+    frameLayout->setVerticalSpacing(2);
+    frameLayout->addWidget(new QLabel(QStringLiteral("Stop loss"), frame), 0, 0);
+    frameLayout->addWidget(new QLabel(QStringLiteral("Take profit"), frame), 0, 1);
+    frameLayout->addWidget(StopLoss_, 1, 0);
+    frameLayout->addWidget(TakeProfit_, 1, 1);
+
+    Decimals_ = new QComboBox(this);
+    Decimals_->setObjectName(QStringLiteral("ComboBox1"));
+    for (int i = 1; i <= TFrmOptions::DecimalsCount; ++i)
+        Decimals_->addItem(QString::number(i));
+
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(12);
+    fields->addWidget(new QLabel(QStringLiteral("TimeFrame"), this), 0, 0);
+    fields->addWidget(TimeFrame_, 0, 1);
+    fields->addWidget(frame, 1, 0, 1, 3);
+    fields->addWidget(new QLabel(QStringLiteral("Decimals"), this), 2, 0);
+    fields->addWidget(Decimals_, 2, 1);
+    fields->setColumnStretch(2, 1);
+
+    QPushButton* defaults = Button("Button3", QStringLiteral("Defaults"), this);
+    QPushButton* ok = Button("Button1", QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    QPushButton* apply = Button("Button4", QStringLiteral("Apply"), this);
+    QPushButton* cancel = Button("Button2", QStringLiteral("Cancel"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    for (QPushButton* b : {defaults, ok, apply, cancel})
+        buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(6);
+    layout->addLayout(fields);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    Logic_.OnChange = [this] { Refresh(); };
+    Logic_.OnClose = [this] {
+        QDialog::done(Logic_.ModalResult() == TModalResult::OK ? Accepted : Rejected);
+    };
+
+    connect(TimeFrame_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { RunCommand([&] { Logic_.SetTimeFrameIndex(index); }); });
+    connect(StopLoss_, &QSpinBox::textChanged, this,
+            [this] { Logic_.SetStopLossText(StopLoss_->cleanText().toStdString()); });
+    connect(TakeProfit_, &QSpinBox::textChanged, this,
+            [this] { Logic_.SetTakeProfitText(TakeProfit_->cleanText().toStdString()); });
+    connect(Decimals_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { Logic_.SetDecimalsIndex(index); });
+    connect(defaults, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.Button3Click(); }); });
+    connect(apply, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.Button4Click(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.Button1Click(); }); });
+    connect(cancel, &QPushButton::clicked, this, [this] { Logic_.Button2Click(); });
+
+    RunCommand([this] { Logic_.FormCreate(); });
+    Refresh();
+}
+
+void TOptionsDialogView::reject() {
+    Logic_.Button2Click();
+}
+
+void TOptionsDialogView::Refresh() {
+    const QSignalBlocker b1(TimeFrame_), b2(StopLoss_), b3(TakeProfit_), b4(Decimals_);
+    TimeFrame_->setCurrentIndex(Logic_.TimeFrameIndex());
+    StopLoss_->setValue(TryParseInteger(Logic_.StopLossText()).value_or(0));
+    TakeProfit_->setValue(TryParseInteger(Logic_.TakeProfitText()).value_or(0));
+    Decimals_->setCurrentIndex(Logic_.DecimalsIndex());
+}
+
+} // namespace kestrova::gui
