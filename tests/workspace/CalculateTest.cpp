@@ -1,0 +1,296 @@
+#include "workspace/Workspace.h"
+
+#include "app/OptionsStore.h"
+#include "base/Errors.h"
+#include "base/IniFile.h"
+#include "base/NumberText.h"
+#include "base/Random.h"
+#include "base/ScriptedPrompt.h"
+#include "support/TempDir.h"
+#include "tools/ToolLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kestrova;
+using kestrova::test::FileExists;
+using kestrova::test::ReadFile;
+using kestrova::test::TTempDir;
+
+namespace {
+
+const char* const DefaultPrices[10] = {"1.33580", "1.33550", "1.33580", "1.33570", "1.33575",
+                                       "1.33565", "1.33570", "1.33570", "1.33569", "1.33568"};
+const char* const PeakPrices[10] = {"1.3100", "1.3350", "1.3200", "1.3450", "1.3300",
+                                    "1.3550", "1.3400", "1.3650", "1.3500", "1.3700"};
+
+// A prompt that runs a step of the test while the calculation lets events through.
+class TEventPrompt : public TScriptedPrompt {
+public:
+    std::function<void()> OnEvents;
+    void ProcessEvents() override {
+        TScriptedPrompt::ProcessEvents();
+        if (OnEvents) OnEvents();
+    }
+};
+
+class CalculateTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TEventPrompt Prompt;
+
+    static void FillRows(TfrmNeuralNetExtend& ws, bool longRow = true) {
+        for (int i = 0; i < 10; ++i) {
+            ws.SetShortPrice(i, DefaultPrices[i]);
+            if (longRow) ws.SetLongPrice(i, PeakPrices[i]);
+        }
+    }
+};
+
+// What a trader sees of one calculation.
+struct TShown {
+    std::string Label1, Label2, PredictedShort, PredictedLong, StopLossShort, StopLossLong, TakeProfitShort,
+        TakeProfitLong;
+    int Kind1, Kind2;
+    TVector Sum1, Sum2;
+    bool operator==(const TShown&) const = default;
+};
+
+TShown ShownOf(const TfrmNeuralNetExtend& ws) {
+    return {ws.Label1,
+            ws.Label2,
+            ws.PredictedPriceShortStaticText,
+            ws.PredictedPriceLongStaticText,
+            ws.StopLossShortStaticText,
+            ws.StopLossLongStaticText,
+            ws.TakeProfitShortStaticText,
+            ws.TakeProfitLongStaticText,
+            ws.FBuySell,
+            ws.FBuySell2,
+            ws.FSumSignal,
+            ws.FSumSignal2};
+}
+
+// The levels a kind shows around the current price, with 30 / 30 pips and four decimals.
+void ExpectLevels(int kind, const std::string& stopLoss, const std::string& takeProfit, double price,
+                  double factor) {
+    if (kind == KindNoTrade) {
+        EXPECT_EQ(stopLoss, "");
+        EXPECT_EQ(takeProfit, "");
+        return;
+    }
+    const double sign = kind == KindBuy ? 1 : -1;
+    EXPECT_EQ(stopLoss, FormatFixed(price - sign * factor * 30 / 10000, 4));
+    EXPECT_EQ(takeProfit, FormatFixed(price + sign * factor * 30 / 10000, 4));
+}
+
+void ExpectProbability(const std::string& text, float buy, float sell) {
+    EXPECT_EQ(text, "Buy " + FormatF(buy) + "% Sell " + FormatF(sell) + "%");
+    EXPECT_NEAR(buy + sell, 100.0, 1e-3);
+}
+
+} // namespace
+
+TEST_F(CalculateTest, SeededCalculationOfBothRows) {
+    TChartSeries price("Price", {255, 0, 0});
+    SetSupportPriceSeries(&price);
+    std::string shortSample;
+    Prompt.OnEvents = [&] {
+        if (shortSample.empty()) shortSample = ReadFile(Dir.File("1.txt"));
+    };
+    TShown first;
+    {
+        TFixedSeed seed(7);
+        TfrmNeuralNetExtend ws;
+        FillRows(ws);
+        ws.CalculateButtonClick();
+        SetSupportPriceSeries(nullptr);
+
+        EXPECT_FALSE(ws.FNotCalculated || ws.FShortTermNoData || ws.FLongTermNoData);
+        EXPECT_FALSE(ws.Calculating() || ws.ProgressVisible);
+        EXPECT_EQ(ws.ProgressPosition, 10000);
+        EXPECT_EQ(Prompt.ProcessEventsCalls, 20000); // once per epoch, both horizons
+        EXPECT_TRUE(Prompt.Shown.empty());
+        EXPECT_FALSE(FileExists(Dir.File("1.txt")));
+        EXPECT_FALSE(FileExists(Dir.File("2.txt")));
+
+        // The short-term network learnt the smoothed prices.
+        EXPECT_TRUE(
+            shortSample.starts_with("s1\ts2\ts3\ts4\tres\r\n1.33569\t1.33570\t1.33570\t1.33571\t1.33570\r\n"))
+            << shortSample;
+        EXPECT_TRUE(shortSample.ends_with("1.33570\t1.33570\t1.33570\t1.33569\t1.33568\r\n"));
+        ASSERT_EQ(ws.FShortSeries.size(), 10u);
+        EXPECT_NEAR(ws.FShortSeries[0], 1.33569110, 5e-9);
+
+        // Chart series: the prices and the predicted price.
+        ASSERT_EQ(ws.FSumSignal.size(), 11u);
+        ASSERT_EQ(ws.FSumSignal2.size(), 11u);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(ws.FSumSignal[static_cast<std::size_t>(i)], ParsePrice(DefaultPrices[i]));
+            EXPECT_EQ(ws.FSumSignal2[static_cast<std::size_t>(i)], ParsePrice(PeakPrices[i]));
+        }
+        EXPECT_EQ(ws.FLongPrices, ws.FLongSeries);
+        EXPECT_NEAR(ws.FSumSignal[10], 1.3357, 0.01);
+        EXPECT_NEAR(ws.FSumSignal2[10], 1.35, 0.1);
+        EXPECT_EQ(ws.PredictedPriceShortStaticText, FormatFixed(ws.FSumSignal[10], 4));
+        EXPECT_EQ(ws.PredictedPriceLongStaticText, FormatFixed(ws.FSumSignal2[10], 4));
+
+        ExpectProbability(ws.Label1, ws.ShortBuy, ws.ShortSell);
+        ExpectProbability(ws.Label2, ws.LongBuy, ws.LongSell);
+        ExpectLevels(ws.FBuySell, ws.StopLossShortStaticText, ws.TakeProfitShortStaticText, 1.33568, 1);
+        ExpectLevels(ws.FBuySell2, ws.StopLossLongStaticText, ws.TakeProfitLongStaticText, 1.37, 1.5);
+        EXPECT_EQ(ws.ShortColumn.SignalPicture, ws.FBuySell);
+        EXPECT_TRUE(ws.ShortColumn.ChartVisible && ws.LongColumn.ChartVisible);
+
+        // The long term feeds the support and resistance chart.
+        ASSERT_EQ(price.Count(), 10u);
+        EXPECT_EQ(price.Points().back().Y, 1.37);
+        // An empty source list keeps the ten short-term texts.
+        EXPECT_EQ(ws.FLongTermSource.Count(), 10u);
+        EXPECT_EQ(ws.FLongTermSource[0], "1.33580");
+        EXPECT_TRUE(ws.NeuralNetExtended.StopTeach()); // set after teaching, cleared before the next
+        first = ShownOf(ws);
+    }
+    // The same seed gives the same result.
+    TFixedSeed seed(7);
+    TfrmNeuralNetExtend again;
+    FillRows(again);
+    again.CalculateButtonClick();
+    EXPECT_EQ(ShownOf(again), first);
+
+    // The pip distances were stored before calculating.
+    EXPECT_EQ(TIniFile::Load(OptionsFilePath()).ReadString("Main", "StopLoss1", ""), "30");
+}
+
+TEST_F(CalculateTest, ASecondCalculateIsRefusedUntilAPriceChanges) {
+    TFixedSeed seed(3);
+    TfrmNeuralNetExtend ws;
+    FillRows(ws, false);
+    ws.CalculateButtonClick();
+    const TShown before = ShownOf(ws);
+    const int events = Prompt.ProcessEventsCalls;
+    ws.SetStopLossEdit("45");
+    ws.CalculateButtonClick();
+    ASSERT_EQ(Prompt.Shown.size(), 1u);
+    EXPECT_EQ(Prompt.Shown[0].Caption, "Information");
+    EXPECT_EQ(Prompt.Shown[0].Text, "Signal was allready calculated for this data");
+    EXPECT_EQ(Prompt.Shown[0].Icon, TMsgIcon::Information);
+    EXPECT_EQ(ShownOf(ws), before);
+    EXPECT_EQ(Prompt.ProcessEventsCalls, events);
+    EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 30);
+
+    ws.SetEdit(1, "1.33581");
+    ws.CalculateButtonClick();
+    EXPECT_FALSE(ws.FNotCalculated);
+    EXPECT_EQ(Prompt.ProcessEventsCalls, events + 10000);
+    EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 45);
+}
+
+TEST_F(CalculateTest, IncompleteRowsLeaveTheirColumnsEmpty) {
+    TfrmNeuralNetExtend ws;
+    ws.SetStopLossEdit("44");
+    ws.SetLongPrice(3, "1.2");
+    ws.CalculateButtonClick();
+    EXPECT_FALSE(ws.FNotCalculated);
+    EXPECT_TRUE(ws.FShortTermNoData && ws.FLongTermNoData);
+    EXPECT_FALSE(ws.ShortColumn.SignalVisible || ws.LongColumn.SignalVisible);
+    EXPECT_EQ(Prompt.ProcessEventsCalls, 0);
+    EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 44);
+    EXPECT_TRUE(ws.FLongTermSource.Empty());
+
+    TFixedSeed seed(5);
+    TfrmNeuralNetExtend shortOnly;
+    FillRows(shortOnly, false);
+    shortOnly.SetLongPrice(0, "1.2");
+    shortOnly.CalculateButtonClick();
+    EXPECT_FALSE(shortOnly.FNotCalculated || shortOnly.FShortTermNoData);
+    EXPECT_TRUE(shortOnly.FLongTermNoData);
+    EXPECT_TRUE(shortOnly.ShortColumn.SignalVisible);
+    EXPECT_FALSE(shortOnly.LongColumn.SignalVisible);
+    EXPECT_EQ(shortOnly.Label2, "");
+}
+
+TEST_F(CalculateTest, APipTextThatIsNoNumberChangesNothing) {
+    TfrmNeuralNetExtend ws;
+    FillRows(ws);
+    ws.SetTakeProfitEdit("3O");
+    const std::string options = ReadFile(OptionsFilePath());
+    try {
+        ws.CalculateButtonClick();
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'3O' is not a valid integer value");
+    }
+    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_EQ(ReadFile(OptionsFilePath()), options);
+    EXPECT_EQ(ws.TakeProfitEdit(), "3O");
+    EXPECT_EQ(Prompt.ProcessEventsCalls, 0);
+}
+
+TEST_F(CalculateTest, ALongTermPriceThatIsNoNumberEndsTheCalculationCleanly) {
+    TFixedSeed seed(11);
+    TfrmNeuralNetExtend ws;
+    FillRows(ws);
+    ws.SetLongPrice(4, "1,33");
+    try {
+        ws.CalculateButtonClick();
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'1,33' is not a valid floating point value");
+    }
+    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_TRUE(ws.ShortColumn.SignalVisible); // the short term stays on show
+    EXPECT_FALSE(ws.LongColumn.SignalVisible);
+    EXPECT_FALSE(ws.Calculating() || ws.ProgressVisible);
+    EXPECT_FALSE(FileExists(Dir.File("1.txt")) || FileExists(Dir.File("2.txt")));
+
+    ws.SetLongPrice(4, "1.33"); // corrected, it calculates
+    ws.CalculateButtonClick();
+    EXPECT_FALSE(ws.FNotCalculated);
+    EXPECT_TRUE(ws.LongColumn.SignalVisible);
+}
+
+TEST_F(CalculateTest, CommandsThatWouldDisturbTheCalculationAreRefused) {
+    TFixedSeed seed(13);
+    TfrmNeuralNetExtend ws;
+    FillRows(ws);
+    ws.SetShortTermAddEdit("1.4");
+    bool tried = false, closed = true;
+    int options = 0;
+    ws.OnOptionsRequest = [&] { ++options; };
+    Prompt.OnEvents = [&] {
+        if (tried) return;
+        tried = true;
+        EXPECT_TRUE(ws.Calculating());
+        EXPECT_TRUE(ws.ProgressVisible);
+        ws.CalculateButtonClick();
+        ws.ClearButtonClick();
+        ws.Image32Click();
+        ws.AddShortButtonClick();
+        ws.SetEdit(3, "9");
+        ws.SetTimeFrameComboBox(5);
+        ws.SetDecimalComboBox(0);
+        ws.SetStopLossEdit("1");
+        ws.LoadButtonClick();
+        ws.SetComboBox1(ModeFromFile);
+        ws.TimeFrameComboBoxChange();
+        ws.Image10Click();
+        closed = ws.FormClose();
+    };
+    ws.CalculateButtonClick();
+    EXPECT_TRUE(tried);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(options, 0);
+    EXPECT_TRUE(Prompt.Shown.empty());
+    EXPECT_EQ(Prompt.ProcessEventsCalls, 20000);
+    EXPECT_EQ(ws.Edit(3), DefaultPrices[2]);
+    EXPECT_EQ(ws.ShortTermAddEdit(), "1.4");
+    EXPECT_EQ(ws.TimeFrameComboBox(), 1);
+    EXPECT_EQ(ws.DecimalComboBox(), 3);
+    EXPECT_EQ(ws.StopLossEdit(), "30");
+    EXPECT_EQ(ws.ComboBox1(), ModeManual);
+    EXPECT_FALSE(ws.FNotCalculated);
+    EXPECT_TRUE(ws.ShortColumn.SignalVisible && ws.LongColumn.SignalVisible);
+    EXPECT_FALSE(ws.Calculating());
+}
