@@ -1,0 +1,172 @@
+// The back-propagation network: logistic units in layers built from a list of unit counts,
+// taught pattern by pattern (on-line) with momentum, with error statistics per epoch and over
+// the test patterns, and notification events around building and teaching.
+#pragma once
+
+#include "neural/NeuralNet.h"
+#include "neural/NotifyStringList.h"
+
+#include <functional>
+
+namespace kestrova {
+
+class TNeuralNetBP;
+
+using TNotifyEvent = std::function<void(TNeuralNetBP& sender)>;
+
+class TNeuralNetBP : public TNeuralNet {
+public:
+    // Builds one layer of 0 units, then applies the defaults.
+    TNeuralNetBP();
+    ~TNeuralNetBP() override;
+
+    // --- structure -------------------------------------------------------------------------
+    // Appends a line to NeuronsInLayer (a rebuild while AutoInit). A negative count raises
+    // ENeuronCountError and changes nothing.
+    void AddLayer(int neuronCount) override;
+    // Removes line index of NeuronsInLayer; without AutoInit the layers shift down instead of a
+    // rebuild and Init is needed before use. Index outside the layers: ENeuralRangeError.
+    void DeleteLayer(int index) override;
+    // Replaces NeuronsInLayer by the counts and builds the network from them.
+    void CreateLayers(const TVectorInt& neuronCounts) override;
+    // Releases the layers, then empties NeuronsInLayer.
+    virtual void ClearNetwork();
+    // Builds layers and units from NeuronsInLayer; every weight 0.
+    void Init();
+    void NeuronsInLayerChange();
+    TNotifyStringList& NeuronsInLayer() { return NeuronsInLayer_; }
+    const TNotifyStringList& NeuronsInLayer() const { return NeuronsInLayer_; }
+    TLayerBP& LayersBP(int index) const;
+
+    // --- computing -------------------------------------------------------------------------
+    // Sets the input units (length must be InputCount: EInOutDimensionError) and propagates.
+    virtual void Compute(const TVectorFloat& inputs);
+    // Output of unit index of the last layer (ENeuralRangeError outside it).
+    double Output(int index) const { return GetOutput(index); }
+    virtual double GetOutput(int index) const;
+    // The unit's own output, whatever a descendant makes of Output.
+    double UnitOutput(int index) const;
+    virtual double Activation(double x) const;
+    virtual double Derivative(double y) const;
+    virtual void Propagate();
+
+    // --- teaching --------------------------------------------------------------------------
+    virtual void Teach();
+    virtual void Test();
+    virtual void InitWeights();
+    virtual void ShakeWeights();
+    virtual void LoadInputPattern(int row);
+    virtual void LoadOutputPattern(int row);
+    virtual double PatternError() const;
+    virtual void CalcDeltas();
+    virtual void AdjustWeights();
+    void ShufflePatterns();
+    double TestPatternError(int row) const;
+
+    int TestPatternCount() const { return TestPatternCount_; }
+    // Stores the count and resizes both test matrices (InputCount / OutputCount columns).
+    void SetTestPatternCount(int count);
+    double TestInputPattern(int row, int col) const;
+    double TestOutputPattern(int row, int col) const;
+    void SetTestInputPattern(int row, int col, double value);
+    void SetTestOutputPattern(int row, int col, double value);
+    const TMatrixFloat& TestInputPatterns() const { return TestInputPatterns_; }
+    const TMatrixFloat& TestOutputPatterns() const { return TestOutputPatterns_; }
+
+    double TargetOutput(int index) const;
+    void SetTargetOutput(int index, double value);
+    const TVectorFloat& TargetOutputs() const { return TargetOutputs_; }
+    const TVectorInt& PatternOrder() const { return PatternOrder_; }
+
+    // --- properties ------------------------------------------------------------------------
+    double Alpha() const { return Alpha_; }
+    void SetAlpha(double value); // outside [0.01, 10] gives 1
+    bool AutoInit() const { return AutoInit_; }
+    void SetAutoInit(bool value) { AutoInit_ = value; }
+    bool ContinueTeach() const { return ContinueTeach_; }
+    void SetContinueTeach(bool value) { ContinueTeach_ = value; }
+    bool Epoch() const { return Epoch_; }
+    void SetEpoch(bool value) { Epoch_ = value; }
+    int EpochCount() const { return EpochCount_; }
+    void SetEpochCount(int value); // below 1 gives 1
+    double Momentum() const { return Momentum_; }
+    void SetMomentum(double value); // outside [0, 1] gives 0.9
+    double TeachRate() const { return TeachRate_; }
+    void SetTeachRate(double value); // outside (0, 1] gives 0.1
+    double IdentError() const { return IdentError_; }
+    void SetIdentError(double value) { IdentError_ = value; }
+    bool StopTeach() const { return StopTeach_; }
+    void SetStopTeach(bool value) { StopTeach_ = value; }
+    bool TeachStopped() const { return TeachStopped_; }
+    int CurrentEpoch() const { return CurrentEpoch_; }
+
+    // --- statistics ------------------------------------------------------------------------
+    double TeachErrorMax() const { return TeachErrorMax_; }
+    double TeachErrorMid() const { return TeachErrorMid_; }
+    double TeachErrorSum() const { return TeachErrorSum_; }
+    double TestErrorMax() const { return TestErrorMax_; }
+    double TestErrorMid() const { return TestErrorMid_; }
+    int TeachIdentified() const { return TeachIdentified_; }
+    int TestIdentified() const { return TestIdentified_; }
+
+    // --- events ----------------------------------------------------------------------------
+    TNotifyEvent OnAfterInit;
+    TNotifyEvent OnAfterNeuronCreated;
+    TNotifyEvent OnAfterTeach;
+    TNotifyEvent OnBeforeInit;
+    TNotifyEvent OnBeforeTeach;
+    TNotifyEvent OnEpochPassed;
+
+protected:
+    virtual void SetDefaults();
+    virtual void DoAfterInit();
+    virtual void DoAfterNeuronCreated(int layerIndex, int neuronIndex);
+    virtual void DoAfterTeach();
+    virtual void DoBeforeInit();
+    virtual void DoBeforeTeach();
+    virtual void DoEpochPassed();
+
+    std::unique_ptr<TLayer> NewLayer(int number, int neuronCount) override;
+
+private:
+    // The unit counts of NeuronsInLayer as they would be built, checked against the bounds.
+    TVectorInt ParseNeuronCounts(const std::vector<std::string>& lines) const;
+    // Refuses pattern matrices that do not fit the layers before teaching starts.
+    void CheckPatternShapes() const;
+    void TeachEpoch();
+
+    double Alpha_ = 1;
+    bool AutoInit_ = true;
+    bool ContinueTeach_ = false;
+    TVectorFloat TargetOutputs_;
+    bool Epoch_ = true;
+    int EpochCount_ = 10000;
+    int CurrentEpoch_ = 0;
+    double IdentError_ = 0;
+    double TeachErrorMax_ = 0;
+    double TestErrorMax_ = 0;
+    double TeachErrorMid_ = 0;
+    double TestErrorMid_ = 0;
+    double TeachErrorSum_ = 0;
+    double Momentum_ = 0.9;
+    TNotifyStringList NeuronsInLayer_;
+    TVectorInt PatternOrder_;
+    int TeachIdentified_ = 0;
+    int TestIdentified_ = 0;
+    bool StopTeach_ = false;
+    bool TeachStopped_ = false;
+    double TeachRate_ = 0.1;
+    int TestPatternCount_ = 0;
+
+protected:
+    TMatrixFloat TestInputPatterns_;
+    TMatrixFloat TestOutputPatterns_;
+
+private:
+    // Working memory of the teaching loop, kept between patterns so that nothing is allocated
+    // per pattern: the outputs of layer a-1 gathered for layer a, and the shuffle's marks.
+    std::vector<TVectorFloat> LayerInputs_;
+    std::vector<char> ShuffleMarks_;
+};
+
+} // namespace kestrova

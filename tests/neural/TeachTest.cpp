@@ -1,0 +1,308 @@
+// Teaching: the error terms and weight changes against the gradient they must follow, the
+// pattern order, the epoch loop with its stop and continue rules, events and statistics.
+#include "base/Random.h"
+#include "neural/NeuralErrors.h"
+#include "neural/NeuralNetBP.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+
+namespace {
+
+// Sets every weight of layers 1.. to a value in [-1, 1).
+void RandomWeights(TNeuralNetBP& net) {
+    for (int a = 1; a < net.LayerCount(); ++a)
+        for (int i = 0; i < net.Layers(a).NeuronCount(); ++i) {
+            TNeuron& unit = net.Layers(a).Neurons(i);
+            for (int j = 0; j < unit.WeightCount(); ++j)
+                unit.SetWeight(j, RandomUnit() * 2 - 1);
+        }
+}
+
+double ErrorAt(TNeuralNetBP& net, const TVectorFloat& inputs, const TVectorFloat& targets) {
+    net.Compute(inputs);
+    double e = 0;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        e += std::pow(net.Output(static_cast<int>(i)) - targets[i], 2);
+    return e / 2;
+}
+
+// A 2-input network taught the logical OR of its inputs.
+void MakeOrNetwork(TNeuralNetBP& net) {
+    net.CreateLayers({2, 3, 1});
+    net.AddPattern({0, 0}, {0});
+    net.AddPattern({0, 1}, {1});
+    net.AddPattern({1, 0}, {1});
+    net.AddPattern({1, 1}, {1});
+}
+
+} // namespace
+
+TEST(Teach, WeightChangesFollowTheErrorGradient) {
+    TFixedSeed seed(7);
+    TNeuralNetBP net;
+    net.CreateLayers({3, 4, 3, 2});
+    net.SetAlpha(1.7);
+    net.SetTeachRate(0.5);
+    net.SetMomentum(0);
+    RandomWeights(net);
+    const TVectorFloat inputs{0.3, -0.8, 0.5}, targets{0.9, 0.1};
+    net.AddPattern(inputs, targets);
+
+    net.LoadInputPattern(0);
+    net.LoadOutputPattern(0);
+    net.Propagate();
+    EXPECT_NEAR(net.PatternError(), ErrorAt(net, inputs, targets), 1e-15);
+    net.CalcDeltas();
+
+    // Numerical gradient of the pattern error by central differences.
+    std::vector<std::vector<TVectorFloat>> gradient(4);
+    for (int a = 1; a < 4; ++a)
+        for (int i = 0; i < net.Layers(a).NeuronCount(); ++i) {
+            TNeuron& unit = net.Layers(a).Neurons(i);
+            TVectorFloat g;
+            for (int j = 0; j < unit.WeightCount(); ++j) {
+                const double w = unit.GetWeight(j), h = 1e-6;
+                unit.SetWeight(j, w + h);
+                const double up = ErrorAt(net, inputs, targets);
+                unit.SetWeight(j, w - h);
+                const double down = ErrorAt(net, inputs, targets);
+                unit.SetWeight(j, w);
+                g.push_back((up - down) / (2 * h));
+            }
+            gradient[static_cast<std::size_t>(a)].push_back(g);
+        }
+    net.LoadInputPattern(0);
+    net.Propagate();
+    std::vector<std::vector<TVectorFloat>> before(4);
+    for (int a = 1; a < 4; ++a)
+        for (int i = 0; i < net.Layers(a).NeuronCount(); ++i)
+            before[static_cast<std::size_t>(a)].push_back(net.Layers(a).Neurons(i).Weights());
+    net.AdjustWeights();
+    for (int a = 1; a < 4; ++a)
+        for (int i = 0; i < net.Layers(a).NeuronCount(); ++i) {
+            const TNeuronBP& unit = net.LayersBP(a).NeuronsBP(i);
+            for (int j = 0; j < unit.WeightCount(); ++j) {
+                const double change = unit.GetWeight(j) - before[a][i][j];
+                EXPECT_NEAR(change, -0.5 * gradient[a][i][j], 1e-8) << a << " " << i << " " << j;
+                EXPECT_NEAR(unit.GetDeltaWeight(j), change, 1e-15);
+            }
+        }
+}
+
+TEST(Teach, MomentumAddsThePreviousChange) {
+    TNeuralNetBP net;
+    net.CreateLayers({1, 1});
+    net.SetTeachRate(0.2);
+    net.SetMomentum(0.5);
+    TNeuronBP& unit = net.LayersBP(1).NeuronsBP(0);
+    unit.SetDeltaWeight(0, 0.4);
+    unit.SetDeltaWeight(1, -0.2);
+    net.Compute({2});
+    unit.Delta = 0.25;
+    net.AdjustWeights();
+    EXPECT_DOUBLE_EQ(unit.GetDeltaWeight(0), -0.2 * 0.25 * 2 + 0.5 * 0.4);
+    EXPECT_DOUBLE_EQ(unit.GetDeltaWeight(1), -0.2 * 0.25 * 1 + 0.5 * -0.2);
+    EXPECT_DOUBLE_EQ(unit.GetWeight(0), unit.GetDeltaWeight(0));
+}
+
+TEST(Teach, PatternOrderIsARejectionDrawnPermutation) {
+    TNeuralNetBP net;
+    net.CreateLayers({1, 1});
+    for (int i = 0; i < 46; ++i)
+        net.AddPattern({0}, {0});
+    std::vector<int> expected;
+    {
+        TFixedSeed seed(11);
+        expected.push_back(RandomInt(46));
+        while (expected.size() < 46) {
+            int r = RandomInt(46);
+            if (std::find(expected.begin(), expected.end(), r) == expected.end()) expected.push_back(r);
+        }
+    }
+    TFixedSeed seed(11);
+    net.ShufflePatterns();
+    EXPECT_EQ(net.PatternOrder(), expected);
+
+    net.SetPatternCount(1);
+    net.ShufflePatterns();
+    EXPECT_EQ(net.PatternOrder(), (TVectorInt{0}));
+    net.SetPatternCount(0);
+    net.ShufflePatterns();
+    EXPECT_TRUE(net.PatternOrder().empty());
+}
+
+TEST(Teach, RunsEveryEpochThenFiresAfterTeach) {
+    TFixedSeed seed(3);
+    TNeuralNetBP net;
+    MakeOrNetwork(net);
+    net.SetEpochCount(5);
+    std::vector<std::string> events;
+    net.OnBeforeTeach = [&](TNeuralNetBP&) { events.push_back("before"); };
+    net.OnEpochPassed = [&](TNeuralNetBP& n) {
+        events.push_back("epoch " + std::to_string(n.CurrentEpoch()));
+    };
+    net.OnAfterTeach = [&](TNeuralNetBP&) { events.push_back("after"); };
+    net.Teach();
+    EXPECT_EQ(events, (std::vector<std::string>{"before", "epoch 1", "epoch 2", "epoch 3", "epoch 4",
+                                                "epoch 5", "after"}));
+    EXPECT_EQ(net.CurrentEpoch(), 6);
+    EXPECT_FALSE(net.TeachStopped());
+
+    // Continuing a finished run with the same epoch count teaches nothing.
+    const TVectorFloat weights = net.LayersBP(1).NeuronsBP(0).Weights();
+    events.clear();
+    net.SetContinueTeach(true);
+    net.Teach();
+    EXPECT_EQ(events, (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(net.LayersBP(1).NeuronsBP(0).Weights(), weights);
+}
+
+TEST(Teach, StopTeachEndsAfterTheEpochAndContinueResumesIt) {
+    TFixedSeed seed(5);
+    TNeuralNetBP net;
+    MakeOrNetwork(net);
+    net.SetEpochCount(10);
+    int afterTeach = 0, epochs = 0;
+    net.OnAfterTeach = [&](TNeuralNetBP&) { ++afterTeach; };
+    net.OnEpochPassed = [&](TNeuralNetBP& n) {
+        ++epochs;
+        if (n.CurrentEpoch() == 3) n.SetStopTeach(true);
+    };
+    net.SetStopTeach(true);
+    net.Teach(); // already set: exactly one epoch
+    EXPECT_EQ(epochs, 1);
+    EXPECT_TRUE(net.TeachStopped());
+    EXPECT_EQ(net.CurrentEpoch(), 1);
+    EXPECT_EQ(afterTeach, 0);
+
+    net.SetStopTeach(false);
+    net.Teach(); // fresh run, stopped by the handler in epoch 3
+    EXPECT_EQ(net.CurrentEpoch(), 3);
+    EXPECT_TRUE(net.TeachStopped());
+
+    epochs = 0;
+    net.SetStopTeach(false);
+    net.SetContinueTeach(true);
+    net.OnEpochPassed = [&](TNeuralNetBP&) { ++epochs; };
+    net.Teach(); // epoch 3 again, then 4 .. 10
+    EXPECT_EQ(epochs, 8);
+    EXPECT_EQ(net.CurrentEpoch(), 11);
+    EXPECT_EQ(afterTeach, 1);
+    EXPECT_FALSE(net.TeachStopped());
+}
+
+TEST(Teach, StatisticsDescribeTheNetworkBeforeEachAdjustment) {
+    // The error the pattern has with the weights the run starts from.
+    double expected = 0;
+    {
+        TFixedSeed seed(9);
+        TNeuralNetBP twin;
+        twin.CreateLayers({2, 1});
+        twin.InitWeights();
+        twin.Compute({1, 0});
+        expected = std::pow(twin.Output(0) - 1, 2) / 2;
+    }
+    TFixedSeed seed(9);
+    TNeuralNetBP net;
+    net.CreateLayers({2, 1});
+    net.AddPattern({1, 0}, {1});
+    net.SetEpochCount(1);
+    net.OnEpochPassed = [&](TNeuralNetBP& n) { EXPECT_DOUBLE_EQ(n.TeachErrorSum(), n.TeachErrorMax()); };
+    net.Teach();
+    EXPECT_DOUBLE_EQ(net.TeachErrorMax(), expected);
+    EXPECT_DOUBLE_EQ(net.TeachErrorMid(), expected);
+    EXPECT_EQ(net.TeachIdentified(), 0); // IdentError 0 recognises nothing
+    EXPECT_DOUBLE_EQ(net.TestErrorMax(), 0);
+    EXPECT_DOUBLE_EQ(net.TestErrorMid(), 0);
+
+    net.SetIdentError(1);
+    net.Teach();
+    EXPECT_EQ(net.TeachIdentified(), 1);
+}
+
+TEST(Teach, TestPatternsAreMeasuredAfterEveryEpoch) {
+    TFixedSeed seed(1);
+    TNeuralNetBP net;
+    MakeOrNetwork(net);
+    net.SetEpochCount(3);
+    net.SetIdentError(0.02);
+    net.SetTestPatternCount(2);
+    net.SetTestInputPattern(1, 0, 1);
+    net.SetTestOutputPattern(1, 0, 1);
+    int tests = 0;
+    net.OnEpochPassed = [&](TNeuralNetBP& n) {
+        ++tests;
+        const double e0 = n.TestErrorMax(); // recomputed below from the same weights
+        n.Test();
+        EXPECT_DOUBLE_EQ(n.TestErrorMax(), e0);
+    };
+    net.Teach();
+    EXPECT_EQ(tests, 3);
+    net.Compute({0, 0});
+    const double e0 = std::pow(net.Output(0), 2) / 2;
+    net.Compute({1, 0});
+    const double e1 = std::pow(net.Output(0) - 1, 2) / 2;
+    net.Test();
+    EXPECT_DOUBLE_EQ(net.TestErrorMax(), std::max(e0, e1));
+    EXPECT_DOUBLE_EQ(net.TestErrorMid(), (e0 + e1) / 2);
+    EXPECT_EQ(net.TestIdentified(), (e0 < 0.02) + (e1 < 0.02));
+}
+
+TEST(Teach, LearnsLogicalOrAndRepeatsUnderAFixedSeed) {
+    auto taught = [](std::uint64_t s) {
+        TFixedSeed seed(s);
+        TNeuralNetBP net;
+        MakeOrNetwork(net);
+        net.SetEpochCount(3000);
+        net.SetTeachRate(0.5);
+        net.Teach();
+        TVectorFloat outputs;
+        for (auto in : {TVectorFloat{0, 0}, {0, 1}, {1, 0}, {1, 1}}) {
+            net.Compute(in);
+            outputs.push_back(net.Output(0));
+        }
+        return outputs;
+    };
+    const TVectorFloat outputs = taught(21);
+    EXPECT_LT(outputs[0], 0.1);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GT(outputs[static_cast<std::size_t>(i)], 0.9);
+    EXPECT_EQ(taught(21), outputs);
+}
+
+TEST(Teach, RefusesWhatItCannotTeachBeforeTouchingTheWeights) {
+    TNeuralNetBP net;
+    net.CreateLayers({2, 1});
+    net.LayersBP(1).NeuronsBP(0).SetWeight(0, 0.5);
+    try {
+        net.Teach();
+        FAIL();
+    } catch (const ENeuralError& e) {
+        EXPECT_STREQ(e.what(), "Нет примеров для обучения");
+    }
+    // Patterns sized for another network.
+    net.AddPattern({1, 2}, {1});
+    net.AddLayer(2);
+    net.LayersBP(1).NeuronsBP(0).SetWeight(0, 0.5);
+    EXPECT_THROW(net.Teach(), EInOutDimensionError);
+    EXPECT_DOUBLE_EQ(net.LayersBP(1).NeuronsBP(0).GetWeight(0), 0.5);
+
+    // An error inside a handler leaves Teach with it.
+    net.SetPatternCount(1);
+    net.OnEpochPassed = [](TNeuralNetBP&) { throw std::runtime_error("handler"); };
+    EXPECT_THROW(net.Teach(), std::runtime_error);
+}
+
+TEST(Teach, SingleLayerNetworkTeachesNothing) {
+    TNeuralNetBP net;
+    net.CreateLayers({2});
+    net.AddPattern({0.25, 0.5}, {1, 1});
+    net.SetEpochCount(2);
+    net.Teach();
+    EXPECT_DOUBLE_EQ(net.TeachErrorMax(), (0.75 * 0.75 + 0.5 * 0.5) / 2);
+    EXPECT_DOUBLE_EQ(net.Output(1), 0.5);
+}
