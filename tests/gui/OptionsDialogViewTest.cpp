@@ -1,0 +1,144 @@
+#include "GuiTestSupport.h"
+
+#include "app/OptionsStore.h"
+#include "base/ScriptedPrompt.h"
+#include "gui/OptionsDialogView.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace kestrova;
+using namespace kestrova::gui;
+
+class OptionsDialogViewTest : public QObject {
+    Q_OBJECT
+
+    struct TControls {
+        QComboBox* TimeFrame;
+        QSpinBox* StopLoss;
+        QSpinBox* TakeProfit;
+        QComboBox* Decimals;
+    };
+
+    static TControls Controls(TOptionsDialogView& dlg) {
+        return {dlg.findChild<QComboBox*>("ComboBox2"), dlg.findChild<QSpinBox*>("SpinEdit1"),
+                dlg.findChild<QSpinBox*>("SpinEdit2"), dlg.findChild<QComboBox*>("ComboBox1")};
+    }
+
+    static void Click(TOptionsDialogView& dlg, const char* button) {
+        QTest::mouseClick(dlg.findChild<QPushButton*>(button), Qt::LeftButton);
+    }
+
+    static void Type(QSpinBox* spin, const QString& text) {
+        spin->selectAll();
+        QTest::keyClicks(spin, text);
+    }
+
+private slots:
+    void showsTheControlsAndOpensAtFiveMinutes() {
+        test::TGuiTempDir dir;
+        TOptionsDialogView dlg;
+        QCOMPARE(dlg.windowTitle(), QString("Options"));
+        QCOMPARE(dlg.size(), QSize(329, 177));
+        TControls c = Controls(dlg);
+        QVERIFY(c.TimeFrame && c.StopLoss && c.TakeProfit && c.Decimals);
+        QStringList frames;
+        for (int i = 0; i < c.TimeFrame->count(); ++i)
+            frames << c.TimeFrame->itemText(i);
+        QCOMPARE(frames, QStringList({"5 Min", "15 Min", "30 Min", "1 Hour", "4 Hours", "1 Day", "1 Week"}));
+        QStringList decimals;
+        for (int i = 0; i < c.Decimals->count(); ++i)
+            decimals << c.Decimals->itemText(i);
+        QCOMPARE(decimals, QStringList({"1", "2", "3", "4", "5"}));
+        QCOMPARE(c.TimeFrame->currentText(), QString("5 Min"));
+        QCOMPARE(c.StopLoss->value(), 15);
+        QCOMPARE(c.TakeProfit->value(), 20);
+        QCOMPARE(c.Decimals->currentText(), QString("4"));
+        QVERIFY(c.StopLoss->minimum() < -1000000 && c.StopLoss->maximum() > 1000000);
+        QStringList buttons;
+        for (const char* name : {"Button3", "Button1", "Button4", "Button2"})
+            buttons << dlg.findChild<QPushButton*>(name)->text();
+        QCOMPARE(buttons, QStringList({"Defaults", "OK", "Apply", "Cancel"}));
+        QVERIFY(dlg.findChild<QPushButton*>("Button1")->isDefault());
+        QVERIFY(!QFile::exists(dir.File("SYS")));
+    }
+
+    void choosingATimeFrameShowsItsStoredValuesNotTheEdits() {
+        test::TGuiTempDir dir;
+        WriteTimeFrameParams(3, 55, 77, 2);
+        TOptionsDialogView dlg;
+        dlg.show();
+        TControls c = Controls(dlg);
+        Type(c.StopLoss, "99");
+        QCOMPARE(dlg.Logic().StopLossText(), std::string("99"));
+        c.TimeFrame->setCurrentIndex(3);
+        QCOMPARE(c.StopLoss->value(), 55);
+        QCOMPARE(c.TakeProfit->value(), 77);
+        QCOMPARE(c.Decimals->currentText(), QString("2"));
+        c.TimeFrame->setCurrentIndex(0);
+        QCOMPARE(c.StopLoss->value(), 15);
+    }
+
+    void applyStoresAndStaysOpenOkStoresAndCloses() {
+        test::TGuiTempDir dir;
+        TOptionsDialogView dlg;
+        dlg.show();
+        TControls c = Controls(dlg);
+        Type(c.StopLoss, "25");
+        Type(c.TakeProfit, "40");
+        c.Decimals->setCurrentIndex(1);
+        Click(dlg, "Button4");
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dir.Read("SYS"), QString("[Main]\r\nStopLoss0=25\r\nTakeProfit0=40\r\nDecimals=2\r\n"));
+
+        c.TimeFrame->setCurrentIndex(6);
+        Type(c.TakeProfit, "170");
+        Click(dlg, "Button1");
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(ReadTimeFrameParams(6).TakeProfit, 170);
+        QCOMPARE(ReadTimeFrameParams(6).StopLoss, 100);
+    }
+
+    void defaultsThenCancelOrEscapeStoreNothing() {
+        test::TGuiTempDir dir;
+        WriteTimeFrameParams(0, 1, 2, 5);
+        const QString before = dir.Read("SYS");
+        for (bool escape : {false, true}) {
+            TOptionsDialogView dlg;
+            dlg.show();
+            TControls c = Controls(dlg);
+            QCOMPARE(c.StopLoss->value(), 1);
+            Click(dlg, "Button3");
+            QCOMPARE(c.StopLoss->value(), 15);
+            QCOMPARE(c.TakeProfit->value(), 20);
+            QCOMPARE(c.Decimals->currentText(), QString("4"));
+            if (escape)
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+            else
+                Click(dlg, "Button2");
+            QVERIFY(!dlg.isVisible());
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            QCOMPARE(dir.Read("SYS"), before);
+        }
+    }
+
+    void aFailedWriteIsReportedAndTheDialogStaysOpen() {
+        test::TGuiTempDir dir;
+        QVERIFY(QDir().mkdir(dir.File("SYS")));
+        TScriptedPrompt prompt;
+        TOptionsDialogView dlg;
+        dlg.show();
+        Click(dlg, "Button1");
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(prompt.Shown.size(), size_t(1));
+        QCOMPARE(prompt.Shown[0].Kind, std::string("error"));
+        QCOMPARE(prompt.Shown[0].Text, "Unable to write to " + dir.Path("SYS"));
+    }
+};
+
+QTEST_MAIN(OptionsDialogViewTest)
+#include "OptionsDialogViewTest.moc"
