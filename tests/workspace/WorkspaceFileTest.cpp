@@ -1,0 +1,318 @@
+#include "workspace/Workspace.h"
+
+#include "app/OptionsStore.h"
+#include "base/Errors.h"
+#include "base/IniFile.h"
+#include "base/ScriptedPrompt.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+using kestrova::test::ReadFile;
+using kestrova::test::TTempDir;
+
+namespace {
+
+class WorkspaceFileTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TScriptedPrompt Prompt;
+
+    std::string Save(TfrmNeuralNetExtend& ws, std::optional<std::string> file) {
+        Prompt.FileNames.push_back(std::move(file));
+        try {
+            ws.SaveButtonClick();
+        } catch (const EKestrovaError& e) {
+            return e.what();
+        }
+        return "";
+    }
+    void Open(TfrmNeuralNetExtend& ws, const std::string& file) {
+        Prompt.FileNames.push_back(file);
+        ws.LoadButtonClick();
+    }
+    static void TypeRow(TfrmNeuralNetExtend& ws, int first, const std::string& prefix) {
+        for (int i = 0; i < 10; ++i)
+            ws.SetEdit(first + i, prefix + std::to_string(i));
+    }
+    // A workspace as a calculation in "From File" mode leaves it.
+    static void Calculated(TfrmNeuralNetExtend& ws) {
+        TypeRow(ws, 1, "1.335");
+        TypeRow(ws, 11, "1.336");
+        ws.SetShortTermAddEdit("1.3361");
+        ws.SetTimeFrameComboBox(4);
+        ws.SetMarketComboBox(5);
+        ws.SetCurrencyComboBox(13);
+        for (std::size_t i = 0; i < 11; ++i)
+            ws.FSumSignal[i] = static_cast<double>(13350 + i) / 10000; // as parsed from "1.3350" ..
+        ws.FSumSignal2.clear();
+        for (int i = 0; i <= 50; ++i)
+            ws.FSumSignal2.push_back((120000.0 + 125 * i) / 100000);
+        ws.FBuySell = 1;
+        ws.FBuySell2 = 2;
+        ws.StopLossShortStaticText = "1.3389";
+        ws.TakeProfitShortStaticText = "1.3329";
+        ws.PredictedPriceShortStaticText = "1.3352";
+        ws.StopLossLongStaticText = "";
+        ws.TakeProfitLongStaticText = "";
+        ws.PredictedPriceLongStaticText = "1.2631";
+        ws.Label1 = "Buy:  31.5 %  Sell:  68.5 %";
+        ws.Label2 = "Buy:  50.1 %  Sell:  49.9 %";
+        ws.FNotCalculated = false;
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceFileTest, NothingToSaveWithoutACompleteRow) {
+    TfrmNeuralNetExtend ws;
+    TypeRow(ws, 1, "1.");
+    ws.SetEdit(5, "");
+    TypeRow(ws, 11, "2.");
+    ws.SetEdit(20, "");
+    EXPECT_EQ(Save(ws, Dir.File("a.SAV")), "");
+    ASSERT_EQ(Prompt.Shown.size(), 1u);
+    EXPECT_EQ(Prompt.Shown[0].Kind, "message");
+    EXPECT_EQ(Prompt.Shown[0].Caption, "Save information");
+    EXPECT_EQ(Prompt.Shown[0].Text, "Please input or load the data before saving file");
+    EXPECT_EQ(Prompt.Shown[0].Icon, TMsgIcon::Information);
+    EXPECT_FALSE(kestrova::test::FileExists(Dir.File("a.SAV")));
+}
+
+TEST_F(WorkspaceFileTest, SaveWritesEveryKeyInOrder) {
+    TfrmNeuralNetExtend ws;
+    ws.SetEdit(1, "1.2");
+    TypeRow(ws, 11, "1.300");
+    ws.SetShortTermAddEdit("1.25");
+    ws.SetLongTermAddEdit("9.9");
+    ws.SetTimeFrameComboBox(3);
+    ws.SetMarketComboBox(2);
+    ws.SetCurrencyComboBox(5);
+    for (std::size_t i = 0; i < 11; ++i)
+        ws.FSumSignal[i] = 0.5 * static_cast<double>(i);
+    ws.FSumSignal2 = {1.5, 1.335800000000001, 1e-7}; // 15 significant digits are written
+    ws.FBuySell = 1;
+    ws.FBuySell2 = 2;
+    ws.StopLossShortStaticText = "a";
+    ws.TakeProfitShortStaticText = "b";
+    ws.PredictedPriceShortStaticText = "c";
+    ws.StopLossLongStaticText = "d";
+    ws.TakeProfitLongStaticText = "e";
+    ws.PredictedPriceLongStaticText = "f";
+    ws.Label1 = "g h";
+    ws.Label2 = "=i";
+
+    EXPECT_EQ(Save(ws, Dir.File("typed")), "");
+    ASSERT_EQ(Prompt.Shown.size(), 1u);
+    EXPECT_EQ(Prompt.Shown[0].Kind, "save");
+    ASSERT_EQ(Prompt.Shown[0].Filters.size(), 1u);
+    EXPECT_EQ(Prompt.Shown[0].Filters[0].Label, "SAV (Kestrova)");
+    EXPECT_EQ(Prompt.Shown[0].Filters[0].Patterns, std::vector<std::string>{"*.SAV"});
+    EXPECT_TRUE(Prompt.Shown[0].OverwritePrompt);
+    EXPECT_EQ(ws.Caption, "Calculate - typed.SAV");
+
+    const std::string expected =
+        "[Main]\r\n"
+        "Val_1_01=1.2\r\nVal_1_02=\r\nVal_1_03=\r\nVal_1_04=\r\nVal_1_05=\r\n"
+        "Val_1_06=\r\nVal_1_07=\r\nVal_1_08=\r\nVal_1_09=\r\nVal_1_10=\r\n"
+        "Val_1_11=1.25\r\n"
+        "Val_2_01=1.3000\r\nVal_2_02=1.3001\r\nVal_2_03=1.3002\r\nVal_2_04=1.3003\r\n"
+        "Val_2_05=1.3004\r\nVal_2_06=1.3005\r\nVal_2_07=1.3006\r\nVal_2_08=1.3007\r\n"
+        "Val_2_09=1.3008\r\nVal_2_10=1.3009\r\n"
+        "Val_2_11=1.25\r\n"
+        "SumSignal0=0\r\nSumSignal1=0.5\r\nSumSignal2=1\r\nSumSignal3=1.5\r\n"
+        "SumSignal4=2\r\nSumSignal5=2.5\r\nSumSignal6=3\r\nSumSignal7=3.5\r\n"
+        "SumSignal8=4\r\nSumSignal9=4.5\r\nSumSignal10=5\r\n"
+        "SumSignal_2_Count=3\r\n"
+        "SumSignal_20=1.5\r\nSumSignal_21=1.3358\r\nSumSignal_22=1E-7\r\n"
+        "TimeFrame=3\r\nMarket=2\r\nCurrency=5\r\nBuySell=1\r\nBuySell_2=2\r\n"
+        "StopLossShort=a\r\nTakeProfitShort=b\r\nPredictedPriceShort=c\r\n"
+        "StopLossLong=d\r\nTakeProfitLong=e\r\nPredictedPriceLong=f\r\n"
+        "ShortTermProbability=g h\r\nLongTermProbability==i\r\n"
+        "ShortTermNoData=1\r\nLongTermNoData=0\r\nNotCalculated=1\r\n";
+    EXPECT_EQ(ReadFile(Dir.File("typed.SAV")), expected);
+    EXPECT_TRUE(ws.FShortTermNoData);
+    EXPECT_FALSE(ws.FLongTermNoData);
+    EXPECT_TRUE(ws.FNotCalculated);
+}
+
+TEST_F(WorkspaceFileTest, FailedSaveLeavesTheOldFileWhole) {
+    TfrmNeuralNetExtend ws;
+    TypeRow(ws, 1, "1.");
+    const std::string path = Dir.Write("old.SAV", "[Main]\r\nVal_1_01=kept\r\n");
+    FailFileWritesForTesting(1);
+    EXPECT_EQ(Save(ws, path), "Unable to write to " + path);
+    EXPECT_EQ(ReadFile(path), "[Main]\r\nVal_1_01=kept\r\n");
+    EXPECT_EQ(ws.Caption, "Calculate");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 2); // SYS and old.SAV
+
+    EXPECT_EQ(Save(ws, path), ""); // saving over it again replaces it completely
+    EXPECT_EQ(TIniFile::Load(path).ReadString("Main", "Val_1_01", ""), "1.0");
+    EXPECT_EQ(ws.Caption, "Calculate - old.SAV");
+}
+
+TEST_F(WorkspaceFileTest, CalculatedWorkspaceReopensWithItsResults) {
+    TfrmNeuralNetExtend saved;
+    Calculated(saved);
+    saved.SetLongTermAddEdit("not stored");
+    ASSERT_EQ(Save(saved, Dir.File("calc.SAV")), "");
+
+    TfrmNeuralNetExtend ws;
+    ws.SetLongTermAddEdit("mine");
+    Open(ws, Dir.File("calc.SAV"));
+    EXPECT_EQ(ws.Caption, "Calculate - calc.SAV");
+    EXPECT_EQ(ws.ComboBox1(), ModeFromFile);
+    EXPECT_FALSE(ws.LongRowVisible);
+    for (int n = 1; n <= 20; ++n)
+        EXPECT_EQ(ws.Edit(n), saved.Edit(n)) << n;
+    EXPECT_EQ(ws.ShortTermAddEdit(), "1.3361");
+    EXPECT_EQ(ws.LongTermAddEdit(), "mine");
+    EXPECT_EQ(ws.FSumSignal, saved.FSumSignal);
+    EXPECT_EQ(ws.FSumSignal2, saved.FSumSignal2);
+    ASSERT_EQ(ws.FLongTermSource.Count(), 50u);
+    EXPECT_EQ(ws.FLongTermSource[0], "1.2");
+    EXPECT_EQ(ws.FLongTermSource[49], "1.26125");
+    EXPECT_EQ(ws.TimeFrameComboBox(), 4);
+    EXPECT_EQ(ws.MarketComboBox(), 5);
+    EXPECT_EQ(ws.CurrencyComboBox(), 13);
+    EXPECT_EQ(ws.FBuySell, 1);
+    EXPECT_EQ(ws.FBuySell2, 2);
+    EXPECT_EQ(ws.StopLossShortStaticText, "1.3389");
+    EXPECT_EQ(ws.TakeProfitShortStaticText, "1.3329");
+    EXPECT_EQ(ws.PredictedPriceShortStaticText, "1.3352");
+    EXPECT_EQ(ws.PredictedPriceLongStaticText, "1.2631");
+    EXPECT_EQ(ws.Label1, saved.Label1);
+    EXPECT_EQ(ws.Label2, saved.Label2);
+    EXPECT_FALSE(ws.FShortTermNoData);
+    EXPECT_FALSE(ws.FLongTermNoData);
+    EXPECT_FALSE(ws.FNotCalculated);
+    for (const TResultColumn* column : {&ws.ShortColumn, &ws.LongColumn}) {
+        EXPECT_TRUE(column->ChartVisible && column->ProbabilityHelpVisible && column->SignalVisible &&
+                    column->ArrowVisible);
+    }
+    EXPECT_EQ(ws.ShortColumn.SignalPicture, KindSell);
+    EXPECT_EQ(ws.ShortColumn.ArrowPicture, KindSell);
+    EXPECT_EQ(ws.ShortColumn.LabelPicture, KindSell);
+    EXPECT_EQ(ws.LongColumn.SignalPicture, KindNoTrade);
+
+    // Calculated: Calculate is refused until a price changes.
+    ws.CalculateButtonClick();
+    EXPECT_EQ(Prompt.LastMessage(), "Signal was allready calculated for this data");
+    ws.SetEdit(3, "1.3");
+    EXPECT_TRUE(ws.FNotCalculated);
+
+    // Saved again, the file is the same.
+    ws.SetEdit(3, saved.Edit(3));
+    ws.FNotCalculated = false;
+    ASSERT_EQ(Save(ws, Dir.File("again.SAV")), "");
+    EXPECT_EQ(ReadFile(Dir.File("again.SAV")), ReadFile(Dir.File("calc.SAV")));
+}
+
+TEST_F(WorkspaceFileTest, TypedWorkspaceSavedWithoutCalculation) {
+    TfrmNeuralNetExtend saved;
+    TypeRow(saved, 1, "1.1");
+    TypeRow(saved, 11, "1.2");
+    ASSERT_EQ(Save(saved, Dir.File("typed.SAV")), "");
+    const TIniFile ini = TIniFile::Load(Dir.File("typed.SAV"));
+    EXPECT_EQ(ini.ReadString("Main", "NotCalculated", ""), "1");
+    EXPECT_EQ(ini.ReadString("Main", "SumSignal_2_Count", ""), "51");
+    EXPECT_EQ(ini.ReadString("Main", "SumSignal_250", ""), "0");
+
+    // A workspace still showing an earlier result: the result belongs to other prices and goes.
+    TfrmNeuralNetExtend ws;
+    ws.ShowResult(THorizon::Short, KindBuy, "p", "1", "2", "3");
+    Open(ws, Dir.File("typed.SAV"));
+    EXPECT_EQ(ws.FLongTermSource.ToVector(), std::vector<std::string>(50, "0"));
+    EXPECT_EQ(ws.FSumSignal2, TVector(51, 0.0));
+    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_FALSE(ws.ShortColumn.SignalVisible || ws.ShortColumn.ChartVisible);
+    EXPECT_EQ(ws.Label1, "");
+}
+
+TEST_F(WorkspaceFileTest, MissingOrForeignFilesReadAsDefaults) {
+    std::filesystem::create_directory(Dir.File("folder.SAV"));
+    const std::string files[] = {
+        Dir.File("missing.SAV"),
+        Dir.Write("empty.SAV", ""),
+        Dir.Write("binary.SAV", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR=1", 18)),
+        Dir.Write("other.sav", "[Other]\r\nVal_1_01=1.5\r\nTimeFrame=3\r\n"),
+        Dir.File("folder.SAV"),
+    };
+    for (const auto& file : files) {
+        TfrmNeuralNetExtend ws;
+        Calculated(ws);
+        Open(ws, file);
+        for (int n = 1; n <= 20; ++n)
+            EXPECT_EQ(ws.Edit(n), "") << file << n;
+        EXPECT_EQ(ws.ShortTermAddEdit(), "") << file;
+        EXPECT_EQ(ws.FSumSignal, TVector(11, 0.0)) << file;
+        EXPECT_TRUE(ws.FSumSignal2.empty()) << file;
+        EXPECT_TRUE(ws.FLongTermSource.Empty()) << file;
+        EXPECT_EQ(ws.TimeFrameComboBox(), 0) << file;
+        EXPECT_EQ(ws.MarketComboBox(), 0) << file;
+        EXPECT_EQ(ws.CurrencyComboBox(), 0) << file;
+        EXPECT_EQ(ws.FBuySell + ws.FBuySell2, 0) << file;
+        EXPECT_EQ(ws.Label1 + ws.PredictedPriceShortStaticText + ws.StopLossShortStaticText, "") << file;
+        EXPECT_FALSE(ws.FShortTermNoData || ws.FLongTermNoData) << file;
+        EXPECT_TRUE(ws.FNotCalculated) << file;
+    }
+}
+
+TEST_F(WorkspaceFileTest, ValuesThatAreNotWhatTheyShouldBe) {
+    std::string text = "[main]\r\nsumsignal_2_count=2000000000\r\nSumSignal_21999999999=7.5\r\n"
+                       "SumSignal0=abc\r\nTimeFrame=9\r\nMarket=-1\r\nCurrency=0x3\r\nNotCalculated=x\r\n"
+                       "Val_1_01=" +
+                       std::string(5000, '7') + "\r\n";
+    TfrmNeuralNetExtend ws;
+    ws.SetTimeFrameComboBox(2);
+    Open(ws, Dir.Write("odd.SAV", text));
+    ASSERT_EQ(ws.FSumSignal2.size(), 51u); // the last 51 values of the series only
+    EXPECT_EQ(ws.FSumSignal2.back(), 7.5);
+    EXPECT_EQ(ws.FLongTermSource.Count(), 50u);
+    EXPECT_EQ(ws.FSumSignal[0], 0);
+    EXPECT_EQ(ws.TimeFrameComboBox(), 0);
+    EXPECT_EQ(ws.MarketComboBox(), 0);
+    EXPECT_EQ(ws.CurrencyComboBox(), 3);
+    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_EQ(ws.Edit(1).size(), 2047u);
+
+    Open(ws, Dir.Write("negative.SAV", "[Main]\r\nSumSignal_2_Count=-5\r\n"));
+    EXPECT_TRUE(ws.FSumSignal2.empty());
+    Open(ws,
+         Dir.Write("sixty.SAV", "[Main]\r\nSumSignal_2_Count=60\r\nSumSignal_29=9\r\nSumSignal_258=58\r\n"));
+    ASSERT_EQ(ws.FSumSignal2.size(), 51u);
+    EXPECT_EQ(ws.FSumSignal2.front(), 9);
+    EXPECT_EQ(ws.FLongTermSource[0], "9");
+    EXPECT_EQ(ws.FLongTermSource[49], "58");
+}
+
+TEST_F(WorkspaceFileTest, ResultAreaFollowsTheFlagsAndKinds) {
+    TfrmNeuralNetExtend ws;
+    Open(ws,
+         Dir.Write("a.SAV", "[Main]\r\nNotCalculated=0\r\nBuySell=2\r\nLongTermNoData=1\r\nBuySell_2=1\r\n"
+                            "SumSignal_2_Count=0\r\n"));
+    EXPECT_TRUE(ws.ShortColumn.SignalVisible && ws.ShortColumn.ChartVisible);
+    EXPECT_EQ(ws.ShortColumn.SignalPicture, KindNoTrade);
+    EXPECT_FALSE(ws.LongColumn.SignalVisible || ws.LongColumn.ArrowVisible || ws.LongColumn.ChartVisible);
+    EXPECT_EQ(ws.ClientSize, (TPoint{1000, 649}));
+
+    // A kind outside 0..2 leaves the pictures as they were; an empty long series is not charted.
+    Open(ws, Dir.Write("b.SAV", "[Main]\r\nNotCalculated=0\r\nBuySell=7\r\nSumSignal_2_Count=0\r\n"));
+    EXPECT_EQ(ws.ShortColumn.SignalPicture, KindNoTrade);
+    EXPECT_TRUE(ws.ShortColumn.SignalVisible);
+    EXPECT_TRUE(ws.LongColumn.SignalVisible);
+    EXPECT_FALSE(ws.LongColumn.ChartVisible);
+}
+
+TEST_F(WorkspaceFileTest, ReopeningAnotherTimeFrameTakesItsStoredOptions) {
+    WriteTimeFrameParams(5, 80, 120, 2);
+    TfrmNeuralNetExtend ws;
+    ASSERT_EQ(ws.TimeFrameComboBox(), 1);
+    Open(ws, Dir.Write("daily.SAV", "[Main]\r\nTimeFrame=5\r\n"));
+    EXPECT_EQ(ws.StopLossEdit(), "80");
+    EXPECT_EQ(ws.TakeProfitEdit(), "120");
+    EXPECT_EQ(ws.FDecimals, 2);
+    EXPECT_EQ(ws.FPipDivisor, 100);
+}
