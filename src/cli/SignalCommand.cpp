@@ -1,0 +1,172 @@
+// kestrova-cli signal: a new workspace gets its prices, its parameters as a trader would type
+// them, then Calculate; both horizons are printed as JSON or as a short table.
+//
+// The run has three stages, each its own function: the parameters (time frame, decimals, pip
+// distances), the prices (typed rows here; loading a file fits in FillPrices), and the output.
+// A workspace that already holds a calculated result is printed without calculating again.
+
+#include "cli/CliCommand.h"
+
+#include "base/Random.h"
+#include "base/ScriptedPrompt.h"
+#include "signal/SignalScores.h"
+#include "workspace/Workspace.h"
+
+#include <charconv>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace kestrova::cli {
+
+namespace {
+
+struct TSignalOptions {
+    std::string Short; // ten comma-separated prices, oldest first
+    std::string Long;
+    std::optional<int> Decimals;
+    std::optional<int> TimeFrame;
+    std::optional<std::string> StopLoss;
+    std::optional<std::string> TakeProfit;
+    std::optional<std::uint64_t> Seed;
+    bool Json = false;
+};
+
+std::vector<std::string> SplitPrices(const std::string& list, const char* option) {
+    std::vector<std::string> texts;
+    std::string_view rest = list;
+    while (true) {
+        const auto comma = rest.find(',');
+        texts.emplace_back(rest.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (texts.size() != 10)
+        throw CLI::ValidationError(option, "ten comma-separated prices are needed, oldest first");
+    return texts;
+}
+
+void TypeParameters(TfrmNeuralNetExtend& ws, const TSignalOptions& o) {
+    if (o.TimeFrame) ws.SetTimeFrameComboBox(*o.TimeFrame);
+    if (o.Decimals) ws.SetDecimalComboBox(*o.Decimals - 1);
+    if (o.StopLoss) ws.SetStopLossEdit(*o.StopLoss);
+    if (o.TakeProfit) ws.SetTakeProfitEdit(*o.TakeProfit);
+}
+
+void FillPrices(TfrmNeuralNetExtend& ws, const TSignalOptions& o) {
+    if (o.Short.empty()) throw CLI::RequiredError("--short");
+    const auto shortTexts = SplitPrices(o.Short, "--short");
+    for (int i = 0; i < 10; ++i)
+        ws.SetShortPrice(i, shortTexts[static_cast<std::size_t>(i)]);
+    if (!o.Long.empty()) {
+        const auto longTexts = SplitPrices(o.Long, "--long");
+        for (int i = 0; i < 10; ++i)
+            ws.SetLongPrice(i, longTexts[static_cast<std::size_t>(i)]);
+    }
+}
+
+// A single-precision score as the shortest decimal that names it: 97.04, not 97.04000091552734.
+double ScoreNumber(float score) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, score).ptr;
+    double value = score;
+    std::from_chars(text, end, value);
+    return value;
+}
+
+struct THorizonView {
+    bool NoData;
+    int Kind;
+    float Buy, Sell;
+    const std::string &Probability, &Predicted, &StopLoss, &TakeProfit;
+    const TVector& Series;
+};
+
+THorizonView ViewOf(const TfrmNeuralNetExtend& ws, THorizon horizon) {
+    if (horizon == THorizon::Short)
+        return {ws.FShortTermNoData,
+                ws.FBuySell,
+                ws.ShortBuy,
+                ws.ShortSell,
+                ws.Label1,
+                ws.PredictedPriceShortStaticText,
+                ws.StopLossShortStaticText,
+                ws.TakeProfitShortStaticText,
+                ws.FSumSignal};
+    return {ws.FLongTermNoData,
+            ws.FBuySell2,
+            ws.LongBuy,
+            ws.LongSell,
+            ws.Label2,
+            ws.PredictedPriceLongStaticText,
+            ws.StopLossLongStaticText,
+            ws.TakeProfitLongStaticText,
+            ws.FSumSignal2};
+}
+
+nlohmann::json HorizonJson(const THorizonView& h) {
+    if (h.NoData) return {{"no_data", true}};
+    return {{"no_data", false},
+            {"kind", h.Kind},
+            {"signal", SignalKindName(h.Kind)},
+            {"buy", ScoreNumber(h.Buy)},
+            {"sell", ScoreNumber(h.Sell)},
+            {"probability", h.Probability},
+            {"predicted", h.Predicted},
+            {"stop_loss", h.StopLoss},
+            {"take_profit", h.TakeProfit},
+            {"series", h.Series}};
+}
+
+void PrintTable(const TfrmNeuralNetExtend& ws) {
+    for (THorizon horizon : {THorizon::Short, THorizon::Long}) {
+        const THorizonView h = ViewOf(ws, horizon);
+        std::cout << (horizon == THorizon::Short ? "Short term: " : "Long term:  ");
+        if (h.NoData) {
+            std::cout << "no data\n";
+            continue;
+        }
+        std::cout << SignalKindName(h.Kind) << "  (" << h.Probability << ")  predicted " << h.Predicted;
+        if (!h.StopLoss.empty())
+            std::cout << "  stop loss " << h.StopLoss << "  take profit " << h.TakeProfit;
+        std::cout << "\n";
+    }
+}
+
+int RunSignal(const TSignalOptions& o) {
+    TScriptedPrompt prompt;
+    if (o.Seed) SetFixedSeed(*o.Seed);
+    TfrmNeuralNetExtend ws;
+    TypeParameters(ws, o);
+    FillPrices(ws, o);
+    if (ws.FNotCalculated) ws.CalculateButtonClick();
+    if (o.Json) {
+        PrintJson({{"short", HorizonJson(ViewOf(ws, THorizon::Short))},
+                   {"long", HorizonJson(ViewOf(ws, THorizon::Long))}});
+    } else {
+        PrintTable(ws);
+    }
+    return ExitOk;
+}
+
+const TCommandRegistrar registrar(
+    "signal", "Calculate the short-term and long-term signals of a workspace",
+    [](CLI::App& sub) -> TCommandRunner {
+        auto o = std::make_shared<TSignalOptions>();
+        sub.add_option("--short", o->Short, "the ten short-term prices P1,...,P10, oldest first");
+        sub.add_option("--long", o->Long, "the ten long-term prices (peaks and valleys), oldest first");
+        sub.add_option("--decimals", o->Decimals, "decimals of the prices")->check(CLI::Range(1, 5));
+        sub.add_option("--timeframe", o->TimeFrame, "time frame 0..6 (5 Min .. 1 Week)")
+            ->check(CLI::Range(0, 6));
+        sub.add_option("--stop-loss", o->StopLoss, "stop-loss distance in pips");
+        sub.add_option("--take-profit", o->TakeProfit, "take-profit distance in pips");
+        sub.add_option("--seed", o->Seed, "a fixed seed for every random draw, so that a run repeats");
+        sub.add_flag("--json", o->Json, "print one JSON object");
+        return [o] { return RunSignal(*o); };
+    });
+
+} // namespace
+
+} // namespace kestrova::cli
