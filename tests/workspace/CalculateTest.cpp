@@ -294,3 +294,65 @@ TEST_F(CalculateTest, CommandsThatWouldDisturbTheCalculationAreRefused) {
     EXPECT_TRUE(ws.ShortColumn.SignalVisible && ws.LongColumn.SignalVisible);
     EXPECT_FALSE(ws.Calculating());
 }
+
+namespace {
+
+// A price export of `rows` closes rising by 0.0001, written in the test's folder.
+std::string WriteExport(const TTempDir& dir, const std::string& name, int rows) {
+    std::string text;
+    for (int i = 0; i < rows; ++i)
+        text += "2024.03.01,10:00,1,1,1," + FormatFixed(1.2 + 0.0001 * i, 4) + ",5\r\n";
+    return dir.Write(name, text);
+}
+
+} // namespace
+
+TEST_F(CalculateTest, FromAFileOnlyTheLastFiftyPricesAreLearnt) {
+    TFixedSeed seed(17);
+    TfrmNeuralNetExtend ws;
+    Prompt.FileNames.push_back(WriteExport(Dir, "prices.csv", 120));
+    ws.LoadButtonClick();
+    ASSERT_EQ(ws.ComboBox1(), ModeFromFile);
+    ASSERT_EQ(ws.FLongTermSource.Count(), 120u);
+    std::string longSample;
+    Prompt.OnEvents = [&] {
+        if (longSample.empty()) longSample = ReadFile(Dir.File("2.txt"));
+    };
+    ws.CalculateButtonClick();
+    ASSERT_FALSE(ws.FNotCalculated);
+    std::size_t lines = 0;
+    for (char c : longSample)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 1u + 46u);
+    EXPECT_TRUE(longSample.starts_with("s1\ts2\ts3\ts4\tres\r\n1.20700\t1.20710\t"))
+        << longSample.substr(0, 60);
+    ASSERT_EQ(ws.FLongPrices.size(), 50u);
+    EXPECT_DOUBLE_EQ(ws.FLongPrices.front(), 1.2070);
+    EXPECT_DOUBLE_EQ(ws.FLongPrices.back(), 1.2119);
+    EXPECT_EQ(ws.FSumSignal2.size(), 51u);
+    // The nine rises of the last ten steps give Buy whatever the predicted step does.
+    EXPECT_EQ(ws.FBuySell2, KindBuy);
+    EXPECT_EQ(ws.StopLossLongStaticText, "1.2074"); // 1.2119 - 1.5 * 30 pips
+    EXPECT_FALSE(FileExists(Dir.File("2.txt")));
+}
+
+TEST_F(CalculateTest, FromAFileWithFewerThanFivePricesTheLongTermStops) {
+    TFixedSeed seed(19);
+    TfrmNeuralNetExtend ws;
+    FillRows(ws);
+    Prompt.FileNames.push_back(WriteExport(Dir, "short.csv", 4));
+    EXPECT_THROW(ws.LoadButtonClick(), EListError); // too few rows for the price fields
+    ASSERT_EQ(ws.ComboBox1(), ModeFromFile);
+    ASSERT_EQ(ws.FLongTermSource.Count(), 4u);
+    try {
+        ws.CalculateButtonClick();
+        ADD_FAILURE() << "no error";
+    } catch (const EKestrovaError& e) {
+        EXPECT_STREQ(e.what(), "The long-term signal needs at least 5 prices; the loaded data holds only 4.");
+    }
+    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_TRUE(ws.FLongTermNoData);
+    EXPECT_TRUE(ws.ShortColumn.SignalVisible);
+    EXPECT_FALSE(ws.LongColumn.SignalVisible || ws.ProgressVisible);
+    EXPECT_FALSE(FileExists(Dir.File("2.txt")));
+}
