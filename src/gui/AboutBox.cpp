@@ -69,6 +69,8 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("Copyrights"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(536, 404);
 
     auto* picture = new QLabel(this);
@@ -100,7 +102,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
     text->setObjectName(QStringLiteral("Label3"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont bold = text->font();
     bold.setBold(true);
     text->setFont(bold);

@@ -41,6 +41,8 @@ QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
 TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmOptions"));
     setWindowTitle(QStringLiteral("Options"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(329, 177);
 
     TimeFrame_ = new QComboBox(this);
