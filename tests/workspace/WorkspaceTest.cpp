@@ -245,6 +245,15 @@ TEST_F(WorkspaceTest, ClosingAsksToSaveOnlyWhenCalculated) {
     EXPECT_EQ(Prompt.Shown[0].Caption, "Information");
     EXPECT_EQ(Prompt.Shown[0].Text, "Do you want yo save data?");
     EXPECT_EQ(Prompt.Shown[0].Buttons, TMsgButtons::YesNo);
+
+    // Yes runs Save; cancelling its dialog still closes.
+    FillShortRow(ws);
+    ws.FNotCalculated = false;
+    Prompt.Shown.clear();
+    Prompt.Answers.push_back(TMsgResult::Yes);
+    EXPECT_TRUE(ws.FormClose());
+    ASSERT_EQ(Prompt.Shown.size(), 2u);
+    EXPECT_EQ(Prompt.Shown[1].Kind, "save");
 }
 
 TEST_F(WorkspaceTest, ResultAreaShowsAndEmptiesAColumn) {
