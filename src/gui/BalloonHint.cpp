@@ -1,0 +1,153 @@
+#include "gui/BalloonHint.h"
+
+#include "gui/QtUserPrompt.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrova::gui {
+
+namespace {
+
+constexpr int TailHeight = 12;
+constexpr int TailInset = 22; // from the balloon's side to the tail's tip
+constexpr int Radius = 8;
+
+QPointer<TBalloonHint>& Shown() {
+    static QPointer<TBalloonHint> balloon;
+    return balloon;
+}
+
+} // namespace
+
+TBalloonHint* TBalloonHint::Show(QWidget* anchor, const QString& title, const QString& text, int displayMs) {
+    HideCurrent();
+    auto* balloon = new TBalloonHint(anchor, title, text, displayMs);
+    Shown() = balloon;
+    balloon->show();
+    return balloon;
+}
+
+void TBalloonHint::HideCurrent() {
+    if (TBalloonHint* balloon = Shown()) {
+        Shown() = nullptr;
+        balloon->hide();
+        balloon->deleteLater();
+    }
+}
+
+TBalloonHint* TBalloonHint::Current() {
+    return Shown();
+}
+
+TBalloonHint::TBalloonHint(QWidget* anchor, const QString& title, const QString& text, int displayMs)
+    : QWidget(anchor ? anchor->window() : nullptr, Qt::ToolTip | Qt::FramelessWindowHint), Anchor_(anchor) {
+    setObjectName(QStringLiteral("BalloonHint"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    Title_ = new QLabel(title, this);
+    Title_->setObjectName(QStringLiteral("BalloonTitle"));
+    QFont bold = Title_->font();
+    bold.setBold(true);
+    Title_->setFont(bold);
+    Text_ = new QLabel(MessageText(text.toStdString()), this);
+    Text_->setObjectName(QStringLiteral("BalloonText"));
+    Text_->setTextFormat(Qt::PlainText);
+    for (QLabel* label : {Title_, Text_}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, QColor(0x1d, 0x2b, 0x3a));
+        label->setPalette(p);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(6);
+    layout->addWidget(Title_);
+    layout->addWidget(Text_);
+    Place();
+
+    Timer_.setSingleShot(true);
+    connect(&Timer_, &QTimer::timeout, this, [this] {
+        if (Shown() == this) HideCurrent();
+    });
+    Timer_.start(displayMs);
+    qApp->installEventFilter(this);
+}
+
+QString TBalloonHint::Title() const {
+    return Title_->text();
+}
+
+QString TBalloonHint::Text() const {
+    return Text_->text();
+}
+
+void TBalloonHint::Place() {
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->setContentsMargins(14, 10 + TailHeight, 14, 12);
+    QSize size = sizeHint();
+    if (!Anchor_) {
+        resize(size);
+        setMask(QRegion(Outline().toFillPolygon().toPolygon()));
+        return;
+    }
+    const QRect anchor(Anchor_->mapToGlobal(QPoint(0, 0)), Anchor_->size());
+    const QPoint tip(anchor.center().x(), anchor.bottom() + 1);
+    const QRect screen =
+        (Anchor_->screen() ? Anchor_->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+
+    // Left and down from the picture by default; turned where the screen ends.
+    TailRight_ = tip.x() - size.width() + TailInset >= screen.left();
+    Below_ = tip.y() + size.height() <= screen.bottom();
+    if (!Below_) {
+        layout->setContentsMargins(14, 10, 14, 12 + TailHeight);
+        size = sizeHint();
+    }
+    const int x = TailRight_ ? tip.x() - size.width() + TailInset : tip.x() - TailInset;
+    const int y = Below_ ? tip.y() : anchor.top() - size.height();
+    resize(size);
+    move(QPoint(std::clamp(x, screen.left(), std::max(screen.left(), screen.right() - size.width())), y));
+    setMask(QRegion(Outline().toFillPolygon().toPolygon()));
+}
+
+QPainterPath TBalloonHint::Outline() const {
+    const QRectF body =
+        QRectF(rect()).adjusted(0, Below_ ? TailHeight : 0, -1, Below_ ? -1 : -TailHeight - 1);
+    QPainterPath path;
+    path.addRoundedRect(body, Radius, Radius);
+    const qreal tipX = TailRight_ ? width() - TailInset : TailInset;
+    QPainterPath tail;
+    if (Below_) {
+        tail.moveTo(tipX, 0);
+        tail.lineTo(tipX + (TailRight_ ? -14 : 4), body.top() + 1);
+        tail.lineTo(tipX + (TailRight_ ? -4 : 14), body.top() + 1);
+    } else {
+        tail.moveTo(tipX, height() - 1);
+        tail.lineTo(tipX + (TailRight_ ? -14 : 4), body.bottom() - 1);
+        tail.lineTo(tipX + (TailRight_ ? -4 : 14), body.bottom() - 1);
+    }
+    tail.closeSubpath();
+    return path.united(tail);
+}
+
+void TBalloonHint::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x8f, 0xa3, 0xb8), 1));
+    painter.setBrush(QColor(0xff, 0xfd, 0xf2));
+    painter.drawPath(Outline().translated(0.5, 0.5));
+}
+
+bool TBalloonHint::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && Shown() == this) HideCurrent();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kestrova::gui
