@@ -30,7 +30,10 @@ TCommandRegistrar::TCommandRegistrar(const char* name, const char* description, 
     Registry().push_back(TEntry{name, description, std::move(setup)});
 }
 
-void PrintJson(const nlohmann::json& value) { std::cout << value.dump() << std::endl; }
+// Texts read from 8-bit files may hold bytes that are not UTF-8: they print as U+FFFD.
+void PrintJson(const nlohmann::json& value) {
+    std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+}
 
 } // namespace kestrova::cli
 

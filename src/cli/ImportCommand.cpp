@@ -1,0 +1,70 @@
+// kestrova-cli import: a new workspace loads a price export or a workspace file, and what it
+// took from it is printed: the number of source rows, the two price rows and the long-term prices.
+
+#include "cli/CliCommand.h"
+#include "cli/LoadFile.h"
+
+#include <iostream>
+#include <memory>
+
+namespace kestrova::cli {
+
+namespace {
+
+struct TImportOptions {
+    std::string File;
+    std::optional<int> Decimals;
+    std::optional<std::string> Column;
+    bool Json = false;
+};
+
+std::vector<std::string> Row(const TfrmNeuralNetExtend& ws, int first) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 10; ++i)
+        texts.push_back(ws.Edit(first + i));
+    return texts;
+}
+
+void PrintRow(const char* title, const std::vector<std::string>& texts) {
+    std::cout << title;
+    for (const auto& text : texts)
+        std::cout << "  " << text;
+    std::cout << "\n";
+}
+
+int RunImport(const TImportOptions& o) {
+    TScriptedPrompt prompt;
+    TfrmNeuralNetExtend ws;
+    if (o.Decimals) ws.SetDecimalComboBox(*o.Decimals - 1);
+    LoadIntoWorkspace(ws, prompt, o.File, o.Column);
+
+    const auto shortFields = Row(ws, 1);
+    const auto longFields = Row(ws, 11);
+    if (o.Json) {
+        PrintJson({{"source_lines", ws.FLongTermSource.Count()},
+                   {"short_fields", shortFields},
+                   {"long_fields", longFields},
+                   {"long_prices", ws.FLongPrices}});
+        return ExitOk;
+    }
+    std::cout << "Source lines: " << ws.FLongTermSource.Count() << "\n";
+    PrintRow("Short term: ", shortFields);
+    PrintRow("Long term:  ", longFields);
+    std::cout << "Long-term prices: " << ws.FLongPrices.size() << "\n";
+    return ExitOk;
+}
+
+const TCommandRegistrar registrar(
+    "import", "Load a price export (CSV, XML, TXT) or a workspace file (SAV) into a new workspace",
+    [](CLI::App& sub) -> TCommandRunner {
+        auto o = std::make_shared<TImportOptions>();
+        sub.add_option("file", o->File, "the file to load")->required();
+        sub.add_option("--decimals", o->Decimals, "decimals of the prices")->check(CLI::Range(1, 5));
+        AddColumnOption(sub, o->Column);
+        sub.add_flag("--json", o->Json, "print one JSON object");
+        return [o] { return RunImport(*o); };
+    });
+
+} // namespace
+
+} // namespace kestrova::cli

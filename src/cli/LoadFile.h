@@ -1,0 +1,22 @@
+// Loading a file into a new workspace from the command line, as the Load command does: the open
+// dialog is answered with the file and the column prompt with --column (its preset without).
+#pragma once
+
+#include "base/ScriptedPrompt.h"
+#include "cli/CliCommand.h"
+#include "workspace/Workspace.h"
+
+#include <optional>
+#include <string>
+
+namespace kestrova::cli {
+
+// Adds the --column option to a subcommand.
+void AddColumnOption(CLI::App& sub, std::optional<std::string>& column);
+
+// Runs Load with the answers queued on prompt. A message box the load showed ("Unsupported file
+// format!") ends the command as an error with its text; errors of the load itself are thrown on.
+void LoadIntoWorkspace(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::string& file,
+                       const std::optional<std::string>& column);
+
+} // namespace kestrova::cli

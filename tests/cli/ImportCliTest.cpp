@@ -1,0 +1,106 @@
+#include "support/RunProcess.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using kestrova::test::DataFile;
+using kestrova::test::RunProcess;
+using kestrova::test::TTempDir;
+
+namespace {
+
+// The program runs from a copy in a temporary folder, beside its own options file.
+class ImportCliTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    std::string Cli = Dir.File("kestrova-cli");
+    void SetUp() override { std::filesystem::copy_file(KESTROVA_CLI_PATH, Cli); }
+};
+
+std::vector<std::string> Texts(const nlohmann::json& array) {
+    return array.get<std::vector<std::string>>();
+}
+
+} // namespace
+
+TEST_F(ImportCliTest, MetaTraderExport) {
+    auto r = RunProcess(Cli, {"import", DataFile("import_metatrader_60.csv"), "--json"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    auto json = nlohmann::json::parse(r.Out);
+    EXPECT_EQ(json.at("source_lines"), 60);
+    const std::vector<std::string> last10{"1.0806", "1.0819", "1.0811", "1.0824", "1.0816",
+                                          "1.0809", "1.0821", "1.0814", "1.0827", "1.0819"};
+    EXPECT_EQ(Texts(json.at("short_fields")), last10);
+    EXPECT_EQ(Texts(json.at("long_fields")), last10);
+    ASSERT_EQ(json.at("long_prices").size(), 50u);
+    EXPECT_EQ(json["long_prices"][0].get<double>(), 1.08077);
+    EXPECT_EQ(json["long_prices"][49].get<double>(), 1.08188);
+
+    auto table = RunProcess(Cli, {"import", DataFile("import_tradestation.xml")});
+    ASSERT_EQ(table.ExitCode, 0) << table.Err;
+    EXPECT_NE(table.Out.find("Source lines: 12\n"), std::string::npos) << table.Out;
+    EXPECT_NE(table.Out.find("1.2124\n"), std::string::npos) << table.Out;
+
+    // The decimals are stored in the options file, as the workspace's selector does.
+    auto two = RunProcess(Cli, {"import", DataFile("import_dealbook.txt"), "--decimals", "2", "--json"});
+    ASSERT_EQ(two.ExitCode, 0) << two.Err;
+    EXPECT_EQ(nlohmann::json::parse(two.Out)["short_fields"][9], "1.31");
+    auto again = RunProcess(Cli, {"import", DataFile("import_dealbook.txt"), "--json"});
+    EXPECT_EQ(nlohmann::json::parse(again.Out)["short_fields"][9], "1.31");
+}
+
+TEST_F(ImportCliTest, ColumnAnswersThePrompt) {
+    std::string rows;
+    for (int i = 0; i < 12; ++i)
+        rows += "2024.03.01\t1.10" + std::to_string(10 + i) + "\t1.20" + std::to_string(10 + i) + "\t77\n";
+    std::string file = Dir.Write("four-fields.csv", rows);
+    auto preset = RunProcess(Cli, {"import", file, "--json"});
+    ASSERT_EQ(preset.ExitCode, 0) << preset.Err;
+    EXPECT_EQ(nlohmann::json::parse(preset.Out)["short_fields"][9], "77.0000");
+    auto second = RunProcess(Cli, {"import", file, "--column", "2", "--json"});
+    ASSERT_EQ(second.ExitCode, 0) << second.Err;
+    EXPECT_EQ(nlohmann::json::parse(second.Out)["short_fields"][9], "1.2021");
+    auto wrong = RunProcess(Cli, {"import", file, "--column", "two"});
+    EXPECT_EQ(wrong.ExitCode, 1);
+    EXPECT_EQ(wrong.Err, "'two' is not a valid integer value\n");
+}
+
+TEST_F(ImportCliTest, WorkspaceFileShowsWhatItHolds) {
+    std::string file = Dir.Write("w.SAV", "[Main]\r\nVal_1_10=1.3358\r\nVal_2_01=caf\xE9\r\n"
+                                          "SumSignal_2_Count=3\r\nSumSignal_20=1.5\r\n");
+    auto r = RunProcess(Cli, {"import", file, "--json"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    auto json = nlohmann::json::parse(r.Out);
+    EXPECT_EQ(json.at("source_lines"), 2);
+    EXPECT_EQ(json["short_fields"][9], "1.3358");
+    EXPECT_EQ(json["long_fields"][0], "caf\xEF\xBF\xBD"); // an 8-bit text is printed, not refused
+    EXPECT_TRUE(json.at("long_prices").empty());
+}
+
+TEST_F(ImportCliTest, ErrorsAndUsage) {
+    struct Case {
+        std::vector<std::string> Args;
+        int ExitCode;
+        std::string Err;
+    };
+    const std::string nine = Dir.Write("nine.csv", "a,b,c,d,e,1.5,f\r\n"
+                                                   "a,b,c,d,e,1.5,f\r\na,b,c,d,e,1.5,f\r\na,b,c,d,e,1.5,f\r\n"
+                                                   "a,b,c,d,e,1.5,f\r\na,b,c,d,e,1.5,f\r\na,b,c,d,e,1.5,f\r\n"
+                                                   "a,b,c,d,e,1.5,f\r\na,b,c,d,e,1.5,f\r\n");
+    const Case cases[] = {
+        {{"import", Dir.Write("prices.dat", "1\n")}, 1, "Unsupported file format!\n"},
+        {{"import", Dir.File("missing.csv")}, 1, "File not found\n"},
+        {{"import", nine}, 1, "List index out of bounds (-1)\n"},
+        {{"import", Dir.Path() + "/"}, 1, "Unsupported file format!\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = RunProcess(Cli, c.Args);
+        EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Args[1];
+        EXPECT_EQ(r.Err, c.Err) << c.Args[1];
+        EXPECT_TRUE(r.Out.empty()) << c.Args[1];
+    }
+    EXPECT_EQ(RunProcess(Cli, {"import"}).ExitCode, 2);
+    EXPECT_EQ(RunProcess(Cli, {"import", nine, "--decimals", "9"}).ExitCode, 2);
+}
