@@ -2,10 +2,11 @@
 // them, then Calculate; both horizons are printed as JSON or as a short table.
 //
 // The run has three stages, each its own function: the parameters (time frame, decimals, pip
-// distances), the prices (typed rows here; loading a file fits in FillPrices), and the output.
+// distances), the prices (typed rows, or a file loaded as the Load command does), and the output.
 // A workspace that already holds a calculated result is printed without calculating again.
 
 #include "cli/CliCommand.h"
+#include "cli/LoadFile.h"
 
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
@@ -32,6 +33,9 @@ struct TSignalOptions {
     std::optional<std::string> TakeProfit;
     std::optional<std::uint64_t> Seed;
     bool Json = false;
+    std::string File;                  // a price export or workspace file instead of typed rows
+    std::optional<std::string> Column; // the answer to the column prompt of an unusual export
+    std::optional<std::string> Save;   // the workspace file written after the calculation
 };
 
 std::vector<std::string> SplitPrices(const std::string& list, const char* option) {
@@ -140,8 +144,18 @@ int RunSignal(const TSignalOptions& o) {
     if (o.Seed) SetFixedSeed(*o.Seed);
     TfrmNeuralNetExtend ws;
     TypeParameters(ws, o);
-    FillPrices(ws, o);
+    if (!o.File.empty()) {
+        if (!o.Short.empty() || !o.Long.empty())
+            throw CLI::ValidationError("FILE", "give either FILE or typed rows (--short, --long)");
+        LoadIntoWorkspace(ws, prompt, o.File, o.Column);
+        // A workspace file brings its own time frame, and with it the stored parameters: the
+        // options given win, as a trader would type them after loading.
+        TypeParameters(ws, o);
+    } else {
+        FillPrices(ws, o);
+    }
     if (ws.FNotCalculated) ws.CalculateButtonClick();
+    if (o.Save) ws.WriteWorkspaceFile(*o.Save);
     if (o.Json) {
         PrintJson({{"short", HorizonJson(ViewOf(ws, THorizon::Short))},
                    {"long", HorizonJson(ViewOf(ws, THorizon::Long))}});
@@ -164,6 +178,10 @@ const TCommandRegistrar registrar(
         sub.add_option("--take-profit", o->TakeProfit, "take-profit distance in pips");
         sub.add_option("--seed", o->Seed, "a fixed seed for every random draw, so that a run repeats");
         sub.add_flag("--json", o->Json, "print one JSON object");
+        sub.add_option("file", o->File,
+                       "a price export (CSV, XML, TXT) or workspace file (SAV) to load instead");
+        AddColumnOption(sub, o->Column);
+        sub.add_option("--save", o->Save, "write the workspace to this workspace file after the calculation");
         return [o] { return RunSignal(*o); };
     });
 
