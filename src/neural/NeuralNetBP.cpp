@@ -9,17 +9,13 @@
 
 namespace kestrova {
 
-namespace {
-
-double CallActivation(const void* net, double x) {
+double TNeuralNetBP::CallActivation(const void* net, double x) {
     return static_cast<const TNeuralNetBP*>(net)->Activation(x);
 }
 
-double CallDerivative(const void* net, double y) {
+double TNeuralNetBP::CallDerivative(const void* net, double y) {
     return static_cast<const TNeuralNetBP*>(net)->Derivative(y);
 }
-
-} // namespace
 
 TNeuralNetBP::TNeuralNetBP() {
     NeuronsInLayer_.Add("0");
@@ -159,14 +155,6 @@ std::unique_ptr<TLayer> TNeuralNetBP::NewLayer(int number, int neuronCount) {
 }
 
 // --- computing -------------------------------------------------------------------------------
-
-double TNeuralNetBP::Activation(double x) const {
-    return 1.0 / (1.0 + std::exp(-Alpha_ * x));
-}
-
-double TNeuralNetBP::Derivative(double y) const {
-    return Alpha_ * y * (1.0 - y);
-}
 
 void TNeuralNetBP::Compute(const TVectorFloat& inputs) {
     if (static_cast<int>(inputs.size()) != InputCount())

@@ -6,6 +6,7 @@
 #include "neural/NeuralNet.h"
 #include "neural/NotifyStringList.h"
 
+#include <cmath>
 #include <functional>
 
 namespace kestrova {
@@ -46,8 +47,10 @@ public:
     virtual double GetOutput(int index) const;
     // The unit's own output, whatever a descendant makes of Output.
     double UnitOutput(int index) const;
-    virtual double Activation(double x) const;
-    virtual double Derivative(double y) const;
+    // The logistic with slope Alpha, and its derivative expressed through its value y. Defined
+    // here so that the teaching loop can inline them when they are not overridden.
+    virtual double Activation(double x) const { return 1.0 / (1.0 + std::exp(-Alpha_ * x)); }
+    virtual double Derivative(double y) const { return Alpha_ * y * (1.0 - y); }
     virtual void Propagate();
 
     // --- teaching --------------------------------------------------------------------------
@@ -127,13 +130,28 @@ protected:
     virtual void DoEpochPassed();
 
     std::unique_ptr<TLayer> NewLayer(int number, int neuronCount) override;
+    // True when the per-pattern steps of teaching (LoadInputPattern, LoadOutputPattern, Propagate,
+    // PatternError, CalcDeltas, AdjustWeights, Activation, Derivative) are those of this class.
+    // Each class answers for its exact self only, so a descendant that overrides a step is
+    // always taught step by step through its overrides.
+    virtual bool OwnTeachingSteps() const;
 
 private:
+    // The network's Activation and Derivative as the units call them.
+    static double CallActivation(const void* net, double x);
+    static double CallDerivative(const void* net, double y);
     // The unit counts of NeuronsInLayer as they would be built, checked against the bounds.
     TVectorInt ParseNeuronCounts(const std::vector<std::string>& lines) const;
     // Refuses pattern matrices that do not fit the layers before teaching starts.
     void CheckPatternShapes() const;
     void TeachEpoch();
+    // The units of every layer with their weight vectors, gathered for one epoch of the fused
+    // teaching loop; false when something does not fit, and the epoch then goes step by step,
+    // where the steps report it.
+    bool PrepareFusedEpoch();
+    // LoadInputPattern .. AdjustWeights for pattern p, in one pass with the same arithmetic;
+    // returns the pattern error.
+    double TeachPatternFused(int p);
 
     double Alpha_ = 1;
     bool AutoInit_ = true;
@@ -167,6 +185,13 @@ private:
     // per pattern: the outputs of layer a-1 gathered for layer a, and the shuffle's marks.
     std::vector<TVectorFloat> LayerInputs_;
     std::vector<char> ShuffleMarks_;
+    struct TUnitRef {
+        TNeuronBP* Unit;
+        double* Weights;
+        double* DeltaWeights;
+    };
+    std::vector<TUnitRef> FusedUnits_;         // all units, layer after layer
+    std::vector<std::size_t> FusedLayerStart_; // index of each layer's first unit, and the end
 };
 
 } // namespace kestrova

@@ -8,6 +8,8 @@
 #include "neural/NeuralLimits.h"
 #include "neural/SampleFile.h"
 
+#include <typeinfo>
+
 namespace kestrova {
 
 std::int64_t RoundHalfEven(std::int64_t numerator, std::int64_t denominator) {
@@ -210,6 +212,11 @@ void TNeuralNetExtended::TeachFromFields() {
     copyFields(ftInput, InputPatterns_, TestInputPatterns_, InputFieldIndex_);
     copyFields(ftOutput, OutputPatterns_, TestOutputPatterns_, OutputFieldIndex_);
     Teach();
+}
+
+// The per-pattern steps are inherited unchanged.
+bool TNeuralNetExtended::OwnTeachingSteps() const {
+    return typeid(*this) == typeid(TNeuralNetExtended);
 }
 
 void TNeuralNetExtended::DoBeforeTeach() {

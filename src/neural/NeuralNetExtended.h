@@ -107,6 +107,7 @@ protected:
     void SetDefaults() override;
     void DoBeforeTeach() override;
     void DoEpochPassed() override;
+    bool OwnTeachingSteps() const override;
 
 private:
     // Teaching rows out of rows, for UseForTeach below 100.

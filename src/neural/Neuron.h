@@ -19,6 +19,7 @@ public:
     TNeuronFunction(const void* object, TCall call) : Object_(object), Call_(call) {}
     double operator()(double x) const { return Call_(Object_, x); }
     explicit operator bool() const { return Call_ != nullptr; }
+    bool operator==(const TNeuronFunction& other) const = default;
 
 private:
     const void* Object_ = nullptr;

@@ -306,3 +306,57 @@ TEST(Teach, SingleLayerNetworkTeachesNothing) {
     EXPECT_DOUBLE_EQ(net.TeachErrorMax(), (0.75 * 0.75 + 0.5 * 0.5) / 2);
     EXPECT_DOUBLE_EQ(net.Output(1), 0.5);
 }
+
+namespace {
+
+// Descendants: one that changes nothing, one with its own activation (a logistic of slope 3).
+class TPlainDescendant : public TNeuralNetBP {};
+
+class TSteepDescendant : public TNeuralNetBP {
+public:
+    double Activation(double x) const override { return 1.0 / (1.0 + std::exp(-3.0 * x)); }
+    double Derivative(double y) const override { return 3.0 * y * (1.0 - y); }
+};
+
+std::vector<TVectorFloat> TaughtWeights(TNeuralNetBP& net, std::uint64_t s) {
+    TFixedSeed seed(s);
+    net.CreateLayers({3, 5, 4, 2});
+    for (int p = 0; p < 7; ++p)
+        net.AddPattern({p * 0.1, 1 - p * 0.1, 0.5}, {p % 2 * 1.0, 0.3});
+    net.SetEpochCount(200);
+    net.Teach();
+    std::vector<TVectorFloat> weights;
+    for (int a = 1; a < net.LayerCount(); ++a)
+        for (int i = 0; i < net.Layers(a).NeuronCount(); ++i)
+            weights.push_back(net.Layers(a).Neurons(i).Weights());
+    weights.push_back({net.TeachErrorMax(), net.TeachErrorMid(), net.TeachErrorSum()});
+    return weights;
+}
+
+} // namespace
+
+TEST(Teach, DescendantsAreTaughtThroughTheirOwnSteps) {
+    // Taught step by step through the virtual operations, the same network ends with the
+    // very same weights as taught by the network's own loop.
+    TNeuralNetBP own;
+    TPlainDescendant descendant;
+    EXPECT_EQ(TaughtWeights(own, 17), TaughtWeights(descendant, 17));
+
+    TNeuralNetBP slope3;
+    slope3.SetAlpha(3);
+    TSteepDescendant steep;
+    EXPECT_EQ(TaughtWeights(slope3, 18), TaughtWeights(steep, 18));
+
+    // A unit given an activation of its own is computed by it.
+    TNeuralNetBP custom;
+    custom.CreateLayers({1, 1});
+    custom.AddPattern({1}, {0.5});
+    custom.SetEpochCount(1);
+    int calls = 0;
+    custom.LayersBP(1).NeuronsBP(0).OnActivation = TNeuronFunction(&calls, [](const void* counter, double x) {
+        ++*static_cast<int*>(const_cast<void*>(counter));
+        return x;
+    });
+    custom.Teach();
+    EXPECT_EQ(calls, 1);
+}
