@@ -194,8 +194,10 @@ bool TNeuralNetBP::OwnTeachingSteps() const {
 bool TNeuralNetBP::PrepareFusedEpoch() {
     const std::size_t layers = Layers_.size();
     if (layers == 0) return false;
-    for (const auto& layer : Layers_)
-        if (typeid(*layer) != typeid(TLayerBP)) return false;
+    for (const auto& layer : Layers_) {
+        const TLayer& built = *layer;
+        if (typeid(built) != typeid(TLayerBP)) return false;
+    }
     const auto inputs = Layers_.front()->Neurons_.size();
     const auto outputs = Layers_.back()->Neurons_.size();
     if (InputPatterns_.size() != static_cast<std::size_t>(PatternCount_) ||

@@ -282,3 +282,55 @@ TEST(NeuralNetBP, ComputeRunsTheLayersAndOutputReadsTheLastOne) {
     EXPECT_THROW(single.Output(0), ENeuralRangeError);
     EXPECT_NO_THROW(single.Compute({}));
 }
+
+namespace {
+
+// The abstract network with the simplest layer handling, to reach its own builder.
+class TPlainNet : public TNeuralNet {
+public:
+    void AddLayer(int) override {}
+    void DeleteLayer(int) override {}
+};
+
+} // namespace
+
+TEST(NeuralNet, CreateLayersBuildsPlainUnitsWithoutBias) {
+    TPlainNet net;
+    net.CreateLayers({2, 3});
+    ASSERT_EQ(net.LayerCount(), 2);
+    EXPECT_EQ(net.Layers(1).Neurons(2).WeightCount(), 2);
+    EXPECT_EQ(dynamic_cast<TNeuronBP*>(&net.Layers(1).Neurons(0)), nullptr);
+    EXPECT_THROW(net.CreateLayers({2, -1}), ENeuronCountError);
+    EXPECT_EQ(net.LayerCount(), 2);
+    net.SetLayerCount(3);
+    EXPECT_EQ(net.Layers(2).NeuronCount(), 0);
+}
+
+TEST(NeuralNetBP, InitWeightsDrawsFromZeroToOneAndShakeMovesByAtMostFiveHundredths) {
+    TNeuralNetBP net;
+    net.CreateLayers({3, 4, 2});
+    net.InitWeights();
+    std::vector<TVectorFloat> before;
+    for (int a = 1; a < 3; ++a)
+        for (int i = 0; i < net.Layers(a).NeuronCount(); ++i) {
+            for (double w : net.Layers(a).Neurons(i).Weights()) {
+                EXPECT_GE(w, 0);
+                EXPECT_LT(w, 1);
+            }
+            before.push_back(net.Layers(a).Neurons(i).Weights());
+        }
+    EXPECT_NE(before[0], before[1]);
+    net.ShakeWeights();
+    std::size_t unit = 0;
+    bool moved = false;
+    for (int a = 1; a < 3; ++a)
+        for (int i = 0; i < net.Layers(a).NeuronCount(); ++i, ++unit)
+            for (int j = 0; j < net.Layers(a).Neurons(i).WeightCount(); ++j) {
+                const double change =
+                    net.Layers(a).Neurons(i).GetWeight(j) - before[unit][static_cast<std::size_t>(j)];
+                EXPECT_GE(change, -0.05 - 1e-12);
+                EXPECT_LT(change, 0.05 + 1e-12);
+                moved = moved || change != 0;
+            }
+    EXPECT_TRUE(moved);
+}
