@@ -3,17 +3,17 @@
 // probabilities and its stop-loss and take-profit levels.
 #include "workspace/Workspace.h"
 
-#include "app/OptionsStore.h"
 #include "base/AppPaths.h"
 #include "base/Errors.h"
-#include "base/IniFile.h"
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 #include "signal/SignalScores.h"
 #include "signal/TeachingSample.h"
 #include "tools/ToolLinks.h"
+#include "workspace/TimeFrameStore.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace kestrova {
@@ -26,21 +26,30 @@ const char* const ShortSampleFile = "1.txt";
 const char* const LongSampleFile = "2.txt";
 
 // The teaching-sample file of one horizon: written on creation, gone when the horizon is done,
-// whether it ended normally or with an error.
+// whether it ended normally or with an error. It lives only for the teaching, so it is written
+// plainly, without the synced replace that the user's files get.
 class TSampleFile {
 public:
     TSampleFile(const std::string& name, const TVector& series) : Path_(InExecutableDir(name)) {
-        WriteFileAtomically(Path_, TeachingSampleText(series));
+        const std::string text = TeachingSampleText(series);
+        std::FILE* file = std::fopen(Path_.c_str(), "wb");
+        if (!file) throw EWriteError(Path_);
+        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (std::fclose(file) != 0 || !written) {
+            Remove();
+            throw EWriteError(Path_);
+        }
     }
-    ~TSampleFile() {
-        std::error_code ignored;
-        std::filesystem::remove(Path_, ignored);
-    }
+    ~TSampleFile() { Remove(); }
     TSampleFile(const TSampleFile&) = delete;
     TSampleFile& operator=(const TSampleFile&) = delete;
     const std::string& Path() const { return Path_; }
 
 private:
+    void Remove() const {
+        std::error_code ignored;
+        std::filesystem::remove(Path_, ignored);
+    }
     std::string Path_;
 };
 
@@ -102,7 +111,7 @@ void TfrmNeuralNetExtend::CalculateButtonClick() {
     }
     const int stopLoss = ParseInteger(StopLossEdit_);
     const int takeProfit = ParseInteger(TakeProfitEdit_);
-    WriteTimeFrameParams(TimeFrame_, stopLoss, takeProfit, DecimalIndex_ + 1);
+    StoreTimeFrameParams(TimeFrame_, stopLoss, takeProfit, DecimalIndex_ + 1);
     TimeFrameComboBoxChange();
     ResetResults();
 

@@ -7,6 +7,7 @@
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 #include "tools/ToolLinks.h"
+#include "workspace/TimeFrameStore.h"
 
 #include <algorithm>
 
@@ -239,7 +240,7 @@ void TfrmNeuralNetExtend::DecimalComboBoxPropertiesChange() {
     Changed();
     const int takeProfit = ParseInteger(TakeProfitEdit_);
     const int stopLoss = ParseInteger(StopLossEdit_);
-    WriteTimeFrameParams(TimeFrame_, stopLoss, takeProfit, FDecimals);
+    StoreTimeFrameParams(TimeFrame_, stopLoss, takeProfit, FDecimals);
     if (MoneyManagerExists()) RefreshMoneyManager();
 }
 

@@ -356,3 +356,21 @@ TEST_F(CalculateTest, FromAFileWithFewerThanFivePricesTheLongTermStops) {
     EXPECT_FALSE(ws.LongColumn.SignalVisible || ws.ProgressVisible);
     EXPECT_FALSE(FileExists(Dir.File("2.txt")));
 }
+
+TEST_F(CalculateTest, TheOptionsFileIsRewrittenOnlyWhenAValueChanges) {
+    TfrmNeuralNetExtend ws;
+    FillRows(ws, false);
+    FailFileWritesForTesting(1);
+    TfrmNeuralNetExtend second; // stores the same values: nothing to write
+    ws.SetStopLossEdit("31");
+    try {
+        ws.CalculateButtonClick();
+        ADD_FAILURE() << "no error";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + OptionsFilePath());
+    }
+    FailFileWritesForTesting(0);
+    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_EQ(Prompt.ProcessEventsCalls, 0);
+    EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 30);
+}

@@ -1,0 +1,348 @@
+// The whole Calculate of a workspace with both rows complete, against its floor: the same two
+// teaching runs written with fixed arrays for this one shape (4-4-4-1, on-line back-propagation
+// with momentum, 10000 epochs), with no files, fields, events or signal rules around them.
+//
+//   ten   - typed rows: 6 short-term and 6 long-term patterns;
+//   fifty - loaded from a 60-row export: 6 short-term and 46 long-term patterns.
+//
+// Before measuring, the baseline is checked to compute exactly what Calculate teaches: fed with
+// the same seed it must end with the very weights of both networks.
+//
+// Google Benchmark by default (use --benchmark_repetitions=N for medians), or one run for
+// timing a whole process from outside:  bench_calculate --once calculate|baseline ten|fifty [times]
+
+#include "base/AppPaths.h"
+#include "base/NumberText.h"
+#include "base/Random.h"
+#include "base/ScriptedPrompt.h"
+#include "signal/TeachingSample.h"
+#include "signal/Wavelets.h"
+#include "workspace/Workspace.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace kestrova;
+
+namespace {
+
+constexpr std::uint64_t Seed = 20240611;
+constexpr int Epochs = 10000;
+constexpr int MaxPatterns = 46;
+constexpr int ExportRows = 60;
+
+const char* const ShortPrices[10] = {"1.33580", "1.33550", "1.33580", "1.33570", "1.33575",
+                                     "1.33565", "1.33570", "1.33570", "1.33569", "1.33568"};
+const char* const PeakPrices[10] = {"1.3100", "1.3350", "1.3200", "1.3450", "1.3300",
+                                    "1.3550", "1.3400", "1.3650", "1.3500", "1.3700"};
+
+std::string ExportClose(int i) {
+    return FormatFixed(1.33 + 0.01 * std::sin(i / 6.0) + 0.002 * std::cos(i / 1.7), 4);
+}
+
+// A folder that stands in for the folder of the executable (options file, sample files) and
+// holds the export.
+class TBenchFolder {
+public:
+    TBenchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        Path_ = pattern;
+        SetExecutableDir(Path_);
+        std::ofstream out(ExportPath(), std::ios::binary);
+        for (int i = 0; i < ExportRows; ++i)
+            out << "2024.03.01,10:00,1,1,1," << ExportClose(i) << ",5\r\n";
+    }
+    ~TBenchFolder() {
+        SetExecutableDir("");
+        std::error_code ignored;
+        std::filesystem::remove_all(Path_, ignored);
+    }
+    std::string ExportPath() const { return Path_ + "/prices.csv"; }
+
+private:
+    std::string Path_;
+};
+
+// --- the workspace ---------------------------------------------------------------------------
+
+std::unique_ptr<TfrmNeuralNetExtend> MakeWorkspace(bool fifty, TScriptedPrompt& prompt,
+                                                   const TBenchFolder& folder) {
+    auto ws = std::make_unique<TfrmNeuralNetExtend>();
+    if (fifty) {
+        prompt.FileNames.push_back(folder.ExportPath());
+        ws->LoadButtonClick();
+    } else {
+        for (int i = 0; i < 10; ++i) {
+            ws->SetShortPrice(i, ShortPrices[i]);
+            ws->SetLongPrice(i, PeakPrices[i]);
+        }
+    }
+    return ws;
+}
+
+// --- the baseline ----------------------------------------------------------------------------
+
+struct TPatterns {
+    int Count = 0;
+    double Inputs[MaxPatterns][4];
+    double Targets[MaxPatterns];
+};
+
+// The windows of a series as the network learns them: five decimals, as in the sample file,
+// then the logistic with slope 0.01.
+TPatterns PatternsOf(const TVector& series) {
+    auto norm = [](double v) { return 1.0 / (1.0 + std::exp(-(0.01 * v))); };
+    TPatterns p;
+    p.Count = static_cast<int>(series.size()) - 4;
+    for (int r = 0; r < p.Count; ++r) {
+        for (int k = 0; k < 5; ++k) {
+            const double v = ParsePrice(FormatFixed(series[static_cast<std::size_t>(r + k)], 5));
+            (k < 4 ? p.Inputs[r][k] : p.Targets[r]) = norm(v);
+        }
+    }
+    return p;
+}
+
+struct TBaselineCase {
+    TPatterns Short, Long;
+};
+
+TBaselineCase BaselineCase(bool fifty) {
+    TBaselineCase c;
+    // A loaded export fills both rows with its last ten closes.
+    TVector prices;
+    if (fifty) {
+        for (int i = ExportRows - 10; i < ExportRows; ++i)
+            prices.push_back(ParsePrice(ExportClose(i)));
+    } else {
+        for (const char* text : ShortPrices)
+            prices.push_back(ParsePrice(text));
+    }
+    TDecomposition d = Decompose(prices, 2, 2);
+    c.Short = PatternsOf(Denoise(d));
+    TVector longPrices;
+    if (fifty) {
+        for (int i = ExportRows - 50; i < ExportRows; ++i)
+            longPrices.push_back(ParsePrice(ExportClose(i)));
+    } else {
+        for (const char* text : PeakPrices)
+            longPrices.push_back(ParsePrice(text));
+    }
+    c.Long = PatternsOf(longPrices);
+    return c;
+}
+
+class TBaseline {
+public:
+    double W1[4][5], W2[4][5], W3[5];
+
+    void Teach(const TPatterns& s, int epochs) {
+        const double alpha = 1, rate = 0.1, momentum = 0.9;
+        Randomize();
+        for (auto& unit : W1)
+            for (double& w : unit)
+                w = RandomUnit();
+        for (auto& unit : W2)
+            for (double& w : unit)
+                w = RandomUnit();
+        for (double& w : W3)
+            w = RandomUnit();
+        double D1[4][5] = {}, D2[4][5] = {}, D3[5] = {};
+        Randomize();
+        int order[MaxPatterns];
+        bool marks[MaxPatterns];
+        auto act = [alpha](double x) { return 1.0 / (1.0 + std::exp(-alpha * x)); };
+        auto der = [alpha](double y) { return alpha * y * (1.0 - y); };
+        const int n = s.Count;
+        for (int epoch = 1; epoch <= epochs; ++epoch) {
+            for (int i = 0; i < n; ++i)
+                marks[i] = false;
+            for (int i = 0; i < n; ++i) {
+                int r = RandomInt(n);
+                while (marks[r])
+                    r = RandomInt(n);
+                marks[r] = true;
+                order[i] = r;
+            }
+            for (int k = 0; k < n; ++k) {
+                const int p = order[k];
+                const double* x = s.Inputs[p];
+                double h1[4], h2[4];
+                for (int i = 0; i < 4; ++i) {
+                    double a = 0;
+                    for (int j = 0; j < 4; ++j)
+                        a += W1[i][j] * x[j];
+                    h1[i] = act(a + W1[i][4]);
+                }
+                for (int i = 0; i < 4; ++i) {
+                    double a = 0;
+                    for (int j = 0; j < 4; ++j)
+                        a += W2[i][j] * h1[j];
+                    h2[i] = act(a + W2[i][4]);
+                }
+                double a = 0;
+                for (int j = 0; j < 4; ++j)
+                    a += W3[j] * h2[j];
+                const double out = act(a + W3[4]);
+                const double diff = out - s.Targets[p];
+                const double d3 = diff * der(out);
+                double d2[4], d1[4];
+                for (int i = 0; i < 4; ++i)
+                    d2[i] = der(h2[i]) * (W3[i] * d3);
+                for (int i = 0; i < 4; ++i) {
+                    double back = 0;
+                    for (int k2 = 0; k2 < 4; ++k2)
+                        back += W2[k2][i] * d2[k2];
+                    d1[i] = der(h1[i]) * back;
+                }
+                Adjust(W1, D1, d1, x, rate, momentum);
+                Adjust(W2, D2, d2, h1, rate, momentum);
+                const double step = -rate * d3;
+                for (int j = 0; j < 4; ++j) {
+                    const double d = step * h2[j] + momentum * D3[j];
+                    W3[j] += d;
+                    D3[j] = d;
+                }
+                const double d = step + momentum * D3[4];
+                W3[4] += d;
+                D3[4] = d;
+            }
+        }
+    }
+
+private:
+    static void Adjust(double (&w)[4][5], double (&dw)[4][5], const double (&delta)[4], const double* y,
+                       double rate, double momentum) {
+        for (int i = 0; i < 4; ++i) {
+            const double step = -rate * delta[i];
+            for (int j = 0; j < 4; ++j) {
+                const double d = step * y[j] + momentum * dw[i][j];
+                w[i][j] += d;
+                dw[i][j] = d;
+            }
+            const double d = step + momentum * dw[i][4];
+            w[i][4] += d;
+            dw[i][4] = d;
+        }
+    }
+};
+
+// Both teaching runs of a Calculate; between them the short-term signal draws its score.
+void TeachBoth(const TBaselineCase& c, TBaseline& shortNet, TBaseline& longNet) {
+    shortNet.Teach(c.Short, Epochs);
+    RandomUnit();
+    longNet.Teach(c.Long, Epochs);
+}
+
+bool SameWeights(const TNeuralNetExtended& net, const TBaseline& b) {
+    bool same = true;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 5; ++j) {
+            same = same && net.LayersBP(1).NeuronsBP(i).GetWeight(j) == b.W1[i][j];
+            same = same && net.LayersBP(2).NeuronsBP(i).GetWeight(j) == b.W2[i][j];
+        }
+    for (int j = 0; j < 5; ++j)
+        same = same && net.LayersBP(3).NeuronsBP(0).GetWeight(j) == b.W3[j];
+    return same;
+}
+
+bool BaselineMatchesCalculate(bool fifty) {
+    TBenchFolder folder;
+    TScriptedPrompt prompt;
+    auto ws = MakeWorkspace(fifty, prompt, folder);
+    {
+        TFixedSeed seed(Seed);
+        ws->CalculateButtonClick();
+    }
+    TBaseline shortNet, longNet;
+    {
+        TFixedSeed seed(Seed);
+        TeachBoth(BaselineCase(fifty), shortNet, longNet);
+    }
+    return SameWeights(ws->NeuralNetExtended, shortNet) && SameWeights(ws->NeuralNetExtended1, longNet);
+}
+
+// --- measurements ----------------------------------------------------------------------------
+
+// Whole Calculates of one workspace: `times` of them without a benchmark state, else one per
+// iteration.
+void RunCalculate(bool fifty, benchmark::State* state, int times = 1) {
+    TBenchFolder folder;
+    TScriptedPrompt prompt;
+    auto ws = MakeWorkspace(fifty, prompt, folder);
+    TFixedSeed seed(Seed);
+    auto calculate = [&ws] {
+        ws->FNotCalculated = true;
+        ws->CalculateButtonClick();
+        benchmark::DoNotOptimize(ws->FSumSignal2.back());
+    };
+    if (!state) {
+        for (int i = 0; i < times; ++i)
+            calculate();
+        return;
+    }
+    for (auto _ : *state)
+        calculate();
+}
+
+void RunBaseline(bool fifty, benchmark::State* state, int times = 1) {
+    const TBaselineCase c = BaselineCase(fifty);
+    TBaseline shortNet, longNet;
+    TFixedSeed seed(Seed);
+    auto teach = [&] {
+        TeachBoth(c, shortNet, longNet);
+        benchmark::DoNotOptimize(longNet.W3[4]);
+    };
+    if (!state) {
+        for (int i = 0; i < times; ++i)
+            teach();
+        return;
+    }
+    for (auto _ : *state)
+        teach();
+}
+
+void BM_Calculate(benchmark::State& state) {
+    RunCalculate(state.range(0) != 0, &state);
+}
+BENCHMARK(BM_Calculate)->ArgName("fifty")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Baseline(benchmark::State& state) {
+    RunBaseline(state.range(0) != 0, &state);
+}
+BENCHMARK(BM_Baseline)->ArgName("fifty")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--once") == 0) {
+        const bool fifty = std::strcmp(argv[3], "fifty") == 0;
+        const int times = argc == 5 ? std::max(1, std::atoi(argv[4])) : 1;
+        if (std::strcmp(argv[2], "calculate") == 0) {
+            RunCalculate(fifty, nullptr, times);
+        } else {
+            RunBaseline(fifty, nullptr, times);
+        }
+        return 0;
+    }
+    for (bool fifty : {false, true}) {
+        if (!BaselineMatchesCalculate(fifty)) {
+            std::fprintf(stderr, "the baseline no longer teaches what Calculate teaches (%s)\n",
+                         fifty ? "fifty" : "ten");
+            return 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
