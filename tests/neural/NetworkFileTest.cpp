@@ -8,6 +8,7 @@
 #include "support/TempDir.h"
 
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace kestrova;
@@ -204,4 +205,20 @@ TEST(NetworkFile, HostileSizesEndWithAnErrorInsteadOfExhaustingMemory) {
     } catch (const ENeuralRangeError& e) {
         EXPECT_STREQ(e.what(), "Неправильно указано количество полей 1001");
     }
+    // 1000 columns and 10001 one-number rows (each repeating the row before): too many values.
+    std::string tall = header.substr(0, header.size() - 2) + "\n";
+    for (int r = 0; r < 10001; ++r)
+        tall += "1\n";
+    wide.SetSourceFileName(dir.Write("tall.txt", tall));
+    try {
+        wide.LoadSourceFile();
+        FAIL();
+    } catch (const ENeuralRangeError& e) {
+        EXPECT_STREQ(e.what(), "Выход за границы массива примеров 10001");
+    }
+    // A network file beyond 64 MiB is not read at all.
+    const std::string huge = dir.Write("huge.ini", "[Network]\n");
+    std::filesystem::resize_file(huge, (64u << 20) + 1);
+    TNeuralNetExtended big;
+    EXPECT_EQ(ReadError(big, huge), "Неправильно указано имя файла " + huge);
 }
