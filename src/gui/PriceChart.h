@@ -1,0 +1,32 @@
+// One price chart of a workspace's result area (PaintBox1, PaintBox2). Every repaint reads the
+// chart series afresh and draws exactly what the chart geometry gives: the coloured segments with
+// a 3-pixel pen and the signal label in the corner. It fills nothing, so the gridded chart
+// background of the window's picture shows through.
+#pragma once
+
+#include "signal/ChartGeometry.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace kestrova::gui {
+
+class TPriceChart : public QWidget {
+    Q_OBJECT
+public:
+    // `series` gives the chart series, `labelKind` the signal kind whose label goes in the corner
+    // (-1: none).
+    TPriceChart(TChartKind kind, std::function<const TVector&()> series, std::function<int()> labelKind,
+                QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TChartKind Kind_;
+    std::function<const TVector&()> Series_;
+    std::function<int()> LabelKind_;
+};
+
+} // namespace kestrova::gui

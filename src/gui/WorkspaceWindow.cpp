@@ -1,0 +1,410 @@
+#include "gui/WorkspaceWindow.h"
+
+#include "app/OptionsStore.h"
+#include "gui/Artwork.h"
+#include "gui/BalloonHint.h"
+#include "gui/CommandGuard.h"
+#include "gui/MainWindow.h"
+#include "gui/PictureButton.h"
+#include "gui/PriceChart.h"
+#include "gui/SignalPictures.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSignalBlocker>
+
+#include <memory>
+#include <vector>
+
+namespace kestrova::gui {
+
+namespace {
+
+constexpr int FieldHeight = 22;
+constexpr int PriceFieldWidth = 73;
+constexpr int ShortRowTop = 88;
+constexpr int LongRowTop = 136;
+constexpr int ResultFieldWidth = 52;
+constexpr int ResultFieldHeight = 19;
+
+const QString FromFileNotice = QStringLiteral(
+    "Long Term price data (for peaks and valleys) is successfully loaded from file. To switch back to "
+    "manual input please change here to \"Manual\"");
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void ShowText(QLineEdit* edit, const std::string& text) {
+    const QString wanted = Q(text);
+    if (edit->text() != wanted) edit->setText(wanted);
+}
+
+void ShowIndex(QComboBox* box, int index) {
+    if (box->currentIndex() != index) box->setCurrentIndex(index);
+}
+
+QStringList Items(const char* const* names, int count) {
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items << QString::fromLatin1(names[i]);
+    return items;
+}
+
+} // namespace
+
+TWorkspaceWindow::TWorkspaceWindow(TForm1* mainWindow, QWidget* parent)
+    : QWidget(parent), MainWindow_(mainWindow), Background_(Picture(QStringLiteral("workspace_background"))) {
+    setObjectName(QStringLiteral("frmNeuralNetExtend"));
+    QFont face = font();
+    face.setPixelSize(12);
+    setFont(face);
+
+    BuildInputs();
+    BuildResultArea();
+
+    Logic_.OnChanged = [this] { Refresh(); };
+    Logic_.OnProgress = [this] { ShowProgress(); };
+    Logic_.OnOptionsRequest = [this] {
+        if (MainWindow_) MainWindow_->Options2Click();
+    };
+    Logic_.OnHelpRequest = [this] {
+        if (MainWindow_) MainWindow_->DetailedInstructions1Click();
+    };
+    Refresh();
+}
+
+TWorkspaceWindow::~TWorkspaceWindow() {
+    Logic_.OnChanged = nullptr;
+    Logic_.OnProgress = nullptr;
+    Logic_.OnOptionsRequest = nullptr;
+    Logic_.OnHelpRequest = nullptr;
+}
+
+// ---- Building the window ------------------------------------------------------------------------
+
+TPictureButton* TWorkspaceWindow::AddPicture(const char* objectName, const QString& picture,
+                                             const QString& tip, QPoint at, std::function<void()> handler) {
+    auto* button = new TPictureButton(picture, tip, this);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->move(at);
+    connect(button, &TPictureButton::clicked, this, [this, handler = std::move(handler)] { Run(handler); });
+    return button;
+}
+
+TPictureButton* TWorkspaceWindow::AddHelpPicture(const char* objectName, int tag, QPoint at) {
+    auto* button = new TPictureButton(QStringLiteral("small_help"), QStringLiteral("Help"), this);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->Tag = tag;
+    button->move(at);
+    connect(button, &TPictureButton::clicked, this, [this, button] {
+        Run([this, button] { Logic_.Image15Click(button->Tag); });
+        TBalloonHint::Show(button, QStringLiteral("Help"),
+                           QString::fromLatin1(WorkspaceHelpTexts[button->Tag]));
+    });
+    return button;
+}
+
+QLineEdit* TWorkspaceWindow::AddEdit(const char* objectName, QRect at,
+                                     std::function<void(const std::string&)> setter) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setGeometry(at);
+    connect(edit, &QLineEdit::textChanged, this, [this, setter = std::move(setter)](const QString& text) {
+        Run([&] { setter(text.toStdString()); });
+    });
+    return edit;
+}
+
+QComboBox* TWorkspaceWindow::AddSelector(const char* objectName, QRect at, const QStringList& items,
+                                         std::function<void(int)> setter) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setEditable(false);
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setGeometry(at);
+    connect(box, &QComboBox::currentIndexChanged, this,
+            [this, setter = std::move(setter)](int index) { Run([&] { setter(index); }); });
+    return box;
+}
+
+void TWorkspaceWindow::BuildInputs() {
+    AddPicture("LoadButton", QStringLiteral("button_load"), QStringLiteral("Load data from file"), {288, 16},
+               [this] { Logic_.LoadButtonClick(); });
+    AddPicture("SaveButton", QStringLiteral("button_save"), QStringLiteral("Save data to file"), {410, 16},
+               [this] { Logic_.SaveButtonClick(); });
+    AddPicture("ClearButton", QStringLiteral("button_clear"), QStringLiteral("Clear"), {530, 16},
+               [this] { Logic_.ClearButtonClick(); });
+    AddPicture("Image10", QStringLiteral("button_options"), QStringLiteral("Options"), {650, 16},
+               [this] { Logic_.Image10Click(); });
+    AddPicture("Image11", QStringLiteral("button_help"), QStringLiteral("Help"), {772, 16},
+               [this] { Logic_.Image11Click(); });
+
+    // Short row; the tab order follows the order of creation.
+    AddHelpPicture("ShortRowHelpImage", 0, {201, 63});
+    AddPicture("Image32", QStringLiteral("small_clear"), QStringLiteral("Clear"), {249, 63},
+               [this] { Logic_.Image32Click(); });
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray name = "Edit" + QByteArray::number(i + 1);
+        Edits_[static_cast<std::size_t>(i)] =
+            AddEdit(name.constData(), {16 + 72 * i, ShortRowTop, PriceFieldWidth, FieldHeight},
+                    [this, i](const std::string& text) { Logic_.SetShortPrice(i, text); });
+    }
+    ShortTermAdd_ = AddEdit("ShortTermAddEdit", {784, ShortRowTop, PriceFieldWidth, FieldHeight},
+                            [this](const std::string& text) { Logic_.SetShortTermAddEdit(text); });
+    connect(ShortTermAdd_, &QLineEdit::returnPressed, this,
+            [this] { Run([this] { Logic_.AddShortButtonClick(); }); });
+    AddPicture("AddShortButton", QStringLiteral("button_add"), QStringLiteral("Add"), {882, 87},
+               [this] { Logic_.AddShortButtonClick(); });
+
+    // Long row.
+    AddHelpPicture("LongRowHelpImage", 1, {201, 113});
+    AddPicture("Image33", QStringLiteral("small_clear"), QStringLiteral("Clear"), {249, 113},
+               [this] { Logic_.Image33Click(); });
+    AddHelpPicture("AddHelpImage", 5, {880, 112});
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray name = "Edit" + QByteArray::number(i + 11);
+        Edits_[static_cast<std::size_t>(10 + i)] =
+            AddEdit(name.constData(), {16 + 72 * i, LongRowTop, PriceFieldWidth, FieldHeight},
+                    [this, i](const std::string& text) { Logic_.SetLongPrice(i, text); });
+    }
+    LongTermAdd_ = AddEdit("LongTermAddEdit", {784, LongRowTop, PriceFieldWidth, FieldHeight},
+                           [this](const std::string& text) { Logic_.SetLongTermAddEdit(text); });
+    connect(LongTermAdd_, &QLineEdit::returnPressed, this,
+            [this] { Run([this] { Logic_.AddLongButtonClick(); }); });
+    AddLong_ = AddPicture("AddLongButton", QStringLiteral("button_add"), QStringLiteral("Add"), {882, 135},
+                          [this] { Logic_.AddLongButtonClick(); });
+
+    // The "From File" band covers the long row; the mode selector sits above it.
+    Band_ = new QLabel(this);
+    Band_->setObjectName(QStringLiteral("FromFileBand"));
+    Band_->setPixmap(Picture(QStringLiteral("from_file_band")));
+    Band_->setGeometry(2, 111, 994, 64);
+    Notice_ = new QLabel(FromFileNotice, this);
+    Notice_->setObjectName(QStringLiteral("FromFileNotice"));
+    Notice_->setGeometry(16, 124, 504, 34);
+    Notice_->setWordWrap(true);
+    Notice_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont italic = Notice_->font();
+    italic.setItalic(true);
+    Notice_->setFont(italic);
+    QPalette white = Notice_->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    Notice_->setPalette(white);
+    Mode_ = AddSelector("ComboBox1", {304, 112, 97, FieldHeight},
+                        {QStringLiteral("Manual"), QStringLiteral("From File")},
+                        [this](int index) { Logic_.SetComboBox1(index); });
+
+    // Parameters.
+    TimeFrame_ =
+        AddSelector("TimeFrameComboBox", {120, 208, 97, FieldHeight}, Items(TimeFrameNames, TimeFrameCount),
+                    [this](int index) { Logic_.SetTimeFrameComboBox(index); });
+    Currency_ =
+        AddSelector("CurrencyComboBox", {120, 232, 97, FieldHeight}, Items(CurrencyNames, CurrencyCount),
+                    [this](int index) { Logic_.SetCurrencyComboBox(index); });
+    Market_ = AddSelector("MarketComboBox", {120, 256, 97, FieldHeight}, Items(MarketNames, MarketCount),
+                          [this](int index) { Logic_.SetMarketComboBox(index); });
+    AddHelpPicture("ParametersHelpImage", 2, {145, 281});
+    StopLoss_ = AddEdit("StopLossEdit", {296, 218, 73, FieldHeight},
+                        [this](const std::string& text) { Logic_.SetStopLossEdit(text); });
+    TakeProfit_ = AddEdit("TakeProfitEdit", {392, 218, 73, FieldHeight},
+                          [this](const std::string& text) { Logic_.SetTakeProfitEdit(text); });
+    Decimals_ = AddSelector("DecimalComboBox", {490, 218, 56, FieldHeight},
+                            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                             QStringLiteral("4"), QStringLiteral("5")},
+                            [this](int index) { Logic_.SetDecimalComboBox(index); });
+    AddHelpPicture("PipsHelpImage", 3, {297, 249});
+    AddHelpPicture("DecimalsHelpImage", 4, {500, 249});
+    AddPicture("CalculateButton", QStringLiteral("button_calculate"), QStringLiteral("Calculate"), {344, 240},
+               [this] { Logic_.CalculateButtonClick(); });
+
+    Progress_ = new QProgressBar(this);
+    Progress_->setObjectName(QStringLiteral("ProgressBar1"));
+    Progress_->setGeometry(312, 280, 209, 17);
+    Progress_->setTextVisible(false);
+}
+
+void TWorkspaceWindow::BuildResultArea() {
+    AddHelpPicture("ResultHelpImage", 6, {648, 184});
+    BuildColumn(Short_, THorizon::Short);
+    BuildColumn(Long_, THorizon::Long);
+}
+
+void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
+    const bool isShort = horizon == THorizon::Short;
+    const int field = isShort ? 656 : 872;
+    auto name = [isShort](const char* shortName, const char* longName) {
+        return QString::fromLatin1(isShort ? shortName : longName);
+    };
+
+    column.Arrow = new QLabel(this);
+    column.Arrow->setObjectName(name("Image20", "Image21"));
+    column.Arrow->setGeometry(isShort ? 720 : 936, 209, 39, 35);
+    column.Signal = new QLabel(this);
+    column.Signal->setObjectName(name("Image4", "Image5"));
+    column.Signal->setGeometry(isShort ? 710 : 927, 246, 63, 56);
+
+    auto resultField = [&](const QString& objectName, int top) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(objectName);
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::ClickFocus);
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setTextMargins(0, 0, 0, 0);
+        QFont small = edit->font();
+        small.setPixelSize(11);
+        edit->setFont(small);
+        edit->setGeometry(field, top, ResultFieldWidth, ResultFieldHeight);
+        return edit;
+    };
+    column.StopLoss = resultField(name("StopLossShortStaticText", "StopLossLongStaticText"), 234);
+    column.TakeProfit = resultField(name("TakeProfitShortStaticText", "TakeProfitLongStaticText"), 256);
+
+    column.Predicted = new QLabel(this);
+    column.Predicted->setObjectName(name("PredictedPriceShortStaticText", "PredictedPriceLongStaticText"));
+    column.Predicted->setGeometry(field, 278, ResultFieldWidth, 18);
+    column.Predicted->setAlignment(Qt::AlignCenter);
+    QFont bold = column.Predicted->font();
+    bold.setPixelSize(11);
+    bold.setBold(true);
+    column.Predicted->setFont(bold);
+
+    column.Chart = new TPriceChart(
+        isShort ? TChartKind::ShortTerm : TChartKind::LongTerm,
+        [this, isShort]() -> const TVector& { return isShort ? Logic_.FSumSignal : Logic_.FSumSignal2; },
+        [this, isShort] { return (isShort ? Logic_.ShortColumn : Logic_.LongColumn).LabelPicture; }, this);
+    column.Chart->setObjectName(name("PaintBox1", "PaintBox2"));
+    column.Chart->setGeometry(isShort ? 30 : 544, 360, 425, 249);
+
+    column.Probability = new QLabel(this);
+    column.Probability->setObjectName(name("Label1", "Label2"));
+    column.Probability->setGeometry(isShort ? 228 : 740, 620, 168, 18);
+    QFont italic = column.Probability->font();
+    italic.setItalic(true);
+    column.Probability->setFont(italic);
+    QPalette white = column.Probability->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    column.Probability->setPalette(white);
+
+    column.ProbabilityHelp = AddHelpPicture(isShort ? "Image30" : "Image31", 7, {isShort ? 400 : 912, 618});
+}
+
+// ---- Showing the state --------------------------------------------------------------------------
+
+void TWorkspaceWindow::Refresh() {
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    for (QObject* child : findChildren<QObject*>(Qt::FindDirectChildrenOnly))
+        blockers.push_back(std::make_unique<QSignalBlocker>(child));
+
+    setWindowTitle(Q(Logic_.Caption));
+    setFixedSize(Logic_.ClientSize.X, Logic_.ClientSize.Y);
+
+    for (int i = 0; i < 20; ++i)
+        ShowText(Edits_[static_cast<std::size_t>(i)], Logic_.Edit(i + 1));
+    ShowText(ShortTermAdd_, Logic_.ShortTermAddEdit());
+    ShowText(LongTermAdd_, Logic_.LongTermAddEdit());
+    ShowText(StopLoss_, Logic_.StopLossEdit());
+    ShowText(TakeProfit_, Logic_.TakeProfitEdit());
+    ShowIndex(TimeFrame_, Logic_.TimeFrameComboBox());
+    ShowIndex(Currency_, Logic_.CurrencyComboBox());
+    ShowIndex(Market_, Logic_.MarketComboBox());
+    ShowIndex(Decimals_, Logic_.DecimalComboBox());
+    ShowIndex(Mode_, Logic_.ComboBox1());
+    Currency_->setVisible(Logic_.CurrencyVisible);
+
+    for (int i = 10; i < 20; ++i)
+        Edits_[static_cast<std::size_t>(i)]->setVisible(Logic_.LongRowVisible);
+    LongTermAdd_->setVisible(Logic_.LongRowVisible);
+    AddLong_->setVisible(Logic_.LongRowVisible);
+    Band_->setVisible(Logic_.FromFileBandVisible);
+    Notice_->setVisible(Logic_.FromFileBandVisible);
+    Mode_->move(Logic_.ModeSelectorPos.X, Logic_.ModeSelectorPos.Y);
+    Mode_->raise();
+
+    Progress_->setVisible(Logic_.ProgressVisible);
+    ShowProgress();
+
+    RefreshColumn(Short_, Logic_.ShortColumn, Logic_.StopLossShortStaticText,
+                  Logic_.TakeProfitShortStaticText, Logic_.PredictedPriceShortStaticText, Logic_.Label1);
+    RefreshColumn(Long_, Logic_.LongColumn, Logic_.StopLossLongStaticText, Logic_.TakeProfitLongStaticText,
+                  Logic_.PredictedPriceLongStaticText, Logic_.Label2);
+}
+
+void TWorkspaceWindow::RefreshColumn(TColumn& column, const TResultColumn& state, const std::string& stopLoss,
+                                     const std::string& takeProfit, const std::string& predicted,
+                                     const std::string& probability) {
+    if (state.SignalPicture >= 0 && state.SignalPicture != column.SignalKind) {
+        column.Signal->setPixmap(Picture(SignalPictureName(state.SignalPicture)));
+        column.SignalKind = state.SignalPicture;
+    }
+    if (state.ArrowPicture >= 0 && state.ArrowPicture != column.ArrowKind) {
+        column.Arrow->setPixmap(Picture(ArrowPictureName(state.ArrowPicture)));
+        column.ArrowKind = state.ArrowPicture;
+    }
+    column.Signal->setVisible(state.SignalVisible);
+    column.Arrow->setVisible(state.ArrowVisible);
+    ShowText(column.StopLoss, stopLoss);
+    ShowText(column.TakeProfit, takeProfit);
+    column.Predicted->setText(Q(predicted));
+    column.Probability->setText(Q(probability));
+    column.ProbabilityHelp->setVisible(state.ProbabilityHelpVisible);
+    column.Chart->setVisible(state.ChartVisible);
+    column.Chart->update();
+}
+
+void TWorkspaceWindow::ShowProgress() {
+    if (Progress_->maximum() != Logic_.ProgressMax) Progress_->setRange(0, Logic_.ProgressMax);
+    Progress_->setValue(Logic_.ProgressPosition);
+}
+
+void TWorkspaceWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(QPoint(0, 0), Background_);
+}
+
+// ---- Commands ---------------------------------------------------------------------------------------
+
+void TWorkspaceWindow::Run(const std::function<void()>& handler) {
+    RunCommand(handler);
+    Refresh();
+}
+
+void TWorkspaceWindow::LoadButtonClick() {
+    Logic_.LoadButtonClick();
+}
+
+void TWorkspaceWindow::SaveButtonClick() {
+    Logic_.SaveButtonClick();
+}
+
+void TWorkspaceWindow::ClearButtonClick() {
+    Logic_.ClearButtonClick();
+}
+
+void TWorkspaceWindow::TimeFrameComboBoxChange() {
+    Logic_.TimeFrameComboBoxChange();
+}
+
+void TWorkspaceWindow::closeEvent(QCloseEvent* event) {
+    // When the whole program ends the workspaces close without a question.
+    if (MainWindow_ && MainWindow_->IsClosing()) {
+        event->accept();
+        return;
+    }
+    bool closes = false;
+    RunCommand([&] { closes = Logic_.FormClose(); });
+    if (!closes) {
+        event->ignore();
+        Refresh();
+        return;
+    }
+    TBalloonHint::HideCurrent();
+    event->accept();
+}
+
+} // namespace kestrova::gui

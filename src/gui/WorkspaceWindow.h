@@ -1,0 +1,104 @@
+// The "Calculate" workspace window: the background picture with every price field, selector and
+// picture of a workspace at its place, and the result area below. It shows the state of its
+// TfrmNeuralNetExtend and hands every action of the user to the matching handler; whatever the
+// handler changes comes back through OnChanged and is shown again.
+#pragma once
+
+#include "gui/WorkspaceCommands.h"
+#include "workspace/Workspace.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+namespace kestrova::gui {
+
+class TForm1;
+class TPictureButton;
+class TPriceChart;
+
+class TWorkspaceWindow : public QWidget, public TWorkspaceCommands {
+    Q_OBJECT
+public:
+    // The main window runs the Options and Help pictures and says when the whole program ends.
+    explicit TWorkspaceWindow(TForm1* mainWindow = nullptr, QWidget* parent = nullptr);
+    ~TWorkspaceWindow() override;
+
+    TfrmNeuralNetExtend& Logic() { return Logic_; }
+    const TfrmNeuralNetExtend& Logic() const { return Logic_; }
+
+    // The main window's commands for the active workspace.
+    void LoadButtonClick() override;
+    void SaveButtonClick() override;
+    void ClearButtonClick() override;
+    void TimeFrameComboBoxChange() override;
+
+    // Shows the logic's state in the widgets, without running any handler.
+    void Refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct TColumn {
+        QLabel* Signal = nullptr;
+        QLabel* Arrow = nullptr;
+        QLineEdit* StopLoss = nullptr;
+        QLineEdit* TakeProfit = nullptr;
+        QLabel* Predicted = nullptr;
+        QLabel* Probability = nullptr;
+        TPictureButton* ProbabilityHelp = nullptr;
+        TPriceChart* Chart = nullptr;
+        int SignalKind = -1; // the kinds whose pictures are on show
+        int ArrowKind = -1;
+    };
+
+    void BuildInputs();
+    void BuildResultArea();
+    void BuildColumn(TColumn& column, THorizon horizon);
+    TPictureButton* AddPicture(const char* objectName, const QString& picture, const QString& tip, QPoint at,
+                               std::function<void()> handler);
+    TPictureButton* AddHelpPicture(const char* objectName, int tag, QPoint at);
+    QLineEdit* AddEdit(const char* objectName, QRect at, std::function<void(const std::string&)> setter);
+    QComboBox* AddSelector(const char* objectName, QRect at, const QStringList& items,
+                           std::function<void(int)> setter);
+    // Runs a handler as a user command: an error goes to the error box; the view shows what the
+    // handler left behind.
+    void Run(const std::function<void()>& handler);
+    void RefreshColumn(TColumn& column, const TResultColumn& state, const std::string& stopLoss,
+                       const std::string& takeProfit, const std::string& predicted,
+                       const std::string& probability);
+    void ShowProgress();
+
+    TfrmNeuralNetExtend Logic_;
+    QPointer<TForm1> MainWindow_;
+    QPixmap Background_;
+
+    std::array<QLineEdit*, 20> Edits_{};
+    QLineEdit* ShortTermAdd_ = nullptr;
+    QLineEdit* LongTermAdd_ = nullptr;
+    TPictureButton* AddLong_ = nullptr;
+    QComboBox* TimeFrame_ = nullptr;
+    QComboBox* Currency_ = nullptr;
+    QComboBox* Market_ = nullptr;
+    QComboBox* Decimals_ = nullptr;
+    QLineEdit* StopLoss_ = nullptr;
+    QLineEdit* TakeProfit_ = nullptr;
+    QComboBox* Mode_ = nullptr;
+    QLabel* Band_ = nullptr;
+    QLabel* Notice_ = nullptr;
+    QProgressBar* Progress_ = nullptr;
+    TColumn Short_;
+    TColumn Long_;
+};
+
+} // namespace kestrova::gui
