@@ -1,0 +1,261 @@
+#include "gui/SupportLinesWindow.h"
+
+#include "gui/CommandGuard.h"
+#include "gui/LinesChartView.h"
+#include "gui/PictureButton.h"
+#include "gui/SetLinesPeriodWindow.h"
+
+#include <QChart>
+#include <QEasingCurve>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPainter>
+#include <QScreen>
+#include <QValueAxis>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace kestrova::gui {
+
+namespace {
+
+constexpr int StripHeight = 46;
+constexpr int ZoomAnimationMs = 280;
+
+QColor ColorOf(TRgb c) {
+    return QColor(c.R, c.G, c.B);
+}
+
+// An axis that follows the data keeps a little room around it, so that no line lies on the frame.
+TAxisRange Padded(TAxisRange r, double share) {
+    double room = (r.Maximum - r.Minimum) * share;
+    if (room <= 0) room = r.Minimum == 0 ? 1 : std::abs(r.Minimum) * 0.01;
+    return {r.Minimum - room, r.Maximum + room};
+}
+
+TAxisRange Shown(TAxisRange r) {
+    if (r.Maximum > r.Minimum) return r;
+    return Padded(r, 0);
+}
+
+TAxisRange Between(TAxisRange a, TAxisRange b, double t) {
+    return {a.Minimum + (b.Minimum - a.Minimum) * t, a.Maximum + (b.Maximum - a.Maximum) * t};
+}
+
+// The price labels' picture "0.0000" as Qt's "%.4f"; none (the axis picks its decimals) before
+// the first build.
+QString LabelFormat(const std::string& picture) {
+    const auto point = picture.find('.');
+    if (picture.empty() || point == std::string::npos) return {};
+    return QStringLiteral("%.%1f").arg(picture.size() - point - 1);
+}
+
+// A tick spacing of 1, 2 or 5 times a power of ten giving about `count` ticks over the range,
+// and never below `smallest`.
+double NiceTick(TAxisRange r, int count, double smallest) {
+    const double rough = (r.Maximum - r.Minimum) / count;
+    if (!(rough > smallest)) return smallest;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double step : {1.0, 2.0, 5.0})
+        if (step * power >= rough) return step * power;
+    return 10 * power;
+}
+
+} // namespace
+
+TSupportLinesWindow::TSupportLinesWindow(QWidget* parent)
+    : QDialog(parent), Balloon_(this, [this] { Logic_.HideHelpBalloon(); }) {
+    setObjectName(QStringLiteral("FrmSupportLines"));
+    setWindowTitle(QStringLiteral("Support / Resistance Levels"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(TFrmSupportLines::ClientWidth, TFrmSupportLines::ClientHeight);
+    setModal(true);
+
+    Chart_ = new QChart;
+    Chart_->setBackgroundVisible(false);
+    Chart_->setPlotAreaBackgroundVisible(true);
+    Chart_->setPlotAreaBackgroundBrush(Qt::white);
+    Chart_->setPlotAreaBackgroundPen(QPen(QColor(0xc6, 0xd1, 0xdc)));
+    Chart_->setMargins(QMargins(6, 10, 14, 4));
+    Chart_->legend()->setAlignment(Qt::AlignBottom);
+    Chart_->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+    QFont legendFont = Chart_->legend()->font();
+    legendFont.setPixelSize(12);
+    Chart_->legend()->setFont(legendFont);
+
+    PositionAxis_ = new QValueAxis;
+    PositionAxis_->setObjectName(QStringLiteral("BottomAxis"));
+    PositionAxis_->setTickType(QValueAxis::TicksDynamic);
+    PositionAxis_->setTickAnchor(0);
+    PositionAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    PriceAxis_ = new QValueAxis;
+    PriceAxis_->setObjectName(QStringLiteral("LeftAxis"));
+    PriceAxis_->setTickType(QValueAxis::TicksDynamic);
+    PriceAxis_->setTickAnchor(0);
+    for (QValueAxis* axis : {PositionAxis_, PriceAxis_}) {
+        axis->setGridLineColor(QColor(0xe6, 0xeb, 0xf1));
+        axis->setLinePenColor(QColor(0x9a, 0xa8, 0xb7));
+        axis->setLabelsColor(QColor(0x33, 0x41, 0x50));
+    }
+    Chart_->addAxis(PositionAxis_, Qt::AlignBottom);
+    Chart_->addAxis(PriceAxis_, Qt::AlignLeft);
+
+    for (int i = 0; i < 4; ++i) {
+        auto* series = new QLineSeries;
+        series->setObjectName(QString::fromStdString(Logic_.Series(i).Title));
+        Chart_->addSeries(series);
+        series->attachAxis(PositionAxis_);
+        series->attachAxis(PriceAxis_);
+        Series_[static_cast<std::size_t>(i)] = series;
+    }
+
+    View_ = new TLinesChartView(Chart_, this);
+    View_->setObjectName(QStringLiteral("Chart1"));
+    View_->setGeometry(0, StripHeight, width(), height() - StripHeight);
+    View_->OnZoom = [this](TAxisRange h, TAxisRange v) { RunCommand([&] { Logic_.MouseZoom(h, v); }); };
+    View_->OnUndoZoom = [this] {
+        AnimateNext_ = true;
+        RunCommand([this] { Logic_.ToolButton7Click(); });
+        AnimateNext_ = false;
+    };
+    View_->OnPan = [this](TAxisRange h, TAxisRange v) {
+        RunCommand([&] {
+            Logic_.MousePan(TAxisKind::Bottom, h);
+            Logic_.MousePan(TAxisKind::Top, h);
+            Logic_.MousePan(TAxisKind::Left, v);
+            Logic_.MousePan(TAxisKind::Right, v);
+        });
+    };
+
+    Zoom_ = new QVariantAnimation(this);
+    Zoom_->setDuration(ZoomAnimationMs);
+    Zoom_->setEasingCurve(QEasingCurve::OutCubic);
+    Zoom_->setStartValue(0.0);
+    Zoom_->setEndValue(1.0);
+    connect(Zoom_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double t = value.toDouble();
+        SetShownRanges(Between(FromPositions_, ToPositions_, t), Between(FromPrices_, ToPrices_, t));
+    });
+
+    const auto& pictures = TFrmSupportLines::Pictures;
+    AddPicture(pictures[0], QStringLiteral("sr_build"), {8, 6}, &TFrmSupportLines::SetPeriod1Click);
+    AddPicture(pictures[1], QStringLiteral("sr_zoom_in"), {142, 6}, &TFrmSupportLines::Button1Click, true);
+    AddPicture(pictures[2], QStringLiteral("sr_zoom_out"), {180, 6}, &TFrmSupportLines::Button2Click, true);
+    AddPicture(pictures[3], QStringLiteral("sr_zoom_reset"), {218, 6}, &TFrmSupportLines::ToolButton7Click,
+               true);
+    AddPicture(pictures[4], QStringLiteral("sr_move_up"), {270, 6}, &TFrmSupportLines::ToolButton11Click);
+    AddPicture(pictures[5], QStringLiteral("sr_move_down"), {308, 6}, &TFrmSupportLines::ToolButton12Click);
+    AddPicture(pictures[6], QStringLiteral("sr_move_left"), {346, 6}, &TFrmSupportLines::ToolButton8Click);
+    AddPicture(pictures[7], QStringLiteral("sr_move_right"), {384, 6}, &TFrmSupportLines::ToolButton9Click);
+    AddPicture(pictures[8], QStringLiteral("sr_close"), {width() - 8 - 34, 6},
+               &TFrmSupportLines::Close1Click);
+    AddPicture(pictures[9], QStringLiteral("small_help"), {width() - 40 - 16, StripHeight + 10},
+               &TFrmSupportLines::Image4Click);
+
+    Logic_.OnChange = [this] { Refresh(); };
+    Refresh();
+}
+
+TSupportLinesWindow::~TSupportLinesWindow() {
+    Logic_.OnChange = nullptr;
+    // A period dialog shown over this window works on this window's logic: it goes first.
+    qDeleteAll(findChildren<TSetLinesPeriodWindow*>(Qt::FindDirectChildrenOnly));
+}
+
+void TSupportLinesWindow::AddPicture(const TToolPicture& picture, const QString& drawing, QPoint at,
+                                     void (TFrmSupportLines::*handler)(), bool animated) {
+    auto* button = new TPictureButton(drawing, QString::fromLatin1(picture.Hint), this);
+    button->setObjectName(QString::fromLatin1(picture.Name));
+    button->move(at);
+    button->raise();
+    connect(button, &TPictureButton::clicked, this, [this, handler, animated] {
+        AnimateNext_ = animated;
+        RunCommand([this, handler] { (Logic_.*handler)(); });
+        AnimateNext_ = false;
+    });
+}
+
+std::pair<TAxisRange, TAxisRange> TSupportLinesWindow::TargetRanges() const {
+    TAxisRange positions = Logic_.AxisRange(TAxisKind::Bottom);
+    TAxisRange prices = Logic_.AxisRange(TAxisKind::Left);
+    if (Logic_.AxisAutomatic(TAxisKind::Bottom)) positions = Padded(positions, 0.02);
+    if (Logic_.AxisAutomatic(TAxisKind::Left)) prices = Padded(prices, 0.06);
+    return {Shown(positions), Shown(prices)};
+}
+
+void TSupportLinesWindow::SetShownRanges(TAxisRange positions, TAxisRange prices) {
+    PositionAxis_->setTickInterval(NiceTick(positions, 10, 1));
+    PriceAxis_->setTickInterval(NiceTick(prices, 8, 1e-9));
+    PositionAxis_->setRange(positions.Minimum, positions.Maximum);
+    PriceAxis_->setRange(prices.Minimum, prices.Maximum);
+}
+
+void TSupportLinesWindow::ApplyAxes() {
+    const auto [positions, prices] = TargetRanges();
+    if (AnimateNext_ && isVisible()) {
+        AnimateNext_ = false;
+        FromPositions_ = {PositionAxis_->min(), PositionAxis_->max()};
+        FromPrices_ = {PriceAxis_->min(), PriceAxis_->max()};
+        ToPositions_ = positions;
+        ToPrices_ = prices;
+        Zoom_->stop();
+        Zoom_->start();
+        return;
+    }
+    if (Zoom_->state() == QAbstractAnimation::Running) {
+        ToPositions_ = positions;
+        ToPrices_ = prices;
+        return;
+    }
+    SetShownRanges(positions, prices);
+}
+
+void TSupportLinesWindow::Refresh() {
+    for (int i = 0; i < 4; ++i) {
+        const TChartSeries& data = Logic_.Series(i);
+        QLineSeries* series = Series_[static_cast<std::size_t>(i)];
+        series->setName(QString::fromStdString(data.Title));
+        series->setPen(QPen(ColorOf(data.Color), data.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(data.Count()));
+        for (const TChartPoint& p : data.Points())
+            points << QPointF(p.X, p.Y);
+        if (series->points() != points) series->replace(points);
+    }
+    const QString format = LabelFormat(Logic_.LeftAxisLabelFormat());
+    if (PriceAxis_->labelFormat() != format) PriceAxis_->setLabelFormat(format);
+    ApplyAxes();
+
+    if (!Logic_.Visible() && isVisible()) QDialog::reject();
+    Balloon_.Show(Logic_.HelpBalloon());
+}
+
+void TSupportLinesWindow::reject() {
+    if (Logic_.Visible()) RunCommand([this] { Logic_.Close1Click(); });
+    if (isVisible()) QDialog::reject();
+}
+
+void TSupportLinesWindow::showEvent(QShowEvent* event) {
+    if (!Placed_) {
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        Placed_ = true;
+    }
+    QDialog::showEvent(event);
+    if (!Logic_.Visible()) RunCommand([this] { Logic_.Show(); });
+}
+
+void TSupportLinesWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QLinearGradient strip(0, 0, 0, StripHeight);
+    strip.setColorAt(0, QColor(0x26, 0x38, 0x50));
+    strip.setColorAt(1, QColor(0x1a, 0x28, 0x38));
+    painter.fillRect(QRect(0, 0, width(), StripHeight), strip);
+    painter.setPen(QColor(0x3a, 0x4f, 0x68));
+    for (int x : {132, 260})
+        painter.drawLine(x, 10, x, StripHeight - 10);
+}
+
+} // namespace kestrova::gui
