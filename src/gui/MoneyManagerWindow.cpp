@@ -1,0 +1,247 @@
+#include "gui/MoneyManagerWindow.h"
+
+#include "base/NumberText.h"
+#include "gui/Artwork.h"
+#include "gui/CommandGuard.h"
+#include "gui/ItemChartView.h"
+#include "gui/PictureButton.h"
+#include "tools/ValueFormat.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+
+#include <memory>
+#include <vector>
+
+namespace kestrova::gui {
+
+namespace {
+
+constexpr int FieldLeft = 150;
+constexpr int FieldWidth = 92;
+constexpr int FieldHeight = 21;
+constexpr int ButtonTop = 226;
+const QRect ChartArea(264, 48, 245, 165);
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A field whose caption on the page picture has its baseline at `baseline`.
+QRect FieldAt(int baseline) {
+    return QRect(FieldLeft, baseline - 15, FieldWidth, FieldHeight);
+}
+
+} // namespace
+
+TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
+    : QDialog(parent), Balloon_(this, [this] { Logic_.HideHelpBalloon(); }) {
+    setObjectName(QStringLiteral("FrmMoneyManager"));
+    setWindowTitle(QStringLiteral("Money Manager"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(TFrmMoneyManager::ClientWidth, TFrmMoneyManager::ClientHeight);
+    setModal(false);
+    QFont face = font();
+    face.setPixelSize(12);
+    setFont(face);
+
+    Pages_ = new QStackedWidget(this);
+    Pages_->setObjectName(QStringLiteral("PageControl1"));
+    Pages_->setGeometry(rect());
+    for (int i = 0; i < TFrmMoneyManager::PageCount; ++i)
+        PageWidgets_[static_cast<std::size_t>(i)] = AddPage(i);
+    QWidget* page1 = PageWidgets_[0];
+    QWidget* page2 = PageWidgets_[1];
+    QWidget* page3 = PageWidgets_[2];
+
+    // Page 1: account and risk.
+    Fields_[0] = AddField(TMoneyField::AccountEdit, FieldAt(67));
+    AccountType_ = new QComboBox(page1);
+    AccountType_->setObjectName(QStringLiteral("ComboBox2"));
+    for (const char* item : TFrmMoneyManager::AccountTypes)
+        AccountType_->addItem(QString::fromLatin1(item));
+    AccountType_->setGeometry(FieldAt(97));
+    connect(AccountType_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { Run([&] { Logic_.SetComboBox2ItemIndex(index); }); });
+    Fields_[1] = AddField(TMoneyField::RiskEdit, FieldAt(127));
+    Fields_[2] = AddField(TMoneyField::PipsCostEdit, FieldAt(157));
+    AddLabel(TMoneyLabel::Label5, QRect(88, 180, 154, 26), 18, true, QColor(0xc0, 0x39, 0x2b));
+    AddPicture(page1, "NextImage", QStringLiteral("mm_next"), QStringLiteral("Next"), {408, ButtonTop},
+               &TFrmMoneyManager::NextImageClick);
+
+    // Page 2: the order's prices.
+    Source_ = new QComboBox(page2);
+    Source_->setObjectName(QStringLiteral("ComboBox1"));
+    for (const char* item : TFrmMoneyManager::PriceSources)
+        Source_->addItem(QString::fromLatin1(item));
+    Source_->setGeometry(FieldAt(67));
+    connect(Source_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { Run([&] { Logic_.SetComboBox1ItemIndex(index); }); });
+    Fields_[3] = AddField(TMoneyField::OpenEdit, FieldAt(107));
+    Fields_[4] = AddField(TMoneyField::LimitEdit, FieldAt(137));
+    Fields_[5] = AddField(TMoneyField::StopLossEdit, FieldAt(167));
+    Back_ = AddPicture(page2, "BackImage", QStringLiteral("mm_back"), QStringLiteral("Back"), {9, ButtonTop},
+                       &TFrmMoneyManager::BackImageClick);
+    AddPicture(page2, "CalculateImage", QStringLiteral("mm_calculate"), QStringLiteral("Calculate"),
+               {408, ButtonTop}, &TFrmMoneyManager::CalculateImageClick);
+
+    // Page 3: the results.
+    const QColor ink(0x1d, 0x2b, 0x3a);
+    const TMoneyLabel results[] = {TMoneyLabel::RiskPipsLabel, TMoneyLabel::TradeRiskLabel,
+                                   TMoneyLabel::RewardPipsLabel, TMoneyLabel::TradeRewardLabel,
+                                   TMoneyLabel::ProfitRatioLabel};
+    for (int i = 0; i < 5; ++i)
+        AddLabel(results[i], QRect(150, 67 + 22 * i - 14, 92, 18), 12, true, ink);
+    AddLabel(TMoneyLabel::LotsToTradeLabel, QRect(150, 178, 92, 24), 16, true, QColor(0x1f, 0x5f, 0xbf));
+    AddPicture(page3, "ResetImage", QStringLiteral("mm_reset"), QStringLiteral("Reset"), {298, ButtonTop},
+               &TFrmMoneyManager::ResetImageClick);
+    AddPicture(page3, "FinishImage", QStringLiteral("mm_finish"), QStringLiteral("Finish"), {408, ButtonTop},
+               &TFrmMoneyManager::FinishImageClick);
+
+    const TItemChart* charts[] = {&Logic_.Chart1(), &Logic_.Chart2(), &Logic_.Chart3()};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto* chart = new TItemChartView(*charts[i], PageWidgets_[i]);
+        chart->setObjectName(QStringLiteral("Chart%1").arg(i + 1));
+        chart->setGeometry(ChartArea);
+        Charts_[i] = chart;
+        AddHelpPicture(PageWidgets_[i], static_cast<int>(i));
+    }
+
+    Logic_.OnChange = [this] { Refresh(); };
+    Refresh();
+}
+
+TMoneyManagerWindow::~TMoneyManagerWindow() {
+    Logic_.OnChange = nullptr;
+}
+
+QWidget* TMoneyManagerWindow::AddPage(int index) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet%1").arg(index + 1));
+    auto* background = new QLabel(page);
+    background->setPixmap(Picture(QStringLiteral("mm_page%1").arg(index + 1)));
+    background->setGeometry(0, 0, width(), height());
+    Pages_->addWidget(page);
+    return page;
+}
+
+QLineEdit* TMoneyManagerWindow::AddField(TMoneyField field, QRect at) {
+    auto* edit = new QLineEdit(PageWidgets_[static_cast<std::size_t>(TFrmMoneyManager::FieldPage(field))]);
+    edit->setObjectName(QString::fromLatin1(TFrmMoneyManager::FieldName(field)));
+    edit->setGeometry(at);
+    connect(edit, &QLineEdit::textChanged, this,
+            [this, field](const QString& text) { Run([&] { Logic_.SetText(field, text.toStdString()); }); });
+    return edit;
+}
+
+QLabel* TMoneyManagerWindow::AddLabel(TMoneyLabel label, QRect at, int pixelSize, bool bold,
+                                      const QColor& color) {
+    QWidget* page = PageWidgets_[label == TMoneyLabel::Label5 ? 0 : 2];
+    auto* text = new QLabel(page);
+    text->setObjectName(QString::fromLatin1(TFrmMoneyManager::LabelName(label)));
+    text->setGeometry(at);
+    text->setAlignment(label == TMoneyLabel::Label5 ? Qt::AlignLeft | Qt::AlignVCenter
+                                                    : Qt::AlignRight | Qt::AlignVCenter);
+    QFont face = text->font();
+    face.setPixelSize(pixelSize);
+    face.setBold(bold);
+    text->setFont(face);
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, color);
+    text->setPalette(palette);
+    Labels_[static_cast<std::size_t>(label)] = text;
+    return text;
+}
+
+TPictureButton* TMoneyManagerWindow::AddPicture(QWidget* page, const char* objectName, const QString& drawing,
+                                                const QString& tip, QPoint at,
+                                                void (TFrmMoneyManager::*handler)()) {
+    auto* button = new TPictureButton(drawing, tip, page);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->move(at);
+    connect(button, &TPictureButton::clicked, this,
+            [this, handler] { Run([this, handler] { (Logic_.*handler)(); }); });
+    return button;
+}
+
+void TMoneyManagerWindow::AddHelpPicture(QWidget* page, int tag) {
+    auto* button = new TPictureButton(QStringLiteral("small_help"), QStringLiteral("Help"), page);
+    button->setObjectName(QString::fromLatin1(TFrmMoneyManager::HelpPictures[static_cast<std::size_t>(tag)]));
+    button->Tag = tag;
+    button->move(width() - 40 - 10, 9);
+    connect(button, &TPictureButton::clicked, this,
+            [this, button] { Run([&] { Logic_.Image28Click(button->Tag); }); });
+}
+
+void TMoneyManagerWindow::Run(const std::function<void()>& handler) {
+    RunCommand(handler);
+    Refresh();
+}
+
+void TMoneyManagerWindow::Refresh() {
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    for (QWidget* field : findChildren<QWidget*>())
+        blockers.push_back(std::make_unique<QSignalBlocker>(field));
+
+    for (std::size_t i = 0; i < Fields_.size(); ++i) {
+        const auto field = static_cast<TMoneyField>(i);
+        const QString text = Q(Logic_.Text(field));
+        if (Fields_[i]->text() != text) Fields_[i]->setText(text);
+        Fields_[i]->setEnabled(Logic_.Enabled(field));
+    }
+    if (AccountType_->currentIndex() != Logic_.ComboBox2ItemIndex())
+        AccountType_->setCurrentIndex(Logic_.ComboBox2ItemIndex());
+    if (Source_->currentIndex() != Logic_.ComboBox1ItemIndex())
+        Source_->setCurrentIndex(Logic_.ComboBox1ItemIndex());
+    for (std::size_t i = 0; i < Labels_.size(); ++i)
+        Labels_[i]->setText(Q(Logic_.LabelText(static_cast<TMoneyLabel>(i))));
+    for (TItemChartView* chart : Charts_)
+        chart->update();
+
+    QWidget* backPage = PageWidgets_[static_cast<std::size_t>(Logic_.BackImagePage())];
+    if (Back_->parentWidget() != backPage) {
+        Back_->setParent(backPage);
+        Back_->show();
+    }
+    if (Pages_->currentIndex() != Logic_.PageIndex()) Pages_->setCurrentIndex(Logic_.PageIndex());
+
+    if (!Logic_.Visible() && isVisible()) QDialog::reject();
+    blockers.clear();
+    Balloon_.Show(Logic_.HelpBalloon());
+    KeepPriceMarksInStep();
+}
+
+void TMoneyManagerWindow::KeepPriceMarksInStep() {
+    // The price bars write their values with as many decimals as the options file gives. Those
+    // are read when the window is shown, after the bars were made; the bars are then made again
+    // (as a change of a price would), so that 1.2000 does not read "1". Prices that are no
+    // numbers wait for the user's next change, which reports them.
+    const std::string picture = DecimalsPicture(Logic_.Decimals(), '#');
+    if (Remarking_ || Logic_.Chart2().ValueFormat() == picture) return;
+    for (TMoneyField field : {TMoneyField::OpenEdit, TMoneyField::LimitEdit, TMoneyField::StopLossEdit})
+        if (!TryParsePrice(Logic_.Text(field))) return;
+    Remarking_ = true;
+    RunCommand([this] { Logic_.OpenEditChange(); });
+    Remarking_ = false;
+}
+
+void TMoneyManagerWindow::reject() {
+    if (Logic_.Visible()) Run([this] { Logic_.Close(); });
+    if (isVisible()) QDialog::reject();
+}
+
+void TMoneyManagerWindow::showEvent(QShowEvent* event) {
+    if (!Placed_) {
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        Placed_ = true;
+    }
+    QDialog::showEvent(event);
+    if (!Logic_.Visible()) Run([this] { Logic_.Show(); });
+}
+
+} // namespace kestrova::gui

@@ -1,0 +1,65 @@
+// The money manager on screen: a three-page wizard over TFrmMoneyManager. Each page has its
+// background picture with the captions, its fields, its chart and its picture buttons; the pages
+// change only through the buttons. The window is not modal and stays on top of the others.
+#pragma once
+
+#include "gui/BalloonMirror.h"
+#include "tools/FrmMoneyManager.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+
+namespace kestrova::gui {
+
+class TItemChartView;
+class TPictureButton;
+
+class TMoneyManagerWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMoneyManagerWindow(QWidget* parent = nullptr);
+    ~TMoneyManagerWindow() override;
+
+    TFrmMoneyManager& Logic() { return Logic_; }
+    QStackedWidget* Pages() const { return Pages_; }
+
+    void Refresh();
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* AddPage(int index);
+    QLineEdit* AddField(TMoneyField field, QRect at);
+    QLabel* AddLabel(TMoneyLabel label, QRect at, int pixelSize, bool bold, const QColor& color);
+    TPictureButton* AddPicture(QWidget* page, const char* objectName, const QString& drawing,
+                               const QString& tip, QPoint at, void (TFrmMoneyManager::*handler)());
+    void AddHelpPicture(QWidget* page, int tag);
+    void Run(const std::function<void()>& handler);
+    void KeepPriceMarksInStep();
+
+    TFrmMoneyManager Logic_;
+    QStackedWidget* Pages_ = nullptr;
+    std::array<QWidget*, 3> PageWidgets_{};
+    std::array<QLineEdit*, 6> Fields_{};
+    std::array<QLabel*, 7> Labels_{};
+    QComboBox* AccountType_ = nullptr;
+    QComboBox* Source_ = nullptr;
+    std::array<TItemChartView*, 3> Charts_{};
+    TPictureButton* Back_ = nullptr;
+    bool Placed_ = false;
+    bool Remarking_ = false;
+    TBalloonMirror Balloon_;
+};
+
+} // namespace kestrova::gui
