@@ -195,7 +195,9 @@ QList<QWidget*> TForm1::Workspaces() const {
 }
 
 QWidget* TForm1::ActiveWorkspace() const {
-    QMdiSubWindow* sub = MdiArea_->activeSubWindow();
+    // The current child stays the active workspace while another window (a tool, a dialog) has
+    // the focus.
+    QMdiSubWindow* sub = MdiArea_->currentSubWindow();
     return sub ? sub->widget() : nullptr;
 }
 

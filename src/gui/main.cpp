@@ -4,6 +4,7 @@
 #include "gui/CommandGuard.h"
 #include "gui/MainWindow.h"
 #include "gui/QtUserPrompt.h"
+#include "gui/StartUp.h"
 
 #include <QStyleFactory>
 
@@ -15,11 +16,14 @@ int main(int argc, char** argv) {
     kestrova::gui::TQtUserPrompt prompt;
     kestrova::SetPrompt(&prompt);
 
-    kestrova::gui::TForm1 window;
-    QObject::connect(&window, &kestrova::gui::TForm1::Closed, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-    window.show();
-    const int result = QApplication::exec();
+    int result = 0;
+    {
+        kestrova::gui::TKestrovaWindows windows;
+        QObject::connect(windows.Form1, &kestrova::gui::TForm1::Closed, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        windows.Form1->show();
+        result = QApplication::exec();
+    }
     kestrova::SetPrompt(nullptr);
     return result;
 }

@@ -1,0 +1,28 @@
+// The windows of a run, created at start in their order: the main window (which checks the screen
+// resolution), one workspace, then the hidden support and resistance window, its period dialog
+// and the money manager. The tools' logic is reachable through the global pointers for the whole
+// run, and the tools read the main window's active workspace.
+#pragma once
+
+namespace kestrova::gui {
+
+class TForm1;
+class TMoneyManagerWindow;
+class TSetLinesPeriodWindow;
+class TSupportLinesWindow;
+
+class TKestrovaWindows {
+public:
+    TKestrovaWindows();
+    ~TKestrovaWindows();
+    TKestrovaWindows(const TKestrovaWindows&) = delete;
+    TKestrovaWindows& operator=(const TKestrovaWindows&) = delete;
+
+    // The main window owns the others (the period dialog belongs to the support and resistance window).
+    TForm1* Form1 = nullptr;
+    TSupportLinesWindow* SupportLines = nullptr;
+    TSetLinesPeriodWindow* SetLinesPeriod = nullptr;
+    TMoneyManagerWindow* MoneyManager = nullptr;
+};
+
+} // namespace kestrova::gui
