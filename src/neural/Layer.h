@@ -47,7 +47,8 @@ public:
     TNeuronBP& NeuronsBP(int index) const;
 
 protected:
-    std::unique_ptr<TNeuron> NewNeuron() override;
+    // Always back-propagation units: NeuronsBP and the network rely on it.
+    std::unique_ptr<TNeuron> NewNeuron() final;
 };
 
 } // namespace kestrova

@@ -129,7 +129,8 @@ protected:
     virtual void DoBeforeTeach();
     virtual void DoEpochPassed();
 
-    std::unique_ptr<TLayer> NewLayer(int number, int neuronCount) override;
+    // Always back-propagation layers: the teaching steps rely on it.
+    std::unique_ptr<TLayer> NewLayer(int number, int neuronCount) final;
     // True when the per-pattern steps of teaching (LoadInputPattern, LoadOutputPattern, Propagate,
     // PatternError, CalcDeltas, AdjustWeights, Activation, Derivative) are those of this class.
     // Each class answers for its exact self only, so a descendant that overrides a step is
