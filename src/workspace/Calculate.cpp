@@ -58,10 +58,10 @@ private:
 void Teach(TNeuralNetExtended& net, const std::string& sampleFile) {
     net.SetSourceFileName(sampleFile);
     net.LoadSourceFile();
-    net.Fields(4).SetFieldType(1);
+    net.Fields(4).SetFieldType(ftOutput);
     for (int i = 0; i < 5; ++i) {
         net.Fields(i).Alpha = 0.01;
-        net.Fields(i).SetNormType(1);
+        net.Fields(i).SetNormType(ntLogistic);
     }
     net.ClearNetwork();
     net.AddLayer(4);
