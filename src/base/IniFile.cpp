@@ -100,14 +100,38 @@ bool TIniFile::HasSection(std::string_view section) const {
     return FindSection(section) != nullptr;
 }
 
-std::optional<std::string> TIniFile::Find(std::string_view section, std::string_view key) const {
-    // A section may appear more than once in a hand-edited file; the first one with the key wins.
-    for (const auto& s : Sections_) {
-        if (!SameText(s.Name, section)) continue;
-        for (const auto& e : s.Entries)
-            if (!e.Key.empty() && SameText(e.Key, key)) return e.Value;
+namespace {
+
+std::string IndexKey(std::string_view section, std::string_view key) {
+    std::string k;
+    k.reserve(section.size() + key.size() + 1);
+    for (char c : section)
+        k.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    k.push_back('\0');
+    for (char c : key)
+        k.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    return k;
+}
+
+} // namespace
+
+const std::unordered_map<std::string, const std::string*>& TIniFile::Index() const {
+    if (!IndexValid_) {
+        Index_.clear();
+        // A section may appear more than once in a hand-edited file; the first one with the key wins.
+        for (const auto& s : Sections_)
+            for (const auto& e : s.Entries)
+                if (!e.Key.empty()) Index_.emplace(IndexKey(s.Name, e.Key), &e.Value);
+        IndexValid_ = true;
     }
-    return std::nullopt;
+    return Index_;
+}
+
+std::optional<std::string> TIniFile::Find(std::string_view section, std::string_view key) const {
+    const auto& index = Index();
+    auto it = index.find(IndexKey(section, key));
+    if (it == index.end()) return std::nullopt;
+    return *it->second;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
@@ -135,6 +159,7 @@ double TIniFile::ReadFloat(std::string_view section, std::string_view key, doubl
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    IndexValid_ = false;
     Section* s = FindSection(section);
     if (!s) {
         Sections_.push_back(Section{std::string(section), {}});

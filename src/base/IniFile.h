@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrova {
@@ -14,6 +15,17 @@ namespace kestrova {
 class TIniFile {
 public:
     TIniFile() = default;
+    TIniFile(const TIniFile& other) : Preamble_(other.Preamble_), Sections_(other.Sections_) {}
+    TIniFile& operator=(const TIniFile& other) {
+        if (this != &other) {
+            Preamble_ = other.Preamble_;
+            Sections_ = other.Sections_;
+            IndexValid_ = false;
+        }
+        return *this;
+    }
+    TIniFile(TIniFile&&) = default;
+    TIniFile& operator=(TIniFile&&) = default;
 
     // Reads the file; a missing or unreadable file gives an empty document.
     static TIniFile Load(const std::string& path);
@@ -57,8 +69,14 @@ private:
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
 
+    // Look-up of "SECTION\0KEY" (upper case) to the first value, built on the first read after a
+    // change, so that reading a file of many keys stays linear.
+    const std::unordered_map<std::string, const std::string*>& Index() const;
+
     std::vector<std::string> Preamble_; // lines before the first section
     std::vector<Section> Sections_;
+    mutable std::unordered_map<std::string, const std::string*> Index_;
+    mutable bool IndexValid_ = false;
 };
 
 // Replaces the file at path with content, atomically. Throws EWriteError on failure.

@@ -78,3 +78,16 @@ TEST(IniFile, WriteToAFolderPathFails) {
     EXPECT_THROW(ini.Save(dir.Path()), EWriteError);
     EXPECT_THROW(ini.Save(dir.File("missing/sub/file")), EWriteError);
 }
+
+TEST(IniFile, LookUpsSeeWritesAndCopiesStandAlone) {
+    TIniFile ini = TIniFile::Parse("[Main]\nA=1\n[main]\nB=2\nA=3\n");
+    EXPECT_EQ(ini.ReadString("MAIN", "a", ""), "1"); // the first section holding the key wins
+    EXPECT_EQ(ini.ReadString("Main", "b", ""), "2");
+    TIniFile copy = ini;
+    ini.WriteString("Main", "A", "9");
+    ini.WriteString("Main", "C", "4");
+    EXPECT_EQ(ini.ReadString("Main", "A", ""), "9");
+    EXPECT_EQ(ini.ReadString("Main", "C", ""), "4");
+    EXPECT_EQ(copy.ReadString("Main", "A", ""), "1");
+    EXPECT_FALSE(copy.Find("Main", "C").has_value());
+}
