@@ -137,6 +137,7 @@ TSupportLinesWindow::TSupportLinesWindow(QWidget* parent)
     Zoom_->setEndValue(1.0);
     connect(Zoom_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
+        if (t >= 1) return SetShownRanges(ToPositions_, ToPrices_);
         SetShownRanges(Between(FromPositions_, ToPositions_, t), Between(FromPrices_, ToPrices_, t));
     });
 

@@ -1,0 +1,198 @@
+#include "GuiTestSupport.h"
+
+#include "../tools/FakeWorkspace.h"
+#include "base/ScriptedPrompt.h"
+#include "gui/BalloonHint.h"
+#include "gui/ItemChartView.h"
+#include "gui/MoneyManagerWindow.h"
+#include "gui/PictureButton.h"
+#include "gui/QtUserPrompt.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace kestrova;
+using namespace kestrova::gui;
+
+namespace {
+
+struct TMoneyFixture {
+    test::TGuiTempDir Dir;
+    TScriptedPrompt Prompt;
+    TMoneyManagerWindow Window;
+
+    TMoneyFixture() { Window.show(); }
+
+    void Click(const char* picture) {
+        auto* button = Window.findChild<TPictureButton*>(QString::fromLatin1(picture));
+        QVERIFY2(button && button->isVisible(), picture);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QString Label(const char* name) const {
+        return Window.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    QLineEdit* Field(const char* name) const {
+        return Window.findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+    int Page() const { return Window.Pages()->currentIndex(); }
+    QStringList Marks(const char* chart) const {
+        const TItemChart& data = Window.findChild<TItemChartView*>(QString::fromLatin1(chart))->Data();
+        QStringList marks;
+        for (std::size_t i = 0; i < data.Count(); ++i)
+            marks << QString::fromStdString(data.MarkText(i));
+        return marks;
+    }
+    QColor Pixel(const char* chart, QPoint at) const {
+        auto* view = Window.findChild<TItemChartView*>(QString::fromLatin1(chart));
+        return view->grab().toImage().pixelColor(at);
+    }
+};
+
+bool Reddish(QColor c) {
+    return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+}
+bool Greenish(QColor c) {
+    return c.green() > 100 && c.red() < 90 && c.blue() < 90;
+}
+
+} // namespace
+
+class MoneyManagerWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theWizardPagesThroughItsPictures() {
+        TMoneyFixture f;
+        QCOMPARE(f.Window.size(), QSize(521, 266));
+        QVERIFY(!f.Window.isModal());
+        QVERIFY(f.Window.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(f.Window.Logic().Decimals(), 4); // read on show
+
+        QCOMPARE(f.Page(), 0);
+        QCOMPARE(f.Field("AccountEdit")->text(), QString("10000"));
+        QCOMPARE(f.Window.findChild<QComboBox*>("ComboBox2")->currentText(), QString("MiniForex"));
+        QCOMPARE(f.Label("Label5"), QString("400$"));
+        QCOMPARE(f.Marks("Chart1"), QStringList({"400", "10,000"}));
+        auto* risk = f.Window.findChild<TItemChartView*>("Chart1");
+        QVERIFY(Reddish(f.Pixel("Chart1", risk->BarRect(0).center())));
+        QVERIFY(Greenish(f.Pixel("Chart1", risk->BarRect(1).center())));
+
+        f.Click("NextImage");
+        QCOMPARE(f.Page(), 1);
+        QCOMPARE(f.Marks("Chart2"), QStringList({"1.2", "1.21", "1.195"})); // "0.####"
+        auto* prices = f.Window.findChild<TItemChartView*>("Chart2");
+        QVERIFY(prices->BarRect(1).height() > prices->BarRect(0).height());
+        QVERIFY(prices->BarRect(0).height() > prices->BarRect(2).height());
+
+        f.Click("CalculateImage");
+        QCOMPARE(f.Page(), 2);
+        const struct {
+            const char* Name;
+            const char* Text;
+        } results[] = {{"RiskPipsLabel", "50.00"},    {"TradeRiskLabel", "50.00$"},
+                       {"RewardPipsLabel", "100.00"}, {"TradeRewardLabel", "100.00$"},
+                       {"ProfitRatioLabel", "2.00"},  {"LotsToTradeLabel", "8.00"}};
+        for (const auto& r : results)
+            QCOMPARE(f.Label(r.Name), QString(r.Text));
+        QCOMPARE(f.Marks("Chart3"), QStringList({"33%", "67%"}));
+        auto* pie = f.Window.findChild<TItemChartView*>("Chart3");
+        const QPoint centre = pie->PlotArea().center();
+        QVERIFY(Reddish(f.Pixel("Chart3", centre + QPoint(10, -35)))); // risk: the first third from the top
+        QVERIFY(Greenish(f.Pixel("Chart3", centre + QPoint(-30, 0))));
+        auto* back = f.Window.findChild<TPictureButton*>("BackImage");
+        QVERIFY(back->isVisible());
+        QCOMPARE(back->parentWidget(), f.Window.Pages()->widget(2));
+
+        f.Click("BackImage");
+        QCOMPARE(f.Page(), 1);
+        QCOMPARE(back->parentWidget(), f.Window.Pages()->widget(1));
+        f.Click("CalculateImage");
+        f.Click("ResetImage");
+        QCOMPARE(f.Page(), 0);
+        QCOMPARE(f.Field("OpenEdit")->text(), QString("1"));
+        QVERIFY(f.Marks("Chart3").isEmpty());
+        f.Click("NextImage");
+        f.Click("CalculateImage"); // open equals stop loss
+        QCOMPARE(f.Prompt.LastMessage(), std::string("Error in calculations"));
+        QCOMPARE(f.Page(), 1);
+        f.Click("BackImage");
+        f.Click("NextImage");
+        f.Field("StopLossEdit")->setText("0.9");
+        f.Click("CalculateImage");
+        f.Click("FinishImage");
+        QVERIFY(!f.Window.isVisible());
+        QVERIFY(!f.Window.Logic().Visible());
+    }
+
+    void typingRunsTheChangeHandlers() {
+        TMoneyFixture f;
+        f.Prompt.Answers.push_back(TMsgResult::No);
+        QLineEdit* risk = f.Field("RiskEdit");
+        risk->selectAll();
+        QTest::keyClicks(risk, "7");
+        QCOMPARE(f.Prompt.Shown.back().Caption, std::string("Confirm Risk Level"));
+        QCOMPARE(risk->text(), QString("5"));
+        QCOMPARE(f.Label("Label5"), QString("500$"));
+
+        f.Window.findChild<QComboBox*>("ComboBox2")->setCurrentIndex(1); // "Standard"
+        QCOMPARE(f.Field("PipsCostEdit")->text(), QString("10.0"));
+        QCOMPARE(f.Label("Label5"), QString("5000$"));
+
+        f.Click("NextImage");
+        QLineEdit* open = f.Field("OpenEdit");
+        open->selectAll();
+        QTest::keyClicks(open, "x");
+        QCOMPARE(f.Prompt.LastMessage(), std::string("Incorrect input value"));
+        QCOMPARE(f.Marks("Chart2"), QStringList({"1.2", "1.21", "1.195"})); // the bars stay
+    }
+
+    void pricesFromTheActiveWorkspace() {
+        TMoneyFixture f;
+        test::TFakeWorkspace workspace;
+        test::TActiveWorkspaceGuard active(&workspace);
+        f.Click("NextImage");
+        auto* source = f.Window.findChild<QComboBox*>("ComboBox1");
+        source->setCurrentIndex(1); // not calculated yet: back to "Manual"
+        QCOMPARE(f.Prompt.LastMessage(), std::string(TFrmMoneyManager::NotCalculatedText));
+        QCOMPARE(source->currentIndex(), 0);
+
+        workspace.NotCalculated_ = false;
+        workspace.CurrentPrice = "1.33568";
+        workspace.TakeProfitShort = "1.3387";
+        workspace.StopLossShort = "1.3327";
+        source->setCurrentIndex(1);
+        QCOMPARE(f.Field("OpenEdit")->text(), QString("1.33568"));
+        QCOMPARE(f.Field("LimitEdit")->text(), QString("1.3387"));
+        QCOMPARE(f.Field("StopLossEdit")->text(), QString("1.3327"));
+        for (const char* name : {"OpenEdit", "LimitEdit", "StopLossEdit"})
+            QVERIFY(!f.Field(name)->isEnabled());
+        QCOMPARE(f.Marks("Chart2"), QStringList({"1.3357", "1.3387", "1.3327"}));
+        source->setCurrentIndex(0);
+        QVERIFY(f.Field("OpenEdit")->isEnabled());
+        QCOMPARE(f.Field("OpenEdit")->text(), QString("1.33568"));
+    }
+
+    void helpBalloonsAtTheirPictures() {
+        TMoneyFixture f;
+        const char* const onwards[] = {"NextImage", "CalculateImage", "FinishImage"};
+        for (int page = 0; page < 3; ++page) {
+            const char* picture = TFrmMoneyManager::HelpPictures[static_cast<std::size_t>(page)];
+            f.Click(picture);
+            TBalloonHint* balloon = TBalloonHint::Current();
+            QVERIFY(balloon);
+            QCOMPARE(balloon->Anchor(), f.Window.Pages()->widget(page)->findChild<QWidget*>(picture));
+            QCOMPARE(balloon->Title(), QString("Help"));
+            QCOMPARE(balloon->Text(),
+                     MessageText(TFrmMoneyManager::MoneyManagerHelpTexts[static_cast<std::size_t>(page)]));
+            f.Click(onwards[page]); // a picture button closes it
+            QVERIFY(!f.Window.Logic().HelpBalloon().Visible);
+            QTRY_VERIFY(!TBalloonHint::Current());
+        }
+    }
+};
+
+QTEST_MAIN(MoneyManagerWindowTest)
+#include "MoneyManagerWindowTest.moc"

@@ -1,0 +1,205 @@
+#include "GuiTestSupport.h"
+
+#include "app/OptionsStore.h"
+#include "base/Random.h"
+#include "base/ScriptedPrompt.h"
+#include "gui/MainWindow.h"
+#include "gui/MoneyManagerWindow.h"
+#include "gui/OptionsDialogView.h"
+#include "gui/PictureButton.h"
+#include "gui/SetLinesPeriodWindow.h"
+#include "gui/StartUp.h"
+#include "gui/SupportLinesWindow.h"
+#include "gui/WorkspaceWindow.h"
+#include "tools/ToolWorkspace.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kestrova;
+using namespace kestrova::gui;
+
+namespace {
+
+void Trigger(TKestrovaWindows& windows, const char* action) {
+    auto* a = windows.Form1->findChild<QAction*>(QString::fromLatin1(action));
+    QVERIFY2(a && a->isEnabled(), action);
+    a->trigger();
+}
+
+TWorkspaceWindow* Workspace(TKestrovaWindows& windows, int index) {
+    return qobject_cast<TWorkspaceWindow*>(windows.Form1->Workspaces().value(index));
+}
+
+QLineEdit* Edit(QWidget* workspace, int number) {
+    return workspace->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
+}
+
+void TypeRows(QWidget* workspace) {
+    for (int n = 1; n <= 20; ++n)
+        QTest::keyClicks(Edit(workspace, n),
+                         QStringLiteral("1.33%1").arg(n % 7 * 13 + n, 2, 10, QLatin1Char('0')));
+}
+
+void Calculate(QWidget* workspace) {
+    QTest::mouseClick(workspace->findChild<TPictureButton*>("CalculateButton"), Qt::LeftButton);
+}
+
+} // namespace
+
+class StartUpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsWithOneWorkspaceAndTheToolsHidden() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TKestrovaWindows windows;
+        windows.Form1->show();
+        QCOMPARE(windows.Form1->Workspaces().size(), 1);
+        TWorkspaceWindow* workspace = Workspace(windows, 0);
+        QVERIFY(workspace && workspace->isVisible());
+        QCOMPARE(workspace->windowTitle(), QString("Calculate"));
+        QCOMPARE(windows.Form1->MdiArea()->subWindowList().front()->windowTitle(), QString("Calculate"));
+        QVERIFY(!windows.SupportLines->isVisible());
+        QVERIFY(!windows.SetLinesPeriod->isVisible());
+        QVERIFY(!windows.MoneyManager->isVisible());
+        QCOMPARE(FrmSupportLines, &windows.SupportLines->Logic());
+        QCOMPARE(FrmSetLinesPeriod, &windows.SupportLines->Logic().PeriodDialog());
+        QCOMPARE(FrmMoneyManager, &windows.MoneyManager->Logic());
+        QCOMPARE(ActiveWorkspace(), static_cast<TToolWorkspace*>(&workspace->Logic()));
+        for (const char* action : {"new1", "Open1", "MoneyManager1", "Lines1"})
+            QVERIFY2(windows.Form1->findChild<QAction*>(action)->isEnabled(), action);
+        // The first workspace stored the decimals it read; nothing was asked.
+        QCOMPARE(ReadTimeFrameParams(1).Decimals, 4);
+        QVERIFY(prompt.Shown.empty() || prompt.Shown[0].Text.starts_with("Wrong screen resolution"));
+    }
+
+    void newCascadeClearAndOpenActOnTheActiveWorkspace() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TKestrovaWindows windows;
+        windows.Form1->show();
+        Trigger(windows, "new1");
+        Trigger(windows, "new1");
+        QCOMPARE(windows.Form1->Workspaces().size(), 3);
+        for (QWidget* w : windows.Form1->Workspaces())
+            QCOMPARE(w->windowTitle(), QString("Calculate"));
+        TWorkspaceWindow* third = Workspace(windows, 2);
+        QCOMPARE(ActiveWorkspace(), static_cast<TToolWorkspace*>(&third->Logic()));
+
+        Trigger(windows, "Cascade1");
+        const auto subs = windows.Form1->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        QVERIFY(subs[0]->pos().x() < subs[1]->pos().x() && subs[1]->pos().y() < subs[2]->pos().y());
+
+        TypeRows(Workspace(windows, 0));
+        TypeRows(third);
+        Trigger(windows, "Clear1");
+        QVERIFY(Edit(third, 1)->text().isEmpty() && Edit(third, 20)->text().isEmpty());
+        QVERIFY(!Edit(Workspace(windows, 0), 20)->text().isEmpty());
+
+        windows.Form1->MdiArea()->setActiveSubWindow(subs[1]);
+        prompt.FileNames.push_back(KESTROVA_TEST_DATA "/import_metatrader_60.csv");
+        Trigger(windows, "Open1");
+        QCOMPARE(Workspace(windows, 1)->windowTitle(), QString("Calculate - import_metatrader_60.csv"));
+        QCOMPARE(Edit(Workspace(windows, 1), 10)->text(), QString("1.0819"));
+        // The import fed the support and resistance chart.
+        QCOMPARE(windows.SupportLines->Logic().Series(0).Count(), std::size_t(50));
+    }
+
+    void optionsReapplyToEveryWorkspaceAndTheMoneyManager() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TKestrovaWindows windows;
+        windows.Form1->show();
+        Trigger(windows, "new1");
+        Workspace(windows, 1)->findChild<QComboBox*>("TimeFrameComboBox")->setCurrentIndex(0);
+        Edit(Workspace(windows, 0), 1)->setText("1.2345");
+        auto* typed = Workspace(windows, 0)->findChild<QLineEdit*>("StopLossEdit");
+        typed->setText("999"); // typed, never stored
+
+        bool seen = false;
+        test::WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TOptionsDialogView*>(modal);
+            seen = dialog != nullptr;
+            if (!dialog) return modal->close(), void();
+            dialog->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(1); // decimals 2
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        });
+        QTest::mouseClick(Workspace(windows, 1)->findChild<TPictureButton*>("Image10"), Qt::LeftButton);
+        QVERIFY(seen);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(Workspace(windows, i)->findChild<QComboBox*>("DecimalComboBox")->currentText(),
+                     QString("2"));
+        QCOMPARE(typed->text(), QString("30"));
+        QCOMPARE(Workspace(windows, 1)->findChild<QLineEdit*>("StopLossEdit")->text(), QString("15"));
+        QCOMPARE(Edit(Workspace(windows, 0), 1)->text(), QString("1.2345"));
+        QCOMPARE(windows.MoneyManager->Logic().Decimals(), 2);
+    }
+
+    void toolsOpenTheirWay() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TKestrovaWindows windows;
+        windows.Form1->show();
+        Trigger(windows, "MoneyManager1");
+        QVERIFY(windows.MoneyManager->isVisible());
+        QVERIFY(!windows.MoneyManager->isModal());
+        QVERIFY(windows.MoneyManager->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(windows.MoneyManager->Logic().Visible());
+        QCOMPARE(windows.MoneyManager->Logic().Decimals(), 4);
+
+        // Support / Resistance Levels runs modally; a build takes the active workspace's prices.
+        prompt.FileNames.push_back(KESTROVA_TEST_DATA "/import_metatrader_60.csv");
+        Trigger(windows, "Open1");
+        bool built = false;
+        test::WhenModal([&](QWidget* modal) {
+            if (modal != windows.SupportLines) return modal->close(), void();
+            test::WhenModal([](QWidget* period) {
+                QCOMPARE(period->windowTitle(), QString("Set Calculation Period"));
+                QTest::mouseClick(period->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+            });
+            QTest::mouseClick(modal->findChild<TPictureButton*>("BuildImage"), Qt::LeftButton);
+            built = windows.SupportLines->Logic().Series(1).Count() == 2;
+            QTest::mouseClick(modal->findChild<TPictureButton*>("ExitImage"), Qt::LeftButton);
+        });
+        Trigger(windows, "Lines1");
+        QVERIFY(built);
+        QVERIFY(!windows.SupportLines->isVisible());
+        QVERIFY(!windows.SupportLines->Logic().Visible());
+    }
+
+    void closingTheProgramAsksNothingClosingAWorkspaceAsks() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TFixedSeed seed(2);
+        TKestrovaWindows windows;
+        windows.Form1->show();
+        Trigger(windows, "new1");
+        for (int i = 0; i < 2; ++i) {
+            TypeRows(Workspace(windows, i));
+            Calculate(Workspace(windows, i));
+            QVERIFY(!Workspace(windows, i)->Logic().FNotCalculated);
+        }
+        prompt.Shown.clear();
+
+        prompt.Answers.push_back(TMsgResult::No);
+        windows.Form1->MdiArea()->subWindowList(QMdiArea::CreationOrder)[1]->close();
+        QTest::qWait(1);
+        QCOMPARE(windows.Form1->Workspaces().size(), 1);
+        QCOMPARE(prompt.Messages(), std::vector<std::string>{"Do you want yo save data?"});
+
+        prompt.Shown.clear();
+        QVERIFY(windows.Form1->close());
+        QVERIFY(windows.Form1->IsClosing());
+        QVERIFY(prompt.Shown.empty());
+    }
+};
+
+QTEST_MAIN(StartUpTest)
+#include "StartUpTest.moc"

@@ -1,0 +1,224 @@
+#include "GuiTestSupport.h"
+
+#include "../tools/FakeWorkspace.h"
+#include "base/ScriptedPrompt.h"
+#include "gui/BalloonHint.h"
+#include "gui/LinesChartView.h"
+#include "gui/PictureButton.h"
+#include "gui/QtUserPrompt.h"
+#include "gui/SetLinesPeriodWindow.h"
+#include "gui/SupportLinesWindow.h"
+
+#include <QChart>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QValueAxis>
+
+using namespace kestrova;
+using namespace kestrova::gui;
+
+namespace {
+
+// The support and resistance window with its period dialog, over a workspace of fifty prices.
+struct TLinesFixture {
+    TScriptedPrompt Prompt;
+    test::TFakeWorkspace Workspace;
+    test::TActiveWorkspaceGuard Active{&Workspace};
+    TSupportLinesWindow Window;
+    TSetLinesPeriodWindow* Period = new TSetLinesPeriodWindow(Window.Logic().PeriodDialog(), &Window);
+
+    TLinesFixture() {
+        for (int i = 0; i < 50; ++i)
+            Workspace.Prices.push_back(1.08 + 0.0001 * i + (i % 3 == 0 ? 0.0004 : 0.0));
+        Window.Logic().Series(0).Assign(Workspace.Prices);
+        Window.show();
+    }
+
+    void Click(const char* picture) {
+        auto* button = Window.findChild<TPictureButton*>(QString::fromLatin1(picture));
+        QVERIFY2(button, picture);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Build, answering the period dialog with these values and Ok (or Cancel).
+    void Build(int start, int end, bool ok = true) {
+        test::WhenModal([=](QWidget* modal) {
+            auto* start_ = modal->findChild<QSpinBox*>("SpinEdit1");
+            auto* end_ = modal->findChild<QSpinBox*>("SpinEdit2");
+            if (!start_ || !end_) return modal->close(), void();
+            start_->setValue(start);
+            end_->setValue(end);
+            QTest::mouseClick(modal->findChild<QPushButton*>(ok ? "Button1" : "Button2"), Qt::LeftButton);
+        });
+        Click("BuildImage");
+    }
+
+    QList<QPointF> Shown(int series) const { return Window.Series(series)->points(); }
+
+    std::pair<TAxisRange, TAxisRange> OnShow() const {
+        return {{Window.PositionAxis()->min(), Window.PositionAxis()->max()},
+                {Window.PriceAxis()->min(), Window.PriceAxis()->max()}};
+    }
+};
+
+} // namespace
+
+class SupportLinesWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowStripAndSeries() {
+        TLinesFixture f;
+        QCOMPARE(f.Window.size(), QSize(870, 593));
+        QVERIFY(f.Window.isModal());
+        QVERIFY(f.Window.windowFlags() & Qt::WindowStaysOnTopHint);
+        QStringList tips;
+        int lastLeft = -1;
+        for (const TToolPicture& picture : TFrmSupportLines::Pictures) {
+            auto* button = f.Window.findChild<TPictureButton*>(QString::fromLatin1(picture.Name));
+            QVERIFY2(button && button->isVisible(), picture.Name);
+            tips << button->toolTip();
+            if (QString(picture.Name) != "Image4") {
+                QVERIFY(button->x() > lastLeft); // the strip runs left to right
+                QVERIFY(button->y() < 46);
+                lastLeft = button->x();
+            }
+        }
+        QCOMPARE(tips, QStringList({"Build lines", "Zoom In", "Zoom Out", "Original zoom", "Move up",
+                                    "Move down", "Move left", "Move right", "Close", "Help"}));
+
+        const struct {
+            const char* Title;
+            QColor Colour;
+        } series[] = {{"Price", Qt::blue},
+                      {"Trend Line", QColor(0, 128, 0)},
+                      {"Support Level", Qt::red},
+                      {"Resistance Level", QColor(128, 0, 255)}};
+        for (int i = 0; i < 4; ++i) {
+            QLineSeries* s = f.Window.Series(i);
+            QCOMPARE(s->name(), QString(series[i].Title));
+            QCOMPARE(s->pen().color(), series[i].Colour);
+            QCOMPARE(s->pen().width(), 3);
+        }
+        QVERIFY(f.Window.Chart()->legend()->isVisible());
+        QCOMPARE(f.Shown(0).size(), 50);
+        QCOMPARE(f.Shown(0)[7], QPointF(7, f.Workspace.Prices[7]));
+    }
+
+    void buildThroughThePeriodDialog() {
+        TLinesFixture f;
+        QCOMPARE(f.Period->size(), QSize(257, 139));
+        QCOMPARE(f.Period->windowTitle(), QString("Set Calculation Period"));
+        f.Build(10, 40);
+        QCOMPARE(f.Window.Logic().StartPeriod(), 10);
+        QCOMPARE(f.Window.Logic().EndPeriod(), 40);
+        for (int i = 1; i <= 3; ++i) {
+            const auto& data = f.Window.Logic().Series(i).Points();
+            QCOMPARE(f.Shown(i),
+                     QList<QPointF>({QPointF(data[0].X, data[0].Y), QPointF(data[1].X, data[1].Y)}));
+            QCOMPARE(f.Shown(i)[0].x(), 10.0);
+            QCOMPARE(f.Shown(i)[1].x(), 40.0);
+        }
+        QVERIFY(f.Shown(3)[0].y() > f.Shown(1)[0].y() && f.Shown(1)[0].y() > f.Shown(2)[0].y());
+        QCOMPARE(f.Window.PriceAxis()->labelFormat(), QString("%.4f"));
+
+        // Cancel keeps the period and builds again; the dialog shows what was typed last.
+        f.Build(0, 20, false);
+        QCOMPARE(f.Window.Logic().EndPeriod(), 40);
+        QCOMPARE(f.Period->findChild<QSpinBox*>("SpinEdit2")->value(), 20);
+        QCOMPARE(f.Shown(1)[1].x(), 40.0);
+
+        // Too short a period: the error box, and the lines stay.
+        f.Build(20, 20);
+        QVERIFY(!f.Prompt.LastMessage().empty());
+        QCOMPARE(f.Shown(1)[0].x(), 10.0);
+
+        f.Workspace.NoData = true;
+        f.Click("BuildImage");
+        QCOMPARE(f.Prompt.LastMessage(), std::string(TFrmSupportLines::NoDataText));
+    }
+
+    void zoomMoveAndUndo() {
+        TLinesFixture f;
+        f.Build(0, 49);
+        const auto original = f.OnShow();
+        QCOMPARE(original, f.Window.TargetRanges());
+
+        f.Click("ZoomInImage");
+        QVERIFY(f.Window.Logic().Zoomed());
+        const TAxisRange zoomed = f.Window.Logic().AxisRange(TAxisKind::Bottom);
+        QCOMPARE(f.Window.TargetRanges().first, zoomed);
+        QTRY_COMPARE(f.OnShow(), f.Window.TargetRanges()); // after the animation
+        QVERIFY(zoomed.Minimum > original.first.Minimum && zoomed.Maximum < original.first.Maximum);
+
+        f.Click("MoveLeftImage");
+        const double width = zoomed.Maximum - zoomed.Minimum;
+        QCOMPARE(f.OnShow().first.Minimum, zoomed.Minimum + width / 10);
+        const TAxisRange prices = f.OnShow().second;
+        f.Click("MoveUpImage"); // lower prices come into view
+        QCOMPARE(f.OnShow().second.Minimum, prices.Minimum - (prices.Maximum - prices.Minimum) / 10);
+
+        f.Click("OriginalZoomImage");
+        QVERIFY(!f.Window.Logic().Zoomed());
+        QTRY_COMPARE(f.OnShow(), original);
+    }
+
+    void theChartsOwnMouseZoomAndPan() {
+        TLinesFixture f;
+        f.Build(0, 49);
+        const auto original = f.OnShow();
+        auto* view = f.Window.findChild<TLinesChartView*>("Chart1");
+        const QRect plot = f.Window.Chart()->plotArea().toRect();
+        QWidget* port = view->viewport();
+        const QPoint from = plot.topLeft() + QPoint(plot.width() / 4, plot.height() / 4);
+        const QPoint to = plot.topLeft() + QPoint(plot.width() * 3 / 4, plot.height() * 3 / 4);
+
+        QTest::mousePress(port, Qt::LeftButton, {}, from);
+        QTest::mouseMove(port, to);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+        QVERIFY(f.Window.Logic().Zoomed());
+        const auto zoomed = f.OnShow();
+        QVERIFY(zoomed.first.Maximum - zoomed.first.Minimum <
+                (original.first.Maximum - original.first.Minimum) / 1.8);
+
+        QTest::mousePress(port, Qt::RightButton, {}, to);
+        QTest::mouseMove(port, to - QPoint(40, 0));
+        QTest::mouseRelease(port, Qt::RightButton, {}, to - QPoint(40, 0));
+        QVERIFY(f.OnShow().first.Minimum > zoomed.first.Minimum); // dragged left: later positions
+
+        QTest::mousePress(port, Qt::LeftButton, {}, to);
+        QTest::mouseMove(port, from);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, from); // backwards: undo
+        QVERIFY(!f.Window.Logic().Zoomed());
+        QTRY_COMPARE(f.OnShow(), original);
+    }
+
+    void helpCloseAndShowAgain() {
+        TLinesFixture f;
+        f.Build(0, 49);
+        f.Click("Image4");
+        TBalloonHint* balloon = TBalloonHint::Current();
+        QVERIFY(balloon);
+        QCOMPARE(balloon->Anchor(), f.Window.findChild<QWidget*>("Image4"));
+        QCOMPARE(balloon->Title(), QString("Help"));
+        QCOMPARE(balloon->Text(), MessageText(TFrmSupportLines::HelpText));
+        QTest::mouseClick(f.Window.findChild<QWidget*>("Chart1"), Qt::LeftButton);
+        QTRY_VERIFY(!f.Window.Logic().HelpBalloon().Visible);
+
+        f.Click("ExitImage");
+        QVERIFY(!f.Window.isVisible());
+        QVERIFY(!f.Window.Logic().Visible());
+        f.Window.show(); // the lines go, the prices stay
+        QVERIFY(f.Window.Logic().Visible());
+        QVERIFY(f.Shown(1).isEmpty());
+        QCOMPARE(f.Shown(0).size(), 50);
+        QTest::keyClick(&f.Window, Qt::Key_Escape);
+        QVERIFY(!f.Window.Logic().Visible());
+    }
+};
+
+QTEST_MAIN(SupportLinesWindowTest)
+#include "SupportLinesWindowTest.moc"
