@@ -86,6 +86,18 @@ TSignalTexts SignalTexts(const TSignalDecision& d, double predicted, int decimal
     return t;
 }
 
+TSignalScores ScoresOfProbabilityText(const std::string& text) {
+    const std::string buyMark = "Buy ", sellMark = "% Sell ";
+    if (text.rfind(buyMark, 0) != 0 || text.size() < 2 || text.back() != '%') return {};
+    const auto sellAt = text.find(sellMark, buyMark.size());
+    if (sellAt == std::string::npos) return {};
+    auto buy = TryParsePrice(std::string_view(text).substr(buyMark.size(), sellAt - buyMark.size()));
+    const std::size_t sellBegin = sellAt + sellMark.size();
+    auto sell = TryParsePrice(std::string_view(text).substr(sellBegin, text.size() - 1 - sellBegin));
+    if (!buy || !sell) return {};
+    return {static_cast<float>(*buy), static_cast<float>(*sell)};
+}
+
 const char* SignalKindName(int kind) {
     switch (kind) {
     case 0:

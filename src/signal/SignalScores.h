@@ -63,6 +63,10 @@ struct TSignalTexts {
 // The result texts: prices with `decimals` decimals and a minimum width of 4.
 TSignalTexts SignalTexts(const TSignalDecision& decision, double predicted, int decimals);
 
+// The percentages back from a probability line "Buy 57.12% Sell 42.88%"; zeros when the text
+// has another form (a workspace file keeps only the line).
+TSignalScores ScoresOfProbabilityText(const std::string& text);
+
 // "Buy", "Sell" or "No trade".
 const char* SignalKindName(int kind);
 

@@ -3,6 +3,8 @@
 // results on show. Saving replaces the file atomically: a failed save leaves the old file whole.
 #include "workspace/Workspace.h"
 
+#include "signal/SignalScores.h"
+
 #include "app/OptionsStore.h"
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
@@ -172,6 +174,12 @@ void TfrmNeuralNetExtend::ReadWorkspaceFile(const std::string& fileName) {
     PredictedPriceLongStaticText = ReadText(ini, "PredictedPriceLong");
     Label1 = ReadText(ini, "ShortTermProbability");
     Label2 = ReadText(ini, "LongTermProbability");
+    const TSignalScores shortScores = ScoresOfProbabilityText(Label1);
+    const TSignalScores longScores = ScoresOfProbabilityText(Label2);
+    ShortBuy = shortScores.Buy;
+    ShortSell = shortScores.Sell;
+    LongBuy = longScores.Buy;
+    LongSell = longScores.Sell;
 
     FShortTermNoData = ini.ReadBool(Section, "ShortTermNoData", false);
     FLongTermNoData = ini.ReadBool(Section, "LongTermNoData", false);

@@ -20,7 +20,8 @@ protected:
     void SetUp() override { std::filesystem::copy_file(KESTROVA_CLI_PATH, Cli); }
 };
 
-// What a horizon shows, without the percentages that only a calculation in this run computes.
+// What a horizon shows, without the percentages, which a reopened file gives back only to the two
+// decimals of its probability line.
 nlohmann::json Shown(nlohmann::json horizon) {
     horizon.erase("buy");
     horizon.erase("sell");
@@ -51,6 +52,9 @@ TEST_F(SignalFileCliTest, ExportCalculatedSavedAndReopened) {
     ASSERT_EQ(reopened.ExitCode, 0) << reopened.Err;
     auto again = nlohmann::json::parse(reopened.Out);
     for (const char* horizon : {"short", "long"}) {
+        for (const char* side : {"buy", "sell"})
+            EXPECT_NEAR(again[horizon][side].get<double>(), json[horizon][side].get<double>(), 0.005 + 1e-6)
+                << horizon << " " << side;
         auto before = Shown(json[horizon]), after = Shown(again[horizon]);
         // The predicted price is kept with fifteen significant digits.
         EXPECT_NEAR(after["series"].back().get<double>(), before["series"].back().get<double>(), 1e-12);

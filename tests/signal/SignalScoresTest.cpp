@@ -139,3 +139,20 @@ TEST(SignalScores, PriceTextsFollowTheDecimals) {
     EXPECT_EQ(SignalTexts(d, 5, 1).Predicted, " 5.0"); // minimum width 4
     EXPECT_STREQ(SignalKindName(2), "No trade");
 }
+
+TEST(SignalScores, PercentagesComeBackFromTheProbabilityLine) {
+    struct Case {
+        const char* Text;
+        float Buy, Sell;
+    } cases[] = {{"Buy 57.12% Sell 42.88%", 57.12f, 42.88f},
+                 {"Buy 50.00% Sell 50.00%", 50, 50},
+                 {"", 0, 0},
+                 {"Buy x% Sell 1%", 0, 0},
+                 {"Sell 1% Buy 2%", 0, 0},
+                 {"Buy 1% Sell 2", 0, 0}};
+    for (const auto& c : cases) {
+        const TSignalScores s = ScoresOfProbabilityText(c.Text);
+        EXPECT_EQ(s.Buy, c.Buy) << c.Text;
+        EXPECT_EQ(s.Sell, c.Sell) << c.Text;
+    }
+}
