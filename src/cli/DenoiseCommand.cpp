@@ -22,28 +22,31 @@ struct TDenoiseOptions {
 int RunDenoise(const TDenoiseOptions& options) {
     TVector signal;
     signal.reserve(options.Values.size());
-    for (const auto& text : options.Values) signal.push_back(ParsePrice(text));
+    for (const auto& text : options.Values)
+        signal.push_back(ParsePrice(text));
     TDecomposition decomposition = Decompose(signal, options.Order, options.Levels);
     TVector smooth = Denoise(decomposition);
     if (options.Json) {
         PrintJson({{"series", smooth}});
     } else {
+        std::cout << "#\tvalue\tsmoothed\n";
         for (std::size_t i = 0; i < smooth.size(); ++i)
-            std::cout << (i + 1) << "\t" << signal[i] << "\t" << FormatFixed(smooth[i], 8) << "\n";
+            std::cout << (i + 1) << "\t" << FormatGeneral(signal[i]) << "\t" << FormatFixed(smooth[i], 8)
+                      << "\n";
     }
     return ExitOk;
 }
 
-const TCommandRegistrar registrar("denoise", "Smooth a series with the Daubechies wavelet of an order over levels",
-                                  [](CLI::App& sub) -> TCommandRunner {
-                                      auto options = std::make_shared<TDenoiseOptions>();
-                                      sub.add_option("--order", options->Order, "wavelet order 1..10")->required();
-                                      sub.add_option("--levels", options->Levels, "decomposition levels")->required();
-                                      sub.add_flag("--json", options->Json, "print one JSON object");
-                                      sub.add_option("values", options->Values, "the series, oldest first")
-                                          ->required();
-                                      return [options] { return RunDenoise(*options); };
-                                  });
+const TCommandRegistrar
+    registrar("denoise", "Smooth a series with the Daubechies wavelet of an order over levels",
+              [](CLI::App& sub) -> TCommandRunner {
+                  auto options = std::make_shared<TDenoiseOptions>();
+                  sub.add_option("--order", options->Order, "wavelet order 1..10")->required();
+                  sub.add_option("--levels", options->Levels, "decomposition levels")->required();
+                  sub.add_flag("--json", options->Json, "print one JSON object");
+                  sub.add_option("values", options->Values, "the series, oldest first")->required();
+                  return [options] { return RunDenoise(*options); };
+              });
 
 } // namespace
 
