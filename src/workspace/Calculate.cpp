@@ -13,8 +13,9 @@
 #include "workspace/TimeFrameStore.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kestrova {
 
@@ -27,15 +28,27 @@ const char* const LongSampleFile = "2.txt";
 
 // The teaching-sample file of one horizon: written on creation, gone when the horizon is done,
 // whether it ended normally or with an error. It lives only for the teaching, so it is written
-// plainly, without the synced replace that the user's files get.
+// plainly, without the synced replace that the user's files get. Whatever stood under its name
+// goes first and the file is created afresh, never opened through a link: a "1.txt" that links
+// to a file elsewhere must not have that file overwritten.
 class TSampleFile {
 public:
     TSampleFile(const std::string& name, const TVector& series) : Path_(InExecutableDir(name)) {
         const std::string text = TeachingSampleText(series);
-        std::FILE* file = std::fopen(Path_.c_str(), "wb");
-        if (!file) throw EWriteError(Path_);
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        if (std::fclose(file) != 0 || !written) {
+        Remove();
+        const int fd = ::open(Path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) throw EWriteError(Path_);
+        bool written = true;
+        std::size_t done = 0;
+        while (written && done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                written = false;
+            else
+                done += static_cast<std::size_t>(n);
+        }
+        if (::close(fd) != 0 || !written) {
             Remove();
             throw EWriteError(Path_);
         }
@@ -46,10 +59,8 @@ public:
     const std::string& Path() const { return Path_; }
 
 private:
-    void Remove() const {
-        std::error_code ignored;
-        std::filesystem::remove(Path_, ignored);
-    }
+    // Removes the name only (a link, not what it points to); a folder of that name stays.
+    void Remove() const { ::unlink(Path_.c_str()); }
     std::string Path_;
 };
 
@@ -134,6 +145,43 @@ void TfrmNeuralNetExtend::CalculateButtonClick() {
     Changed();
 }
 
+// What differs between the two horizons.
+struct TfrmNeuralNetExtend::THorizonSetup {
+    THorizon Horizon;
+    const char* SampleFile;
+    TNeuralNetExtended& Net;
+    int FirstQueryField; // the four most recent prices as typed: Edit7..Edit10 or Edit17..Edit20
+    int CurrentPriceField;
+    const TStepWeights& Weights;
+    double DistanceFactor;
+    TVector& Chart; // FSumSignal / FSumSignal2
+    int& Kind;      // FBuySell / FBuySell2
+    float& Buy;
+    float& Sell;
+};
+
+void TfrmNeuralNetExtend::TeachAndShow(const THorizonSetup& h, const TVector& prices, const TVector& series) {
+    TSampleFile sample(h.SampleFile, series);
+    ProgressPosition = 0;
+    ProgressMax = TeachEpochs;
+    if (OnProgress) OnProgress();
+    Teach(h.Net, sample.Path());
+    const double predicted = Predict(h.Net, *this, h.FirstQueryField);
+
+    h.Chart = prices;
+    h.Chart.push_back(predicted);
+    const TSignalScores scores = SignalScores(h.Chart, h.Weights);
+    const TSignalDecision decision = DecideSignal(
+        scores, h.Net.MaxTestErrorValue(), ParsePrice(Edit(h.CurrentPriceField)), ParseInteger(StopLossEdit_),
+        ParseInteger(TakeProfitEdit_), h.DistanceFactor, FPipDivisor);
+    h.Kind = decision.Kind;
+    h.Buy = decision.Scores.Buy;
+    h.Sell = decision.Scores.Sell;
+    const TSignalTexts texts = SignalTexts(decision, predicted, FDecimals);
+    ShowResult(h.Horizon, decision.Kind, texts.Probability, texts.Predicted, texts.StopLoss,
+               texts.TakeProfit);
+}
+
 void TfrmNeuralNetExtend::CalculateShortTermSignal() {
     for (int i = 1; i <= 10; ++i) {
         if (Edit(i).empty()) {
@@ -150,25 +198,9 @@ void TfrmNeuralNetExtend::CalculateShortTermSignal() {
     FDecomposition = Decompose(FShortPrices, 2, 2);
     FShortSeries = Denoise(FDecomposition);
 
-    TSampleFile sample(ShortSampleFile, FShortSeries);
-    ProgressPosition = 0;
-    ProgressMax = TeachEpochs;
-    if (OnProgress) OnProgress();
-    Teach(NeuralNetExtended, sample.Path());
-    const double predicted = Predict(NeuralNetExtended, *this, 7);
-
-    FSumSignal = FShortPrices;
-    FSumSignal.push_back(predicted);
-    const TSignalScores scores = SignalScores(FSumSignal, ShortTermStepWeights);
-    const TSignalDecision decision = DecideSignal(
-        scores, NeuralNetExtended.MaxTestErrorValue(), ParsePrice(Edit(10)), ParseInteger(StopLossEdit_),
-        ParseInteger(TakeProfitEdit_), ShortTermDistanceFactor, FPipDivisor);
-    FBuySell = decision.Kind;
-    ShortBuy = decision.Scores.Buy;
-    ShortSell = decision.Scores.Sell;
-    const TSignalTexts texts = SignalTexts(decision, predicted, FDecimals);
-    ShowResult(THorizon::Short, decision.Kind, texts.Probability, texts.Predicted, texts.StopLoss,
-               texts.TakeProfit);
+    TeachAndShow({THorizon::Short, ShortSampleFile, NeuralNetExtended, 7, 10, ShortTermStepWeights,
+                  ShortTermDistanceFactor, FSumSignal, FBuySell, ShortBuy, ShortSell},
+                 FShortPrices, FShortSeries);
 }
 
 void TfrmNeuralNetExtend::CalculateLongTermSignal() {
@@ -206,25 +238,9 @@ void TfrmNeuralNetExtend::CalculateLongTermSignal() {
     if (TChartSeries* series = SupportPriceSeries()) series->Assign(FLongPrices);
     FLongSeries = FLongPrices;
 
-    TSampleFile sample(LongSampleFile, FLongSeries);
-    ProgressPosition = 0;
-    ProgressMax = TeachEpochs;
-    if (OnProgress) OnProgress();
-    Teach(NeuralNetExtended1, sample.Path());
-    const double predicted = Predict(NeuralNetExtended1, *this, 17);
-
-    FSumSignal2 = FLongPrices;
-    FSumSignal2.push_back(predicted);
-    const TSignalScores scores = SignalScores(FSumSignal2, LongTermStepWeights);
-    const TSignalDecision decision = DecideSignal(
-        scores, NeuralNetExtended1.MaxTestErrorValue(), ParsePrice(Edit(20)), ParseInteger(StopLossEdit_),
-        ParseInteger(TakeProfitEdit_), LongTermDistanceFactor, FPipDivisor);
-    FBuySell2 = decision.Kind;
-    LongBuy = decision.Scores.Buy;
-    LongSell = decision.Scores.Sell;
-    const TSignalTexts texts = SignalTexts(decision, predicted, FDecimals);
-    ShowResult(THorizon::Long, decision.Kind, texts.Probability, texts.Predicted, texts.StopLoss,
-               texts.TakeProfit);
+    TeachAndShow({THorizon::Long, LongSampleFile, NeuralNetExtended1, 17, 20, LongTermStepWeights,
+                  LongTermDistanceFactor, FSumSignal2, FBuySell2, LongBuy, LongSell},
+                 FLongPrices, FLongSeries);
 }
 
 void TfrmNeuralNetExtend::NeuralNetExtendedEpochPassed(TNeuralNetBP& sender) {

@@ -211,6 +211,9 @@ public:
 
 private:
     struct TCalculatingScope;
+    struct THorizonSetup;
+    // Teaches the horizon's network on its series, predicts the next price and shows the signal.
+    void TeachAndShow(const THorizonSetup& horizon, const TVector& prices, const TVector& series);
     void Changed();
     // True (and the view is told to refresh) while a calculation runs: the caller stops.
     bool RefuseWhileCalculating();
