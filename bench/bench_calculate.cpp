@@ -11,6 +11,7 @@
 // Google Benchmark by default (use --benchmark_repetitions=N for medians), or one run for
 // timing a whole process from outside:  bench_calculate --once calculate|baseline ten|fifty [times]
 
+#include "FixedArrayNet.h"
 #include "base/AppPaths.h"
 #include "base/NumberText.h"
 #include "base/Random.h"
@@ -35,7 +36,6 @@ namespace {
 
 constexpr std::uint64_t Seed = 20240611;
 constexpr int Epochs = 10000;
-constexpr int MaxPatterns = 46;
 constexpr int ExportRows = 60;
 
 const char* const ShortPrices[10] = {"1.33580", "1.33550", "1.33580", "1.33570", "1.33575",
@@ -90,11 +90,7 @@ std::unique_ptr<TfrmNeuralNetExtend> MakeWorkspace(bool fifty, TScriptedPrompt& 
 
 // --- the baseline ----------------------------------------------------------------------------
 
-struct TPatterns {
-    int Count = 0;
-    double Inputs[MaxPatterns][4];
-    double Targets[MaxPatterns];
-};
+using TPatterns = bench::TFixedPatterns;
 
 // The windows of a series as the network learns them: five decimals, as in the sample file,
 // then the logistic with slope 0.01.
@@ -140,118 +136,13 @@ TBaselineCase BaselineCase(bool fifty) {
     return c;
 }
 
-class TBaseline {
-public:
-    double W1[4][5], W2[4][5], W3[5];
-
-    void Teach(const TPatterns& s, int epochs) {
-        const double alpha = 1, rate = 0.1, momentum = 0.9;
-        Randomize();
-        for (auto& unit : W1)
-            for (double& w : unit)
-                w = RandomUnit();
-        for (auto& unit : W2)
-            for (double& w : unit)
-                w = RandomUnit();
-        for (double& w : W3)
-            w = RandomUnit();
-        double D1[4][5] = {}, D2[4][5] = {}, D3[5] = {};
-        Randomize();
-        int order[MaxPatterns];
-        bool marks[MaxPatterns];
-        auto act = [alpha](double x) { return 1.0 / (1.0 + std::exp(-alpha * x)); };
-        auto der = [alpha](double y) { return alpha * y * (1.0 - y); };
-        const int n = s.Count;
-        for (int epoch = 1; epoch <= epochs; ++epoch) {
-            for (int i = 0; i < n; ++i)
-                marks[i] = false;
-            for (int i = 0; i < n; ++i) {
-                int r = RandomInt(n);
-                while (marks[r])
-                    r = RandomInt(n);
-                marks[r] = true;
-                order[i] = r;
-            }
-            for (int k = 0; k < n; ++k) {
-                const int p = order[k];
-                const double* x = s.Inputs[p];
-                double h1[4], h2[4];
-                for (int i = 0; i < 4; ++i) {
-                    double a = 0;
-                    for (int j = 0; j < 4; ++j)
-                        a += W1[i][j] * x[j];
-                    h1[i] = act(a + W1[i][4]);
-                }
-                for (int i = 0; i < 4; ++i) {
-                    double a = 0;
-                    for (int j = 0; j < 4; ++j)
-                        a += W2[i][j] * h1[j];
-                    h2[i] = act(a + W2[i][4]);
-                }
-                double a = 0;
-                for (int j = 0; j < 4; ++j)
-                    a += W3[j] * h2[j];
-                const double out = act(a + W3[4]);
-                const double diff = out - s.Targets[p];
-                const double d3 = diff * der(out);
-                double d2[4], d1[4];
-                for (int i = 0; i < 4; ++i)
-                    d2[i] = der(h2[i]) * (W3[i] * d3);
-                for (int i = 0; i < 4; ++i) {
-                    double back = 0;
-                    for (int k2 = 0; k2 < 4; ++k2)
-                        back += W2[k2][i] * d2[k2];
-                    d1[i] = der(h1[i]) * back;
-                }
-                Adjust(W1, D1, d1, x, rate, momentum);
-                Adjust(W2, D2, d2, h1, rate, momentum);
-                const double step = -rate * d3;
-                for (int j = 0; j < 4; ++j) {
-                    const double d = step * h2[j] + momentum * D3[j];
-                    W3[j] += d;
-                    D3[j] = d;
-                }
-                const double d = step + momentum * D3[4];
-                W3[4] += d;
-                D3[4] = d;
-            }
-        }
-    }
-
-private:
-    static void Adjust(double (&w)[4][5], double (&dw)[4][5], const double (&delta)[4], const double* y,
-                       double rate, double momentum) {
-        for (int i = 0; i < 4; ++i) {
-            const double step = -rate * delta[i];
-            for (int j = 0; j < 4; ++j) {
-                const double d = step * y[j] + momentum * dw[i][j];
-                w[i][j] += d;
-                dw[i][j] = d;
-            }
-            const double d = step + momentum * dw[i][4];
-            w[i][4] += d;
-            dw[i][4] = d;
-        }
-    }
-};
+using TBaseline = bench::TFixedArrayNet;
 
 // Both teaching runs of a Calculate; between them the short-term signal draws its score.
 void TeachBoth(const TBaselineCase& c, TBaseline& shortNet, TBaseline& longNet) {
     shortNet.Teach(c.Short, Epochs);
     RandomUnit();
     longNet.Teach(c.Long, Epochs);
-}
-
-bool SameWeights(const TNeuralNetExtended& net, const TBaseline& b) {
-    bool same = true;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 5; ++j) {
-            same = same && net.LayersBP(1).NeuronsBP(i).GetWeight(j) == b.W1[i][j];
-            same = same && net.LayersBP(2).NeuronsBP(i).GetWeight(j) == b.W2[i][j];
-        }
-    for (int j = 0; j < 5; ++j)
-        same = same && net.LayersBP(3).NeuronsBP(0).GetWeight(j) == b.W3[j];
-    return same;
 }
 
 bool BaselineMatchesCalculate(bool fifty) {
@@ -267,7 +158,7 @@ bool BaselineMatchesCalculate(bool fifty) {
         TFixedSeed seed(Seed);
         TeachBoth(BaselineCase(fifty), shortNet, longNet);
     }
-    return SameWeights(ws->NeuralNetExtended, shortNet) && SameWeights(ws->NeuralNetExtended1, longNet);
+    return shortNet.SameWeights(ws->NeuralNetExtended) && longNet.SameWeights(ws->NeuralNetExtended1);
 }
 
 // --- measurements ----------------------------------------------------------------------------

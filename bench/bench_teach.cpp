@@ -2,11 +2,12 @@
 // series, 10000 epochs of on-line back-propagation with momentum 0.9 and rate 0.1. Three
 // contestants on the same patterns:
 //   Engine   - TNeuralNetExtended::TeachFromFields, the program's own path;
-//   Baseline - the same algorithm written with fixed arrays for this one shape (same random
-//              draws, same arithmetic: its weights must equal the engine's, checked at start);
+//   Baseline - the same algorithm with fixed arrays (FixedArrayNet.h; its weights must equal
+//              the engine's, checked at start);
 //   Fann     - FANN's incremental training, sigmoid with steepness 0.5 (the logistic).
 // Each benchmark runs once per iteration; use --benchmark_repetitions for medians.
 
+#include "FixedArrayNet.h"
 #include "base/Random.h"
 #include "neural/NeuralNetExtended.h"
 
@@ -48,16 +49,14 @@ constexpr int Patterns = 46;
 constexpr int Epochs = 10000;
 constexpr std::uint64_t Seed = 20240611;
 
-struct TSample {
-    double Inputs[Patterns][4];
-    double Targets[Patterns];
-};
+using TSample = bench::TFixedPatterns;
 
 // Windows over 50 closes of a wave around 1.33, normalised as the program does (logistic,
 // slope 0.01).
 const TSample& Sample() {
     static const TSample sample = [] {
         TSample s{};
+        s.Count = Patterns;
         auto price = [](int i) { return 1.33 + 0.01 * std::sin(i / 6.0) + 0.002 * std::cos(i / 1.7); };
         auto norm = [](double x) { return 1 / (1 + std::exp(-0.01 * x)); };
         for (int p = 0; p < Patterns; ++p) {
@@ -91,114 +90,6 @@ void PrepareEngine(TNeuralNetExtended& net, int epochs) {
     net.SetEpochCount(epochs);
 }
 
-// --- the baseline ----------------------------------------------------------------------------
-
-class TBaseline {
-public:
-    double W1[4][5], W2[4][5], W3[5];
-    double TeachErrorMax = 0, TeachErrorMid = 0;
-    int TeachIdentified = 0;
-
-    void Teach(int epochs) {
-        const double alpha = 1, rate = 0.1, momentum = 0.9, identError = 0.05;
-        Randomize();
-        for (auto& unit : W1)
-            for (double& w : unit)
-                w = RandomUnit();
-        for (auto& unit : W2)
-            for (double& w : unit)
-                w = RandomUnit();
-        for (double& w : W3)
-            w = RandomUnit();
-        double D1[4][5] = {}, D2[4][5] = {}, D3[5] = {};
-        Randomize();
-        int order[Patterns];
-        bool marks[Patterns];
-        auto act = [alpha](double x) { return 1.0 / (1.0 + std::exp(-alpha * x)); };
-        auto der = [alpha](double y) { return alpha * y * (1.0 - y); };
-        const TSample& s = Sample();
-        for (int epoch = 1; epoch <= epochs; ++epoch) {
-            double sum = 0;
-            TeachErrorMax = 0;
-            TeachIdentified = 0;
-            for (bool& m : marks)
-                m = false;
-            for (int i = 0; i < Patterns; ++i) {
-                int r = RandomInt(Patterns);
-                while (marks[r])
-                    r = RandomInt(Patterns);
-                marks[r] = true;
-                order[i] = r;
-            }
-            for (int k = 0; k < Patterns; ++k) {
-                const int p = order[k];
-                const double* x = s.Inputs[p];
-                double h1[4], h2[4];
-                for (int i = 0; i < 4; ++i) {
-                    double a = 0;
-                    for (int j = 0; j < 4; ++j)
-                        a += W1[i][j] * x[j];
-                    h1[i] = act(a + W1[i][4]);
-                }
-                for (int i = 0; i < 4; ++i) {
-                    double a = 0;
-                    for (int j = 0; j < 4; ++j)
-                        a += W2[i][j] * h1[j];
-                    h2[i] = act(a + W2[i][4]);
-                }
-                double a = 0;
-                for (int j = 0; j < 4; ++j)
-                    a += W3[j] * h2[j];
-                const double out = act(a + W3[4]);
-                const double diff = out - s.Targets[p];
-                const double e = diff * diff / 2;
-                if (e < identError) ++TeachIdentified;
-                sum += e;
-                TeachErrorMax = k == 0 ? e : std::max(TeachErrorMax, e);
-
-                const double d3 = diff * der(out);
-                double d2[4], d1[4];
-                for (int i = 0; i < 4; ++i)
-                    d2[i] = der(h2[i]) * (W3[i] * d3);
-                for (int i = 0; i < 4; ++i) {
-                    double back = 0;
-                    for (int k2 = 0; k2 < 4; ++k2)
-                        back += W2[k2][i] * d2[k2];
-                    d1[i] = der(h1[i]) * back;
-                }
-                Adjust(W1, D1, d1, x, rate, momentum);
-                Adjust(W2, D2, d2, h1, rate, momentum);
-                const double step = -rate * d3;
-                for (int j = 0; j < 4; ++j) {
-                    const double d = step * h2[j] + momentum * D3[j];
-                    W3[j] += d;
-                    D3[j] = d;
-                }
-                const double d = step + momentum * D3[4];
-                W3[4] += d;
-                D3[4] = d;
-            }
-            TeachErrorMid = sum / Patterns;
-        }
-    }
-
-private:
-    static void Adjust(double (&w)[4][5], double (&dw)[4][5], const double (&delta)[4], const double* y,
-                       double rate, double momentum) {
-        for (int i = 0; i < 4; ++i) {
-            const double step = -rate * delta[i];
-            for (int j = 0; j < 4; ++j) {
-                const double d = step * y[j] + momentum * dw[i][j];
-                w[i][j] += d;
-                dw[i][j] = d;
-            }
-            const double d = step + momentum * dw[i][4];
-            w[i][4] += d;
-            dw[i][4] = d;
-        }
-    }
-};
-
 // The baseline must be the engine's algorithm: same seed, same weights to the last bit.
 bool BaselineMatchesEngine() {
     const int epochs = 300;
@@ -208,21 +99,13 @@ bool BaselineMatchesEngine() {
         TFixedSeed seed(Seed);
         net.TeachFromFields();
     }
-    TBaseline baseline;
+    bench::TFixedArrayNet baseline;
     {
         TFixedSeed seed(Seed);
-        baseline.Teach(epochs);
+        baseline.Teach(Sample(), epochs);
     }
-    bool same =
-        net.TeachErrorMax() == baseline.TeachErrorMax && net.TeachErrorMid() == baseline.TeachErrorMid;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 5; ++j) {
-            same = same && net.LayersBP(1).NeuronsBP(i).GetWeight(j) == baseline.W1[i][j];
-            same = same && net.LayersBP(2).NeuronsBP(i).GetWeight(j) == baseline.W2[i][j];
-        }
-    for (int j = 0; j < 5; ++j)
-        same = same && net.LayersBP(3).NeuronsBP(0).GetWeight(j) == baseline.W3[j];
-    return same;
+    return net.TeachErrorMax() == baseline.TeachErrorMax && net.TeachErrorMid() == baseline.TeachErrorMid &&
+           baseline.SameWeights(net);
 }
 
 void BM_TeachEngine(benchmark::State& state) {
@@ -242,10 +125,10 @@ void BM_TeachEngine(benchmark::State& state) {
 BENCHMARK(BM_TeachEngine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TeachBaseline(benchmark::State& state) {
-    TBaseline baseline;
+    bench::TFixedArrayNet baseline;
     TFixedSeed seed(Seed);
     for (auto _ : state) {
-        baseline.Teach(Epochs);
+        baseline.Teach(Sample(), Epochs);
         benchmark::ClobberMemory();
     }
     state.counters["err_mid"] = baseline.TeachErrorMid;

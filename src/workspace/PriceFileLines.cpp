@@ -1,5 +1,6 @@
 #include "workspace/PriceFileLines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,8 +13,11 @@ namespace kestrova {
 ENotTextFile::ENotTextFile(const std::string& path)
     : EKestrovaError(fmt::format("'{}' is not a text file", path)) {}
 
-TPriceFileLines::TPriceFileLines(const std::string& path, std::size_t chunkSize)
-    : Path_(path), ChunkSize_(chunkSize < 16 ? 16 : chunkSize) {
+ELineTooLong::ELineTooLong(const std::string& path, std::size_t limit)
+    : EKestrovaError(fmt::format("'{}' has a line longer than {} characters", path, limit)) {}
+
+TPriceFileLines::TPriceFileLines(const std::string& path, std::size_t chunkSize, std::size_t maxLine)
+    : Path_(path), ChunkSize_(chunkSize < 16 ? 16 : chunkSize), MaxLine_(maxLine) {
     // Not blocking: a pipe with no writer must not hold the window.
     Fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (Fd_ < 0) throw EInOutError::FromErrno(errno);
@@ -30,7 +34,8 @@ TPriceFileLines::TPriceFileLines(const std::string& path, std::size_t chunkSize)
         throw ENotTextFile(path);
     }
     FileSize_ = static_cast<std::size_t>(st.st_size);
-    Buffer_.resize(ChunkSize_);
+    // A small file needs no full chunk; the buffer grows if the file does.
+    Buffer_.resize(std::max<std::size_t>(std::min(ChunkSize_, FileSize_ + 1), 16));
 }
 
 TPriceFileLines::~TPriceFileLines() {
@@ -46,7 +51,11 @@ bool TPriceFileLines::Fill() {
         Begin_ = 0;
         End_ = unread;
     }
-    if (Buffer_.size() - End_ < ChunkSize_ / 2) Buffer_.resize(Buffer_.size() * 2);
+    if (Buffer_.size() - End_ < std::min(ChunkSize_, Buffer_.size()) / 2) {
+        // Only a line without its end fills the buffer this far.
+        if (unread > MaxLine_) throw ELineTooLong(Path_, MaxLine_);
+        Buffer_.resize(Buffer_.size() * 2);
+    }
     for (;;) {
         ssize_t n = ::read(Fd_, Buffer_.data() + End_, Buffer_.size() - End_);
         if (n < 0) {

@@ -1,0 +1,38 @@
+// Fuzzes the options file "SYS" as a user may edit it by hand: a workspace is created over it,
+// goes through every time frame and stores its values back, and the options dialog and the
+// money manager read it. Whatever the file holds, the values in use stay in their ranges and
+// the file written back is read again the same way.
+#include "FuzzSupport.h"
+
+#include "app/OptionsDialog.h"
+#include "app/OptionsStore.h"
+#include "base/ScriptedPrompt.h"
+#include "tools/FrmMoneyManager.h"
+#include "workspace/Workspace.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kestrova;
+    fuzz::WriteFile("SYS", fuzz::Bytes(data, size));
+    TScriptedPrompt prompt;
+    try {
+        TfrmNeuralNetExtend ws;
+        for (int frame = 0; frame < TimeFrameCount; ++frame) {
+            ws.SetTimeFrameComboBox(frame);
+            if (ws.FDecimals < 1 || ws.FDecimals > 5) __builtin_trap();
+            if (ws.FPipDivisor < 10 || ws.FPipDivisor > 100000) __builtin_trap();
+        }
+        ws.SetDecimalComboBox(size % 5);
+        TFrmOptions options;
+        options.FormCreate();
+        for (int frame = 0; frame < TimeFrameCount; ++frame) {
+            options.SetTimeFrameIndex(frame);
+            options.Button4Click();
+        }
+        TFrmMoneyManager money;
+        money.FormCreate();
+        money.Show();
+    } catch (const EKestrovaError& e) {
+        if (std::string_view(e.what()).empty()) __builtin_trap();
+    }
+    return 0;
+}

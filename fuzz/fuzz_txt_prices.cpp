@@ -1,0 +1,6 @@
+// Fuzzes the TXT price-export reader on its own and through a workspace's Load.
+#include "PriceImportFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return kestrova::fuzz::FuzzPriceImport("prices.txt", kestrova::ReadTxtPriceLines, data, size);
+}

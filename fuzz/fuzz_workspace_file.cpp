@@ -1,0 +1,61 @@
+// Fuzzes the workspace-file reader through a workspace's Load of a ".SAV" file. Whatever the
+// bytes, the load either succeeds or ends with a program error; what it loads saves and
+// reopens unchanged, and the long-term chart series stays within what a calculation uses.
+#include "FuzzSupport.h"
+
+#include "base/IniFile.h"
+#include "base/ScriptedPrompt.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+using kestrova::TfrmNeuralNetExtend;
+
+bool SameState(const TfrmNeuralNetExtend& a, const TfrmNeuralNetExtend& b) {
+    for (int i = 1; i <= 20; ++i)
+        if (a.Edit(i) != b.Edit(i)) return false;
+    return a.ShortTermAddEdit() == b.ShortTermAddEdit() && a.FSumSignal2 == b.FSumSignal2 &&
+           a.FLongTermSource == b.FLongTermSource && a.TimeFrameComboBox() == b.TimeFrameComboBox() &&
+           a.MarketComboBox() == b.MarketComboBox() && a.CurrencyComboBox() == b.CurrencyComboBox() &&
+           a.FBuySell == b.FBuySell && a.FBuySell2 == b.FBuySell2 && a.Label1 == b.Label1 &&
+           a.Label2 == b.Label2 && a.StopLossShortStaticText == b.StopLossShortStaticText &&
+           a.PredictedPriceLongStaticText == b.PredictedPriceLongStaticText &&
+           a.FNotCalculated == b.FNotCalculated && a.ShortColumn.SignalVisible == b.ShortColumn.SignalVisible &&
+           a.LongColumn.ChartVisible == b.LongColumn.ChartVisible;
+}
+
+std::string Load(TfrmNeuralNetExtend& ws, kestrova::TScriptedPrompt& prompt, const std::string& path) {
+    prompt.FileNames.push_back(path);
+    try {
+        ws.LoadButtonClick();
+    } catch (const kestrova::EKestrovaError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kestrova;
+    const std::string path = fuzz::WriteFile("workspace.SAV", fuzz::Bytes(data, size));
+    TScriptedPrompt prompt;
+    TfrmNeuralNetExtend ws;
+    if (!Load(ws, prompt, path).empty()) return 0;
+    // Every value a calculation can use, and never more: fifty prices and the prediction.
+    if (ws.FSumSignal2.size() > 51 || ws.FSumSignal.size() != 11) __builtin_trap();
+    if (ws.FLongTermSource.Count() + 1 < ws.FSumSignal2.size()) __builtin_trap();
+
+    // Reals are stored in their shortest form: after one save they are what the file holds.
+    const std::string first = fuzz::Folder() + "/first.SAV";
+    const std::string second = fuzz::Folder() + "/second.SAV";
+    ws.WriteWorkspaceFile(first);
+    TfrmNeuralNetExtend once;
+    if (!Load(once, prompt, first).empty()) __builtin_trap();
+    once.WriteWorkspaceFile(second);
+    TfrmNeuralNetExtend twice;
+    if (!Load(twice, prompt, second).empty()) __builtin_trap();
+    if (!SameState(once, twice)) __builtin_trap();
+    if (TIniFile::Load(first).ToText() != TIniFile::Load(second).ToText()) __builtin_trap();
+    return 0;
+}
