@@ -22,8 +22,9 @@ namespace kestrova::fuzz {
 // the folder of the executable.
 inline const std::string& Folder() {
     static const std::string folder = [] {
-        std::string pattern = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) +
-                              "/kestrova-fuzz-XXXXXX";
+        std::string pattern =
+            (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) +
+            "/kestrova-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data())) std::abort();
         SetExecutableDir(pattern);
         return pattern;

@@ -24,7 +24,8 @@ template <typename TStep> bool Try(TStep step) {
 long long WeightCount(const kestrova::TNeuralNetExtended& net) {
     long long weights = 0;
     for (int a = 1; a < net.LayerCount(); ++a)
-        weights += static_cast<long long>(net.Layers(a).NeuronCount()) * (net.Layers(a - 1).NeuronCount() + 1);
+        weights +=
+            static_cast<long long>(net.Layers(a).NeuronCount()) * (net.Layers(a - 1).NeuronCount() + 1);
     return weights;
 }
 

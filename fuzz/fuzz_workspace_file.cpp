@@ -20,7 +20,8 @@ bool SameState(const TfrmNeuralNetExtend& a, const TfrmNeuralNetExtend& b) {
            a.FBuySell == b.FBuySell && a.FBuySell2 == b.FBuySell2 && a.Label1 == b.Label1 &&
            a.Label2 == b.Label2 && a.StopLossShortStaticText == b.StopLossShortStaticText &&
            a.PredictedPriceLongStaticText == b.PredictedPriceLongStaticText &&
-           a.FNotCalculated == b.FNotCalculated && a.ShortColumn.SignalVisible == b.ShortColumn.SignalVisible &&
+           a.FNotCalculated == b.FNotCalculated &&
+           a.ShortColumn.SignalVisible == b.ShortColumn.SignalVisible &&
            a.LongColumn.ChartVisible == b.LongColumn.ChartVisible;
 }
 

@@ -90,7 +90,8 @@ TEST_F(RobustnessTest, FilesThatAreNoPriceExportEndWithAClearErrorAndChangeNoFie
 
 TEST(PriceFileLines, ALineIsRefusedOnlyOnceItOutgrowsTheLimit) {
     TTempDir dir;
-    const std::string path = dir.Write("rows.csv", std::string(3000, 'x') + "\n" + std::string(9000, 'y') + "\n");
+    const std::string path =
+        dir.Write("rows.csv", std::string(3000, 'x') + "\n" + std::string(9000, 'y') + "\n");
     TPriceFileLines lines(path, 16, 4096);
     std::string_view line;
     ASSERT_TRUE(lines.Next(line));
@@ -106,8 +107,8 @@ TEST_F(RobustnessTest, WorkspaceFileWithAbsurdCountsReadsBounded) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Count);
         TfrmNeuralNetExtend ws;
-        const std::string file = Dir.Write(
-            "huge.SAV", std::string("[Main]\r\nSumSignal_2_Count=") + c.Count + "\r\nSumSignal_22147483646=7\r\n");
+        const std::string file = Dir.Write("huge.SAV", std::string("[Main]\r\nSumSignal_2_Count=") + c.Count +
+                                                           "\r\nSumSignal_22147483646=7\r\n");
         EXPECT_EQ(Load(ws, file), "");
         EXPECT_EQ(ws.FSumSignal2.size(), c.Series);
         EXPECT_EQ(ws.FLongTermSource.Count(), c.Series == 0 ? 0 : c.Series - 1);
