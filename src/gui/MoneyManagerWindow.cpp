@@ -117,6 +117,9 @@ TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
 }
 
 TMoneyManagerWindow::~TMoneyManagerWindow() {
+    // The widgets outlive the logic by a moment; nothing they say then may reach it.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
     Logic_.OnChange = nullptr;
 }
 

@@ -77,6 +77,9 @@ TSetLinesPeriodWindow::TSetLinesPeriodWindow(TFrmSetLinesPeriod& logic, QWidget*
 }
 
 TSetLinesPeriodWindow::~TSetLinesPeriodWindow() {
+    // The widgets outlive the logic by a moment; nothing they say then may reach it.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
     Logic_.OnChange = nullptr;
     Logic_.ModalRunner = nullptr;
 }

@@ -161,6 +161,9 @@ TSupportLinesWindow::TSupportLinesWindow(QWidget* parent)
 }
 
 TSupportLinesWindow::~TSupportLinesWindow() {
+    // The widgets outlive the logic by a moment; nothing they say then may reach it.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
     Logic_.OnChange = nullptr;
     // A period dialog shown over this window works on this window's logic: it goes first.
     qDeleteAll(findChildren<TSetLinesPeriodWindow*>(Qt::FindDirectChildrenOnly));

@@ -79,6 +79,9 @@ TWorkspaceWindow::TWorkspaceWindow(TForm1* mainWindow, QWidget* parent)
 }
 
 TWorkspaceWindow::~TWorkspaceWindow() {
+    // The widgets outlive the logic by a moment; nothing they say then may reach it.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
     Logic_.OnChanged = nullptr;
     Logic_.OnProgress = nullptr;
     Logic_.OnOptionsRequest = nullptr;

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +20,13 @@ namespace {
 
 const std::vector<TFileFilter> PriceFilters = {
     {"CSV (Metatrader)", {"*.CSV"}}, {"XML (TradeStation)", {"*.XML"}}, {"All", {"*.csv", "*.xml"}}};
+
+// Goes to the file's folder and types its name, as a user would. (selectFile leaves the name
+// field alone while that field has the focus, which depends on when the dialog got activated.)
+void TypeFileName(QFileDialog* dialog, const QString& path) {
+    dialog->selectFile(path);
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(path).fileName());
+}
 
 } // namespace
 
@@ -89,7 +97,7 @@ private slots:
             filters = dlg->nameFilters();
             selectedFilter = dlg->selectedNameFilter();
             mode = dlg->acceptMode();
-            dlg->selectFile(dir.File("missing.csv")); // a typed name need not exist
+            TypeFileName(dlg, dir.File("missing.csv")); // a typed name need not exist
             static_cast<QDialog*>(dlg)->accept();
         });
         std::optional<std::string> chosen = prompt.OpenFile(PriceFilters);
@@ -116,7 +124,7 @@ private slots:
             suffix = dlg->defaultSuffix();
             own = dlg->testOption(QFileDialog::DontUseNativeDialog);
             mode = dlg->acceptMode();
-            dlg->selectFile(dir.File("eurusd"));
+            TypeFileName(dlg, dir.File("eurusd"));
             static_cast<QDialog*>(dlg)->accept();
         });
         std::optional<std::string> chosen = prompt.SaveFile({{"SAV (Kestrova)", {"*.SAV"}}}, true);
