@@ -195,8 +195,8 @@ QList<QWidget*> TForm1::Workspaces() const {
 }
 
 QWidget* TForm1::ActiveWorkspace() const {
-    // The current child stays the active workspace while another window (a tool, a dialog) has
-    // the focus.
+    // The current child stays the active workspace also while the program is not the active
+    // application.
     QMdiSubWindow* sub = MdiArea_->currentSubWindow();
     return sub ? sub->widget() : nullptr;
 }

@@ -174,6 +174,31 @@ private slots:
         QVERIFY(!windows.SupportLines->Logic().Visible());
     }
 
+    void theMoneyManagerTakesTheSignalOfTheWorkspaceBehindIt() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TFixedSeed seed(9);
+        TKestrovaWindows windows;
+        windows.Form1->show();
+        TWorkspaceWindow* workspace = Workspace(windows, 0);
+        TypeRows(workspace);
+        Calculate(workspace);
+        Trigger(windows, "MoneyManager1");
+        QApplication::setActiveWindow(windows.MoneyManager); // the tool has the focus now
+
+        QTest::mouseClick(windows.MoneyManager->findChild<TPictureButton*>("NextImage"), Qt::LeftButton);
+        windows.MoneyManager->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(2); // "Long Term"
+        const TfrmNeuralNetExtend& ws = workspace->Logic();
+        QVERIFY2(ws.FBuySell2 != KindNoTrade, "the seed should give the long term a trade");
+        auto* open = windows.MoneyManager->findChild<QLineEdit*>("OpenEdit");
+        QCOMPARE(open->text(), Edit(workspace, 10)->text());
+        QCOMPARE(windows.MoneyManager->findChild<QLineEdit*>("LimitEdit")->text().toStdString(),
+                 ws.TakeProfitLongStaticText);
+        QCOMPARE(windows.MoneyManager->findChild<QLineEdit*>("StopLossEdit")->text().toStdString(),
+                 ws.StopLossLongStaticText);
+        QVERIFY(!open->isEnabled());
+    }
+
     void closingTheProgramAsksNothingClosingAWorkspaceAsks() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
