@@ -26,6 +26,9 @@ constexpr std::size_t ShortSeriesLength = 11;
 constexpr int MaxLongSeriesLength = 51;
 // The longest text a field of the file is read with.
 constexpr std::size_t MaxTextLength = 2047;
+// A workspace file holds a few kilobytes; anything far larger is no workspace file and is not
+// read into memory.
+constexpr off_t MaxWorkspaceFileBytes = 16 << 20;
 
 std::string PriceKey(int row, int index) {
     return fmt::format("Val_{}_{:02}", row, index);
@@ -49,10 +52,12 @@ int ReadIndex(const TIniFile& ini, const char* key, int count) {
     return index >= 0 && index < count ? index : 0;
 }
 
-// A missing file, a folder or a device reads as an empty document, without waiting on a pipe.
+// A missing file, a folder, a device or a file of absurd size reads as an empty document, without
+// waiting on a pipe.
 TIniFile LoadWorkspaceDocument(const std::string& fileName) {
     struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return TIniFile();
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxWorkspaceFileBytes)
+        return TIniFile();
     return TIniFile::Load(fileName);
 }
 

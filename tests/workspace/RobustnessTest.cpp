@@ -118,6 +118,18 @@ TEST_F(RobustnessTest, WorkspaceFileWithAbsurdCountsReadsBounded) {
     }
 }
 
+TEST_F(RobustnessTest, WorkspaceFileOfAbsurdSizeIsNotReadIntoMemory) {
+    // 100 MB that look like a workspace file at the start: far beyond any file Save writes.
+    const std::string path = Dir.Write("huge.SAV", "[Main]\r\nVal_1_01=1.5\r\nNotCalculated=0\r\n");
+    ASSERT_EQ(truncate(path.c_str(), 100 << 20), 0);
+    TfrmNeuralNetExtend ws;
+    TypeRows(ws);
+    EXPECT_EQ(Load(ws, path), "");
+    EXPECT_EQ(ws.Edit(1), ""); // as any file that is no workspace file: every key missing
+    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_EQ(ws.Caption, "Calculate - huge.SAV");
+}
+
 TEST_F(RobustnessTest, FolderThatRefusesWritesKeepsTheOldWorkspaceFile) {
     TfrmNeuralNetExtend ws;
     TypeRows(ws);
