@@ -46,6 +46,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
+TForm1::~TForm1() {
+    if (MdiArea_) MdiArea_->disconnect(this);
+}
+
 void TForm1::FormCreate() {
     const int dpi = screen() ? static_cast<int>(std::lround(screen()->logicalDotsPerInch())) : 96;
     const std::string message = ResolutionMessage(dpi);

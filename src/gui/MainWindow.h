@@ -21,6 +21,9 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    // The multiple-document area announces the loss of its last window while the base classes
+    // destroy it; by then this window is gone, so it stops listening first.
+    ~TForm1() override;
 
     // Makes a new workspace window; it must also be a TWorkspaceCommands.
     using TWorkspaceFactory = std::function<QWidget*()>;
