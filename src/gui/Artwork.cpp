@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <memory>
 
 // The pictures live in a static library, so their resource data must be registered by hand.
 static void RegisterPictures() {
@@ -20,16 +21,14 @@ namespace {
 
 QSvgRenderer* Renderer(const QString& name) {
     RegisterPictures();
-    static QHash<QString, QSvgRenderer*> renderers;
+    // Parsed once per picture and kept for the run (a missing picture is remembered as null).
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
     auto it = renderers.find(name);
-    if (it != renderers.end()) return it.value();
-    auto* renderer = new QSvgRenderer(PicturePath(name));
-    if (!renderer->isValid()) {
-        delete renderer;
-        renderer = nullptr;
-    }
+    if (it != renderers.end()) return it.value().get();
+    auto renderer = std::make_shared<QSvgRenderer>(PicturePath(name));
+    if (!renderer->isValid()) renderer.reset();
     renderers.insert(name, renderer);
-    return renderer;
+    return renderer.get();
 }
 
 QPixmap Draw(const QString& name, QSize size, qreal ratio) {
