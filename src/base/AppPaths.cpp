@@ -1,6 +1,8 @@
 #include "base/AppPaths.h"
 
 #include <climits>
+#include <cstdlib>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 namespace kestrova {
@@ -12,14 +14,22 @@ std::string& Override() {
     return folder;
 }
 
-std::string RealExecutableDir() {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return ".";
-    std::string path(buffer, static_cast<std::size_t>(n));
+std::string FolderOf(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder of the running program. Without /proc (some containers) the name it was started
+// under is resolved instead: the current folder is only the last resort, since the program
+// writes and deletes its files in this folder.
+std::string RealExecutableDir() {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n > 0) return FolderOf(std::string(buffer, static_cast<std::size_t>(n)));
+    const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (started && realpath(started, buffer)) return FolderOf(buffer);
+    return ".";
 }
 
 } // namespace

@@ -162,13 +162,14 @@ TEST_F(RobustnessTest, FolderThatRefusesWritesKeepsTheOldWorkspaceFile) {
 }
 
 TEST_F(RobustnessTest, TeachingSampleNamesNeverWriteThroughALink) {
-    // Someone left links named like the teaching-sample files, pointing at a file of the user's
-    // elsewhere and at a place that does not exist yet.
+    // Someone left links named like the teaching-sample files: a symbolic and a hard link to
+    // files of the user's elsewhere, then a symbolic link to a place that does not exist yet.
     TTempDir elsewhere;
     SetExecutableDir(Dir.Path());
     const std::string precious = elsewhere.Write("precious.txt", "the user's own notes\n");
+    const std::string diary = elsewhere.Write("diary.txt", "dear diary\n");
     ASSERT_EQ(symlink(precious.c_str(), Dir.File("1.txt").c_str()), 0);
-    ASSERT_EQ(symlink(elsewhere.File("new.txt").c_str(), Dir.File("2.txt").c_str()), 0);
+    ASSERT_EQ(link(diary.c_str(), Dir.File("2.txt").c_str()), 0);
 
     TFixedSeed seed(3);
     TfrmNeuralNetExtend ws;
@@ -176,9 +177,15 @@ TEST_F(RobustnessTest, TeachingSampleNamesNeverWriteThroughALink) {
     ws.CalculateButtonClick();
     EXPECT_FALSE(ws.FNotCalculated);
     EXPECT_EQ(ReadFile(precious), "the user's own notes\n");
+    EXPECT_EQ(ReadFile(diary), "dear diary\n");
+    for (const char* name : {"1.txt", "2.txt"})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Dir.File(name)))) << name;
+
+    ASSERT_EQ(symlink(elsewhere.File("new.txt").c_str(), Dir.File("1.txt").c_str()), 0);
+    ws.SetShortPrice(0, "1.3302");
+    ws.CalculateButtonClick();
+    EXPECT_FALSE(ws.FNotCalculated);
     EXPECT_FALSE(std::filesystem::exists(elsewhere.File("new.txt")));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Dir.File("1.txt"))));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Dir.File("2.txt"))));
 
     // A folder in the way cannot be replaced: the calculation says where it could not write.
     std::filesystem::create_directory(Dir.File("1.txt"));
