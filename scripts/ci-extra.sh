@@ -49,7 +49,8 @@ fuzz_one() {
   log="build-fuzz/logs/${name}.log"
   [ -d "${corpus}" ] && cp -r "${corpus}/." "${work}/"
   if UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" "${program}" -max_total_time="${FUZZ_SECONDS}" \
-    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/${name}-" "${work}" >"${log}" 2>&1; then
+    -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/${name}-" \
+    "${work}" >"${log}" 2>&1; then
     echo "${name}: $(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE)' "${log}" | tail -1 | sed 's/ *MS:.*//')"
     rm -rf "${work}"
   else
