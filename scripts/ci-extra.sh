@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The checks CI runs after the README's tests; they run the same by hand.
-#   1. The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer into
-#      build-asan, run by ctest. The window tests join with ASAN_GUI=ON; they are left out by
-#      default while the windows still leak their picture cache at exit and the main window's
-#      activation handler runs on a half-destroyed window.
+#   1. The whole test suite, window tests included (offscreen), built with AddressSanitizer and
+#      UndefinedBehaviorSanitizer into build-asan and run by ctest. Leaks the run accepts are
+#      listed, with their reasons, in scripts/lsan.supp. ASAN_GUI=OFF leaves the windows out.
 #   2. The libFuzzer targets built with clang into build-fuzz, each run for FUZZ_SECONDS
 #      (30 by default) on a copy of its seed corpus in fuzz/corpus/<reader>/.
 # Each step prints how long it took. Crash inputs land in build-fuzz/artifacts/.
@@ -11,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 JOBS="${JOBS:-2}"
-ASAN_GUI="${ASAN_GUI:-OFF}"
+ASAN_GUI="${ASAN_GUI:-ON}"
 
 step() {
   local name=$1
@@ -29,7 +28,9 @@ sanitized_build() {
 }
 
 sanitized_tests() {
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+  # Qt is built without frame pointers: the slow unwinder sees through it to our own frames.
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:fast_unwind_on_malloc=0" \
+    LSAN_OPTIONS="suppressions=${PWD}/scripts/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build-asan --output-on-failure -j"${JOBS}"
 }
