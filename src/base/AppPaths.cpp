@@ -52,6 +52,10 @@ std::string InExecutableDir(const std::string& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
+std::string InSampleFolder(const std::string& name) {
+    return InExecutableDir(name);
+}
+
 std::string FileNameOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -15,6 +15,9 @@ void SetExecutableDir(const std::string& folder);
 // folder + "/" + name.
 std::string InExecutableDir(const std::string& name);
 
+// folder of the teaching-sample files + "/" + name.
+std::string InSampleFolder(const std::string& name);
+
 // The name of a path without its folder: "Calculate - " captions use it.
 std::string FileNameOf(const std::string& path);
 

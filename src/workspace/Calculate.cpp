@@ -33,7 +33,7 @@ const char* const LongSampleFile = "2.txt";
 // to a file elsewhere must not have that file overwritten.
 class TSampleFile {
 public:
-    TSampleFile(const std::string& name, const TVector& series) : Path_(InExecutableDir(name)) {
+    TSampleFile(const std::string& name, const TVector& series) : Path_(InSampleFolder(name)) {
         const std::string text = TeachingSampleText(series);
         Remove();
         const int fd = ::open(Path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
