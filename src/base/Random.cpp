@@ -1,6 +1,8 @@
 #include "base/Random.h"
 
 #include <chrono>
+#include <functional>
+#include <thread>
 
 namespace kestrova {
 
@@ -34,10 +36,17 @@ struct Generator {
     }
 };
 
+// A clock reading mixed with the thread, so that threads started in the same tick differ.
+std::uint64_t ClockSeed() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count() ^
+                     std::chrono::steady_clock::now().time_since_epoch().count();
+    return static_cast<std::uint64_t>(now) ^ (std::hash<std::thread::id>{}(std::this_thread::get_id()) << 1);
+}
+
 Generator& Gen() {
-    static Generator g = [] {
+    thread_local Generator g = [] {
         Generator x;
-        x.Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        x.Seed(ClockSeed());
         return x;
     }();
     return g;
@@ -48,9 +57,7 @@ Generator& Gen() {
 void Randomize() {
     Generator& g = Gen();
     if (g.fixed) return;
-    auto now = std::chrono::system_clock::now().time_since_epoch().count() ^
-               std::chrono::steady_clock::now().time_since_epoch().count();
-    g.Seed(static_cast<std::uint64_t>(now));
+    g.Seed(ClockSeed());
 }
 
 double RandomUnit() {

@@ -130,7 +130,10 @@ int TNeuralNetExtended::TeachRowsOf(int rows) const {
 }
 
 void TNeuralNetExtended::LoadSourceFile() {
-    const std::string text = ReadSampleFile(SourceFileName_);
+    LoadSourceText(ReadSampleFile(SourceFileName_));
+}
+
+void TNeuralNetExtended::LoadSourceText(std::string_view text) {
     std::vector<std::string_view> lines = SplitSampleLines(text);
     if (lines.empty()) lines.emplace_back(); // an empty file: a header without names, no rows
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kestrova {
 
@@ -45,6 +46,8 @@ public:
     // Reads SourceFileName into the fields. When the fields came from a network file and the
     // column count differs, asks the user whether to replace them.
     void LoadSourceFile();
+    // The same for a teaching sample already in memory.
+    void LoadSourceText(std::string_view text);
     // CalcMinMax, then Normalize, for every field in order.
     void NormalizeFields();
     // Builds the teaching and test patterns from the fields and teaches.

@@ -7,22 +7,22 @@
 #include "base/Errors.h"
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
-#include "signal/SignalScores.h"
-#include "signal/TeachingSample.h"
 #include "tools/ToolLinks.h"
+#include "workspace/HorizonCalculation.h"
 #include "workspace/TimeFrameStore.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrova {
 
 namespace {
 
-constexpr int TeachEpochs = 10000;
-constexpr std::size_t MaxLongTermPrices = 50;
 const char* const ShortSampleFile = "1.txt";
 const char* const LongSampleFile = "2.txt";
 
@@ -31,24 +31,17 @@ const char* const LongSampleFile = "2.txt";
 // plainly, without the synced replace that the user's files get. Whatever stood under its name
 // goes first and the file is created afresh, never opened through a link: a "1.txt" that links
 // to a file elsewhere must not have that file overwritten.
+//
+// The network reads the samples back through the file's own descriptor, and the name is removed
+// only while it still names this file: a second process calculating in the same folder may
+// replace the file under the same name, and neither process ever reads the other's samples.
 class TSampleFile {
 public:
-    TSampleFile(const std::string& name, const TVector& series) : Path_(InSampleFolder(name)) {
-        const std::string text = TeachingSampleText(series);
-        Remove();
-        const int fd = ::open(Path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) throw EWriteError(Path_);
-        bool written = true;
-        std::size_t done = 0;
-        while (written && done < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                written = false;
-            else
-                done += static_cast<std::size_t>(n);
-        }
-        if (::close(fd) != 0 || !written) {
+    TSampleFile(const std::string& name, const std::string& text) : Path_(InSampleFolder(name)) {
+        ::unlink(Path_.c_str());
+        Fd_ = ::open(Path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (Fd_ < 0) throw EWriteError(Path_);
+        if (!WriteAll(text)) {
             Remove();
             throw EWriteError(Path_);
         }
@@ -58,39 +51,56 @@ public:
     TSampleFile& operator=(const TSampleFile&) = delete;
     const std::string& Path() const { return Path_; }
 
+    // The whole file as it stands on the disk.
+    std::string ReadBack() const {
+        std::string text;
+        char buffer[16384];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(Fd_, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw EInOutError::FromErrno(errno);
+            if (n == 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            at += n;
+        }
+        return text;
+    }
+
 private:
-    // Removes the name only (a link, not what it points to); a folder of that name stays.
-    void Remove() const { ::unlink(Path_.c_str()); }
+    bool WriteAll(const std::string& text) const {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(Fd_, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    // Removes the name (a link, not what it points to) while it still names this file; a folder
+    // of that name stays.
+    void Remove() {
+        if (Fd_ < 0) return;
+        struct stat mine {};
+        struct stat named {};
+        if (::fstat(Fd_, &mine) == 0 && ::lstat(Path_.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+            mine.st_ino == named.st_ino)
+            ::unlink(Path_.c_str());
+        ::close(Fd_);
+        Fd_ = -1;
+    }
+
     std::string Path_;
+    int Fd_ = -1;
 };
 
-// Loads the sample file into the network, sets up four input fields and the output field,
-// builds the 4-4-4-1 layers and teaches them.
-void Teach(TNeuralNetExtended& net, const std::string& sampleFile) {
-    net.SetSourceFileName(sampleFile);
-    net.LoadSourceFile();
-    net.Fields(4).SetFieldType(ftOutput);
-    for (int i = 0; i < 5; ++i) {
-        net.Fields(i).Alpha = 0.01;
-        net.Fields(i).SetNormType(ntLogistic);
-    }
-    net.ClearNetwork();
-    net.AddLayer(4);
-    net.AddLayer(4);
-    net.AddLayer(4);
-    net.AddLayer(1);
-    net.SetStopTeach(false);
-    net.SetContinueTeach(false);
-    net.TeachFromFields();
-}
-
-// The network's answer, in price units, for the four most recent prices as typed.
-double Predict(TNeuralNetExtended& net, const TfrmNeuralNetExtend& ws, int firstQueryField) {
-    TVectorFloat query(static_cast<std::size_t>(net.InputFieldCount()));
-    for (std::size_t i = 0; i < query.size() && i < 4; ++i)
-        query[i] = ParsePrice(ws.Edit(firstQueryField + static_cast<int>(i)));
-    net.NormalizeAndCompute(query);
-    return net.Output(0);
+// The ten prices of a row as typed.
+std::array<double, 10> RowPrices(const TfrmNeuralNetExtend& ws, int firstField) {
+    std::array<double, 10> row{};
+    for (int i = 0; i < 10; ++i)
+        row[static_cast<std::size_t>(i)] = ParsePrice(ws.Edit(firstField + i));
+    return row;
 }
 
 } // namespace
@@ -145,41 +155,33 @@ void TfrmNeuralNetExtend::CalculateButtonClick() {
     Changed();
 }
 
-// What differs between the two horizons.
+// Where the workspace keeps a horizon's results.
 struct TfrmNeuralNetExtend::THorizonSetup {
-    THorizon Horizon;
     const char* SampleFile;
     TNeuralNetExtended& Net;
-    int FirstQueryField; // the four most recent prices as typed: Edit7..Edit10 or Edit17..Edit20
-    int CurrentPriceField;
-    const TStepWeights& Weights;
-    double DistanceFactor;
     TVector& Chart; // FSumSignal / FSumSignal2
     int& Kind;      // FBuySell / FBuySell2
     float& Buy;
     float& Sell;
 };
 
-void TfrmNeuralNetExtend::TeachAndShow(const THorizonSetup& h, const TVector& prices, const TVector& series) {
-    TSampleFile sample(h.SampleFile, series);
-    ProgressPosition = 0;
-    ProgressMax = TeachEpochs;
-    if (OnProgress) OnProgress();
-    Teach(h.Net, sample.Path());
-    const double predicted = Predict(h.Net, *this, h.FirstQueryField);
-
-    h.Chart = prices;
-    h.Chart.push_back(predicted);
-    const TSignalScores scores = SignalScores(h.Chart, h.Weights);
-    const TSignalDecision decision = DecideSignal(
-        scores, h.Net.MaxTestErrorValue(), ParsePrice(Edit(h.CurrentPriceField)), ParseInteger(StopLossEdit_),
-        ParseInteger(TakeProfitEdit_), h.DistanceFactor, FPipDivisor);
-    h.Kind = decision.Kind;
-    h.Buy = decision.Scores.Buy;
-    h.Sell = decision.Scores.Sell;
-    const TSignalTexts texts = SignalTexts(decision, predicted, FDecimals);
-    ShowResult(h.Horizon, decision.Kind, texts.Probability, texts.Predicted, texts.StopLoss,
-               texts.TakeProfit);
+void TfrmNeuralNetExtend::TeachAndShow(const THorizonSetup& h, const THorizonInputs& inputs,
+                                       const TVector& series) {
+    std::optional<TSampleFile> sample;
+    const THorizonResult r = CalculateHorizon(h.Net, inputs, series, [&](const std::string& text) {
+        sample.emplace(h.SampleFile, text);
+        h.Net.SetSourceFileName(sample->Path());
+        ProgressPosition = 0;
+        ProgressMax = TeachEpochs;
+        if (OnProgress) OnProgress();
+        return sample->ReadBack();
+    });
+    h.Chart = r.Chart;
+    h.Kind = r.Decision.Kind;
+    h.Buy = r.Decision.Scores.Buy;
+    h.Sell = r.Decision.Scores.Sell;
+    ShowResult(inputs.Horizon, r.Decision.Kind, r.Texts.Probability, r.Texts.Predicted, r.Texts.StopLoss,
+               r.Texts.TakeProfit);
 }
 
 void TfrmNeuralNetExtend::CalculateShortTermSignal() {
@@ -192,15 +194,14 @@ void TfrmNeuralNetExtend::CalculateShortTermSignal() {
     FShortTermNoData = false;
     TCalculatingScope scope(*this);
 
-    FShortPrices.resize(10);
-    for (int i = 0; i < 10; ++i)
-        FShortPrices[static_cast<std::size_t>(i)] = ParsePrice(Edit(i + 1));
-    FDecomposition = Decompose(FShortPrices, 2, 2);
-    FShortSeries = Denoise(FDecomposition);
+    const std::array<double, 10> row = RowPrices(*this, 1);
+    FShortPrices.assign(row.begin(), row.end());
+    FShortSeries = HorizonSeries(THorizon::Short, FShortPrices, &FDecomposition);
 
-    TeachAndShow({THorizon::Short, ShortSampleFile, NeuralNetExtended, 7, 10, ShortTermStepWeights,
-                  ShortTermDistanceFactor, FSumSignal, FBuySell, ShortBuy, ShortSell},
-                 FShortPrices, FShortSeries);
+    TeachAndShow({ShortSampleFile, NeuralNetExtended, FSumSignal, FBuySell, ShortBuy, ShortSell},
+                 InputsOfRow(THorizon::Short, row, FShortPrices, ParseInteger(StopLossEdit_),
+                             ParseInteger(TakeProfitEdit_), FDecimals, FPipDivisor),
+                 FShortSeries);
 }
 
 void TfrmNeuralNetExtend::CalculateLongTermSignal() {
@@ -220,9 +221,9 @@ void TfrmNeuralNetExtend::CalculateLongTermSignal() {
     if (Mode_ == ModeFromFile) {
         const std::size_t count = FLongTermSource.Count();
         const std::size_t n = std::min(MaxLongTermPrices, count);
-        if (n < SampleWindow) {
+        if (n < MinLongTermPrices) {
             FLongTermNoData = true;
-            throw EKestrovaError("The long-term signal needs at least " + FormatInt(SampleWindow) +
+            throw EKestrovaError("The long-term signal needs at least " + FormatInt(MinLongTermPrices) +
                                  " prices; the loaded data holds only " +
                                  FormatInt(static_cast<long long>(n)) + ".");
         }
@@ -236,11 +237,12 @@ void TfrmNeuralNetExtend::CalculateLongTermSignal() {
     }
     FSumSignal2.resize(FLongPrices.size() + 1);
     if (TChartSeries* series = SupportPriceSeries()) series->Assign(FLongPrices);
-    FLongSeries = FLongPrices;
+    FLongSeries = HorizonSeries(THorizon::Long, FLongPrices);
 
-    TeachAndShow({THorizon::Long, LongSampleFile, NeuralNetExtended1, 17, 20, LongTermStepWeights,
-                  LongTermDistanceFactor, FSumSignal2, FBuySell2, LongBuy, LongSell},
-                 FLongPrices, FLongSeries);
+    TeachAndShow({LongSampleFile, NeuralNetExtended1, FSumSignal2, FBuySell2, LongBuy, LongSell},
+                 InputsOfRow(THorizon::Long, RowPrices(*this, 11), FLongPrices, ParseInteger(StopLossEdit_),
+                             ParseInteger(TakeProfitEdit_), FDecimals, FPipDivisor),
+                 FLongSeries);
 }
 
 void TfrmNeuralNetExtend::NeuralNetExtendedEpochPassed(TNeuralNetBP& sender) {

@@ -18,7 +18,6 @@ namespace {
 
 constexpr TPoint FromFileModeSelectorPos{432, 139};
 constexpr std::size_t RowLength = 10;
-constexpr std::size_t MaxLongTermPrices = 50;
 
 std::string UpperCase(std::string text) {
     for (char& c : text)

@@ -27,38 +27,11 @@ int PipDivisorOf(int decimals) {
     return divisor;
 }
 
-void SetUpNetwork(TNeuralNetExtended& net) {
-    net.SetAlpha(1);
-    net.SetAutoInit(true);
-    net.SetContinueTeach(false);
-    net.SetEpoch(true);
-    net.SetEpochCount(10000);
-    net.SetMomentum(0.9);
-    net.NeuronsInLayer().Assign({"0"});
-    net.SetPatternCount(0);
-    net.SetTeachRate(0.1);
-    net.SetIdentError(0.05);
-    net.SetMaxTeachError(false);
-    net.SetMaxTeachErrorValue(0.05);
-    net.SetMaxTestError(false);
-    net.SetMaxTestErrorValue(0.05);
-    net.SetMidTeachError(false);
-    net.SetMidTeachErrorValue(0.05);
-    net.SetMidTestError(false);
-    net.SetMidTestErrorValue(0.05);
-    net.SetTestAsValid(false);
-    net.SetTeachIdent(false);
-    net.SetTeachIdentCount(100);
-    net.SetTestIdent(false);
-    net.SetTestIdentCount(0);
-    net.SetUseForTeach(100);
-}
-
 } // namespace
 
 TfrmNeuralNetExtend::TfrmNeuralNetExtend() {
     for (TNeuralNetExtended* net : {&NeuralNetExtended, &NeuralNetExtended1}) {
-        SetUpNetwork(*net);
+        SetUpSignalNetwork(*net);
         net->OnEpochPassed = [this](TNeuralNetBP& sender) { NeuralNetExtendedEpochPassed(sender); };
         net->OnAfterTeach = [this](TNeuralNetBP& sender) { NeuralNetExtendedAfterTeach(sender); };
     }

@@ -10,14 +10,13 @@
 #include "neural/NeuralNetExtended.h"
 #include "signal/Wavelets.h"
 #include "tools/ToolWorkspace.h"
+#include "workspace/HorizonCalculation.h"
 
 #include <array>
 #include <functional>
 #include <string>
 
 namespace kestrova {
-
-enum class THorizon { Short = 0, Long = 1 };
 
 // Signal kinds of a horizon.
 constexpr int KindBuy = 0;
@@ -213,7 +212,7 @@ private:
     struct TCalculatingScope;
     struct THorizonSetup;
     // Teaches the horizon's network on its series, predicts the next price and shows the signal.
-    void TeachAndShow(const THorizonSetup& horizon, const TVector& prices, const TVector& series);
+    void TeachAndShow(const THorizonSetup& horizon, const THorizonInputs& inputs, const TVector& series);
     void Changed();
     // True (and the view is told to refresh) while a calculation runs: the caller stops.
     bool RefuseWhileCalculating();

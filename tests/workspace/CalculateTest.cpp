@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 using namespace kestrova;
 using kestrova::test::FileExists;
@@ -161,6 +162,34 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
 
     // The pip distances were stored before calculating.
     EXPECT_EQ(TIniFile::Load(OptionsFilePath()).ReadString("Main", "StopLoss1", ""), "30");
+}
+
+// Another process calculating in the same folder replaces "1.txt" with its own samples while
+// this one teaches: neither the result nor the other process's file is touched.
+TEST_F(CalculateTest, ASampleFileOfAnotherProcessIsNeitherReadNorRemoved) {
+    TShown alone, disturbed;
+    {
+        TFixedSeed seed(7);
+        TfrmNeuralNetExtend ws;
+        FillRows(ws);
+        ws.CalculateButtonClick();
+        alone = ShownOf(ws);
+    }
+    const std::string theirs = "s1\ts2\ts3\ts4\tres\r\n9\t9\t9\t9\t9\r\n";
+    Prompt.OnEvents = [&] {
+        if (ReadFile(Dir.File("1.txt")) == theirs) return;
+        ASSERT_EQ(::unlink(Dir.File("1.txt").c_str()), 0);
+        Dir.Write("1.txt", theirs);
+    };
+    {
+        TFixedSeed seed(7);
+        TfrmNeuralNetExtend ws;
+        FillRows(ws);
+        ws.CalculateButtonClick();
+        disturbed = ShownOf(ws);
+    }
+    EXPECT_EQ(disturbed, alone);
+    EXPECT_EQ(ReadFile(Dir.File("1.txt")), theirs);
 }
 
 TEST_F(CalculateTest, ASecondCalculateIsRefusedUntilAPriceChanges) {
@@ -336,25 +365,33 @@ TEST_F(CalculateTest, FromAFileOnlyTheLastFiftyPricesAreLearnt) {
     EXPECT_FALSE(FileExists(Dir.File("2.txt")));
 }
 
-TEST_F(CalculateTest, FromAFileWithFewerThanFivePricesTheLongTermStops) {
-    TFixedSeed seed(19);
-    TfrmNeuralNetExtend ws;
-    FillRows(ws);
-    Prompt.FileNames.push_back(WriteExport(Dir, "short.csv", 4));
-    EXPECT_THROW(ws.LoadButtonClick(), EListError); // too few rows for the price fields
-    ASSERT_EQ(ws.ComboBox1(), ModeFromFile);
-    ASSERT_EQ(ws.FLongTermSource.Count(), 4u);
-    try {
-        ws.CalculateButtonClick();
-        ADD_FAILURE() << "no error";
-    } catch (const EKestrovaError& e) {
-        EXPECT_STREQ(e.what(), "The long-term signal needs at least 5 prices; the loaded data holds only 4.");
+// An import that stopped at its ten-row check leaves fewer than ten prices in the source list:
+// the long term is refused before its network is taught, and shows nothing.
+TEST_F(CalculateTest, FromAFileWithFewerThanTenPricesTheLongTermStopsBeforeTeaching) {
+    for (int count : {4, 5, 9}) {
+        SCOPED_TRACE(count);
+        TFixedSeed seed(19);
+        TfrmNeuralNetExtend ws;
+        FillRows(ws);
+        Prompt.FileNames.push_back(WriteExport(Dir, "short.csv", count));
+        EXPECT_THROW(ws.LoadButtonClick(), EListError); // too few rows for the price fields
+        ASSERT_EQ(ws.ComboBox1(), ModeFromFile);
+        ASSERT_EQ(ws.FLongTermSource.Count(), static_cast<std::size_t>(count));
+        try {
+            ws.CalculateButtonClick();
+            ADD_FAILURE() << "no error";
+        } catch (const EKestrovaError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The long-term signal needs at least 10 prices; the loaded data holds only " +
+                          std::to_string(count) + ".");
+        }
+        EXPECT_EQ(ws.NeuralNetExtended1.CurrentEpoch(), 0);
+        EXPECT_TRUE(ws.FNotCalculated);
+        EXPECT_TRUE(ws.FLongTermNoData);
+        EXPECT_TRUE(ws.ShortColumn.SignalVisible);
+        EXPECT_FALSE(ws.LongColumn.SignalVisible || ws.ProgressVisible);
+        EXPECT_FALSE(FileExists(Dir.File("2.txt")));
     }
-    EXPECT_TRUE(ws.FNotCalculated);
-    EXPECT_TRUE(ws.FLongTermNoData);
-    EXPECT_TRUE(ws.ShortColumn.SignalVisible);
-    EXPECT_FALSE(ws.LongColumn.SignalVisible || ws.ProgressVisible);
-    EXPECT_FALSE(FileExists(Dir.File("2.txt")));
 }
 
 TEST_F(CalculateTest, TheOptionsFileIsRewrittenOnlyWhenAValueChanges) {

@@ -1,0 +1,50 @@
+// Signals of prices below 500 printed by an earlier build, kept in tests/data/signal_reference:
+// the same prices and seed must give the same output, number for number.
+#include "support/RunProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using kestrova::test::DataFile;
+using kestrova::test::ReadFile;
+using kestrova::test::RunProcess;
+using kestrova::test::TTempDir;
+
+namespace {
+
+struct TReferenceCase {
+    const char* Fixture;
+    std::vector<std::string> Args;
+};
+
+const TReferenceCase ReferenceCases[] = {
+    {"eur.json",
+     {"--short", "1.3358,1.3355,1.3358,1.3357,1.33575,1.33565,1.3357,1.3357,1.33569,1.33568", "--long",
+      "1.31,1.34,1.32,1.35,1.33,1.36,1.34,1.37,1.35,1.3568", "--seed", "7"}},
+    {"yen.json",
+     {"--short", "110.12,110.35,110.28,110.51,110.44,110.62,110.58,110.71,110.66,110.83", "--long",
+      "108.5,111.2,109.4,112.0,110.1,112.6,110.9,113.1,111.5,110.83", "--decimals", "2", "--seed", "11"}},
+    {"stock.json",
+     {"--short", "481.5,483.2,482.7,486.1,488.4,487.9,490.3,493.8,495.2,499.9", "--long",
+      "452,471,460,478,466,485,474,492,481,499.9", "--decimals", "2", "--timeframe", "5", "--seed", "3"}},
+    {"file60.json", {DataFile("import_metatrader_60.csv"), "--decimals", "5", "--seed", "5"}},
+};
+
+} // namespace
+
+TEST(SignalReferenceCliTest, PricesBelowFiveHundredGiveTheEarlierResults) {
+    TTempDir dir;
+    const std::string cli = dir.File("kestrova-cli");
+    std::filesystem::copy_file(KESTROVA_CLI_PATH, cli);
+    for (const TReferenceCase& c : ReferenceCases) {
+        SCOPED_TRACE(c.Fixture);
+        std::vector<std::string> args = {"signal"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        args.push_back("--json");
+        const auto r = RunProcess(cli, args);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(r.Out, ReadFile(DataFile(std::string("signal_reference/") + c.Fixture)));
+    }
+}
