@@ -1,0 +1,231 @@
+// The walk-forward run: the rows' signals on worker threads, then trades and statistics of the
+// horizons and the baselines in row order.
+#include "backtest/Backtest.h"
+
+#include "base/NumberText.h"
+#include "base/Random.h"
+#include "neural/NeuralNetExtended.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace kestrova {
+
+namespace {
+
+constexpr int RowLength = 10;
+
+int PipDivisorOf(int decimals) {
+    int divisor = 1;
+    for (int i = 0; i < decimals; ++i)
+        divisor *= 10;
+    return divisor;
+}
+
+// The ten prices of the rows ending with row t as a Load of the cut history types them: each
+// close with the workspace's decimals.
+std::array<double, 10> TypedRow(const TLineList& history, int t, int decimals) {
+    std::array<double, 10> row{};
+    for (int k = 0; k < RowLength; ++k)
+        row[static_cast<std::size_t>(k)] = ParsePrice(
+            FormatFixed(ParsePrice(history[static_cast<std::size_t>(t - RowLength + 1 + k)]), decimals));
+    return row;
+}
+
+// The long-term prices of the history cut after row t: its last fifty closes at most.
+TVector LongPricesUpTo(const TLineList& history, int t) {
+    const int n = std::min(static_cast<int>(MaxLongTermPrices), t + 1);
+    TVector prices(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        prices[static_cast<std::size_t>(i)] = ParsePrice(history[static_cast<std::size_t>(t + 1 - n + i)]);
+    return prices;
+}
+
+// A horizon network as a new workspace has it, stopping when the run is cancelled.
+void SetUpRowNetwork(TNeuralNetExtended& net, const std::function<bool()>& cancelled) {
+    SetUpSignalNetwork(net);
+    if (cancelled)
+        net.OnEpochPassed = [&cancelled](TNeuralNetBP&) {
+            if (cancelled()) throw EBacktestCancelled();
+        };
+}
+
+TRowSignal SignalOf(int t, const THorizonResult& r) {
+    TRowSignal s;
+    s.Row = t;
+    s.Kind = r.Decision.Kind;
+    s.Predicted = r.Texts.Predicted;
+    if (s.Kind != 2) {
+        s.StopLoss = ParsePrice(r.Texts.StopLoss);
+        s.TakeProfit = ParsePrice(r.Texts.TakeProfit);
+    }
+    return s;
+}
+
+// The baselines trade the last move (or its opposite) with the short-term levels of the time
+// frame around the close, rounded as the signal's level texts are.
+TRowSignal BaselineSignal(int t, const std::vector<double>& closes, bool opposite,
+                          const TBacktestSettings& s) {
+    TRowSignal signal;
+    signal.Row = t;
+    const double before = closes[static_cast<std::size_t>(t - 1)];
+    const double close = closes[static_cast<std::size_t>(t)];
+    if (before == close) return signal;
+    const bool rose = close > before;
+    signal.Kind = (rose != opposite) ? 0 : 1;
+    const double sign = signal.Kind == 0 ? 1 : -1;
+    const int divisor = PipDivisorOf(s.Decimals);
+    const double stopDistance = ShortTermDistanceFactor * s.StopLossPips / divisor;
+    const double profitDistance = ShortTermDistanceFactor * s.TakeProfitPips / divisor;
+    signal.StopLoss = ParsePrice(FormatFixed(close - sign * stopDistance, s.Decimals));
+    signal.TakeProfit = ParsePrice(FormatFixed(close + sign * profitDistance, s.Decimals));
+    return signal;
+}
+
+TStrategyResult Strategy(std::string name, std::vector<TRowSignal> signals, const std::vector<double>& closes,
+                         const TBacktestSettings& s, bool horizon) {
+    TStrategyResult r;
+    r.Name = std::move(name);
+    r.Signals = std::move(signals);
+    r.Trades = TradesOf(r.Signals, closes, s.Hold, s.Decimals);
+    r.Statistics = StatisticsOf(r.Signals, r.Trades, closes, horizon);
+    return r;
+}
+
+int ThreadCount(int asked, int rows) {
+    int n = asked > 0 ? asked : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(n, 1, std::max(rows, 1));
+}
+
+} // namespace
+
+EBacktestCancelled::EBacktestCancelled() : EKestrovaError("The backtest was cancelled.") {}
+
+const char* ExitReasonName(TExitReason reason) {
+    switch (reason) {
+    case TExitReason::StopLoss:
+        return "stop loss";
+    case TExitReason::TakeProfit:
+        return "take profit";
+    default:
+        return "time";
+    }
+}
+
+int FirstEvaluatedRow(int rows, int bars, int hold) {
+    if (bars < 1 || hold < 1)
+        throw EKestrovaError("A backtest needs at least one row to evaluate and one to hold.");
+    const long long evaluable = std::max(0LL, static_cast<long long>(rows) - hold - (RowLength - 1));
+    if (evaluable < bars)
+        throw EKestrovaError("Only " + FormatInt(evaluable) + " rows of this export can be evaluated with " +
+                             FormatInt(hold) + " rows to hold (it holds " + FormatInt(rows) +
+                             " prices; a row needs nine before it and the held rows after it), not " +
+                             FormatInt(bars) + ".");
+    return rows - hold - bars;
+}
+
+std::array<std::optional<THorizonResult>, 2> CalculateRow(const TLineList& history, int t,
+                                                          const TBacktestSettings& s,
+                                                          const std::function<bool()>& cancelled) {
+    std::optional<TFixedSeed> seed;
+    if (s.Seed) seed.emplace(*s.Seed + static_cast<std::uint64_t>(t));
+    // Created in the order a new workspace creates its two networks, so that their draws match.
+    TNeuralNetExtended shortNet;
+    SetUpRowNetwork(shortNet, cancelled);
+    TNeuralNetExtended longNet;
+    SetUpRowNetwork(longNet, cancelled);
+
+    const std::array<double, 10> row = TypedRow(history, t, s.Decimals);
+    const int divisor = PipDivisorOf(s.Decimals);
+    std::array<std::optional<THorizonResult>, 2> results;
+    if (s.Short || (s.Long && s.Seed)) {
+        const THorizonInputs in = InputsOfRow(THorizon::Short, row, TVector(row.begin(), row.end()),
+                                              s.StopLossPips, s.TakeProfitPips, s.Decimals, divisor);
+        THorizonResult r = CalculateHorizon(shortNet, in, HorizonSeries(THorizon::Short, in.Prices));
+        if (s.Short) results[0] = std::move(r);
+    }
+    if (s.Long) {
+        const THorizonInputs in = InputsOfRow(THorizon::Long, row, LongPricesUpTo(history, t), s.StopLossPips,
+                                              s.TakeProfitPips, s.Decimals, divisor);
+        results[1] = CalculateHorizon(longNet, in, HorizonSeries(THorizon::Long, in.Prices));
+    }
+    return results;
+}
+
+TBacktestResult RunBacktest(const TLineList& history, const TBacktestSettings& s,
+                            const TBacktestControl& control) {
+    if (history.Count() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw EKestrovaError("The export holds too many prices for a backtest.");
+    TBacktestResult result;
+    result.Rows = static_cast<int>(history.Count());
+    result.Bars = s.Bars;
+    result.Hold = s.Hold;
+    result.Decimals = s.Decimals;
+    result.FirstRow = FirstEvaluatedRow(result.Rows, s.Bars, s.Hold);
+    if (s.Decimals < 1 || s.Decimals > 5) throw EKestrovaError("Decimals must lie between 1 and 5.");
+
+    // Every price the rows, their trades and the baselines look at, converted once up front, so
+    // that a price text that is no number stops the run before any teaching.
+    const int firstNeeded = std::max(0, result.FirstRow - static_cast<int>(MaxLongTermPrices));
+    std::vector<double> closes(history.Count());
+    for (std::size_t i = static_cast<std::size_t>(firstNeeded); i < closes.size(); ++i)
+        closes[i] = ParsePrice(history[i]);
+
+    std::vector<std::array<std::optional<THorizonResult>, 2>> rows(static_cast<std::size_t>(s.Bars));
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex reportLock;
+    std::exception_ptr error;
+    int done = 0;
+    // A failure on one thread stops the others as a cancel does.
+    const std::function<bool()> cancelled = [&] {
+        return failed.load(std::memory_order_relaxed) ||
+               (control.Cancel && control.Cancel->load(std::memory_order_relaxed));
+    };
+    auto work = [&] {
+        for (int i = next++; i < s.Bars && !cancelled(); i = next++) {
+            try {
+                rows[static_cast<std::size_t>(i)] = CalculateRow(history, result.FirstRow + i, s, cancelled);
+            } catch (...) {
+                std::lock_guard lock(reportLock);
+                if (!failed.exchange(true)) error = std::current_exception();
+                return;
+            }
+            std::lock_guard lock(reportLock);
+            ++done;
+            if (control.OnProgress) control.OnProgress(done, s.Bars);
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        const int threads = ThreadCount(s.Threads, s.Bars);
+        for (int k = 1; k < threads; ++k)
+            workers.emplace_back(work);
+        work(); // the calling thread is one of the workers
+    }
+    if (control.Cancel && control.Cancel->load()) throw EBacktestCancelled();
+    if (error) std::rethrow_exception(error);
+
+    const int first = result.FirstRow;
+    for (int h = 0; h < 2; ++h) {
+        if ((h == 0 && !s.Short) || (h == 1 && !s.Long)) continue;
+        std::vector<TRowSignal> signals;
+        for (int i = 0; i < s.Bars; ++i)
+            signals.push_back(
+                SignalOf(first + i, *rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(h)]));
+        result.Horizons.push_back(Strategy(h == 0 ? "short" : "long", std::move(signals), closes, s, true));
+    }
+    for (bool opposite : {false, true}) {
+        std::vector<TRowSignal> signals;
+        for (int t = first; t < first + s.Bars; ++t)
+            signals.push_back(BaselineSignal(t, closes, opposite, s));
+        result.Baselines.push_back(
+            Strategy(opposite ? "opposite_move" : "last_move", std::move(signals), closes, s, false));
+    }
+    return result;
+}
+
+} // namespace kestrova
