@@ -143,7 +143,11 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
     auto v = Find(section, key);
     if (!v) return def;
-    auto parsed = TryParseInteger(*v);
+    // A blank typed after the number by hand is ignored, as it is before it and around reals.
+    std::string_view text = *v;
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    auto parsed = TryParseInteger(text);
     return parsed ? *parsed : def;
 }
 

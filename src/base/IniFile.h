@@ -36,7 +36,8 @@ public:
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
-    // Decimal or "0x" hexadecimal; a missing key or a text that is no integer gives def.
+    // Decimal or "0x" hexadecimal, blanks around it ignored; a missing key or a text that is no
+    // integer gives def.
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
     // An integer, true when not 0; anything else gives def.
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;

@@ -103,7 +103,9 @@ const TCommandRegistrar registrar(
         sub.add_option("--open", options->Open, "open price of the order")->required();
         sub.add_option("--limit", options->Limit, "limit (take-profit) price")->required();
         sub.add_option("--stop", options->Stop, "stop-loss price")->required();
-        sub.add_option("--decimals", options->Decimals, "decimals of the prices")->required();
+        sub.add_option("--decimals", options->Decimals, "decimals of the prices")
+            ->required()
+            ->check(CLI::Range(1, 5));
         sub.add_flag("--json", options->Json, "print one JSON object");
         return [options] { return RunLots(*options); };
     });

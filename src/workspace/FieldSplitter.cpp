@@ -4,8 +4,8 @@ namespace kestrova {
 
 namespace {
 
-bool IsDelimiter(char c) {
-    return c == '\t' || c == ',';
+bool IsDelimiter(char c, bool commaSeparates) {
+    return c == '\t' || c == ';' || (c == ',' && commaSeparates);
 }
 
 // Blanks and control characters, the bytes a cell's value is trimmed of.
@@ -25,9 +25,9 @@ TNextField NextField(TFieldCursor& cursor) {
             if (begin == std::string_view::npos) return {{}, true};
             return {text.substr(begin, at - begin), true};
         }
-        if (IsDelimiter(text[at])) {
+        if (IsDelimiter(text[at], cursor.CommaSeparates)) {
             if (begin != std::string_view::npos) return {text.substr(begin, at - begin), false};
-            while (at < text.size() && IsDelimiter(text[at]))
+            while (at < text.size() && IsDelimiter(text[at], cursor.CommaSeparates))
                 ++at;
             continue;
         }
@@ -38,7 +38,7 @@ TNextField NextField(TFieldCursor& cursor) {
 
 void SplitFields(std::string_view line, std::vector<std::string_view>& list) {
     list.clear();
-    TFieldCursor cursor{line, 0};
+    TFieldCursor cursor{line, 0, line.find(';') == std::string_view::npos};
     TNextField next;
     do {
         next = NextField(cursor);

@@ -1,6 +1,10 @@
-// Cutting the rows of price exports into fields: tabs and commas separate fields (a run of them
-// counts as one separator), the spreadsheet XML's cells are found between their tags, and the
-// blank-aligned columns of some TXT exports are turned into tab-separated ones.
+// Cutting the rows of price exports into fields: tabs, commas and semicolons separate fields (a
+// run of them counts as one separator), the spreadsheet XML's cells are found between their tags,
+// and the blank-aligned columns of some TXT exports are turned into tab-separated ones.
+//
+// A row that holds a semicolon comes from an export whose regional settings write decimal commas:
+// there the comma belongs to its field, so that "1,0805" stays one text (and is refused as no
+// price) instead of being cut into two numbers that would read as prices.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +18,7 @@ namespace kestrova {
 struct TFieldCursor {
     std::string_view Text;
     std::size_t Position = 0;
+    bool CommaSeparates = true; // false for a row that holds a semicolon
 };
 
 struct TNextField {
@@ -24,7 +29,8 @@ struct TNextField {
 // The field at the cursor; the cursor is left on the delimiter that ends it.
 TNextField NextField(TFieldCursor& cursor);
 
-// Fills list with the row's non-empty fields, as views into line.
+// Fills list with the row's non-empty fields, as views into line; in a row that holds a semicolon
+// the comma is no separator.
 void SplitFields(std::string_view line, std::vector<std::string_view>& list);
 
 // The text between the first start marker and the first end marker after it, without leading and

@@ -3,7 +3,10 @@
 #include "base/Errors.h"
 #include "base/NumberText.h"
 #include "workspace/FieldSplitter.h"
+#include "workspace/PriceFileHeader.h"
 #include "workspace/PriceFileLines.h"
+
+#include <optional>
 
 namespace kestrova {
 
@@ -32,9 +35,13 @@ std::string_view TPriceColumn::Pick(const std::vector<std::string_view>& fields)
 
 void ReadCsvPriceLines(const std::string& fileName, TLineList& source) {
     TPriceFileLines lines(fileName);
-    TPriceColumn column(5);
     std::vector<std::string_view> fields;
     std::string_view line;
+    if (!lines.Next(line)) return;
+    SplitFields(line, fields);
+    const std::optional<int> named = HeaderCloseColumn(fields);
+    TPriceColumn column(named.value_or(5));
+    if (!named) source.Add(column.Pick(fields));
     while (lines.Next(line)) {
         SplitFields(line, fields);
         source.Add(column.Pick(fields));

@@ -29,7 +29,8 @@ private:
     int Column_;
 };
 
-// Every line a data row, price in column 5.
+// Every line a data row, price in column 5; but a first line that is a header naming the close
+// (see HeaderCloseColumn) is no data row, and the column it names holds the price.
 void ReadCsvPriceLines(const std::string& fileName, TLineList& source);
 // A first line beginning with "Date" is a header and the price is in column 5; otherwise the
 // first three lines, or four when the third does not begin with "Time", are skipped and the

@@ -40,3 +40,9 @@ TEST(OptionsStore, UnreadableValuesReadAsDefaults) {
     dir.Write("SYS", "[Main]\nStopLoss2=abc\nTakeProfit2=0x10\nDecimals=\n");
     ExpectParams(ReadTimeFrameParams(2), 40, 16, 4);
 }
+
+TEST(OptionsStore, BlanksTypedAfterANumberAreIgnored) {
+    TTempDir dir;
+    dir.Write("SYS", "[Main]\r\nStopLoss2=16 \r\nTakeProfit2= 24  \r\nDecimals=2 \r\n");
+    ExpectParams(ReadTimeFrameParams(2), 16, 24, 2);
+}

@@ -26,6 +26,23 @@ TEST(IniFile, ReadsRegardlessOfLetterCaseWithDefaults) {
     EXPECT_EQ(ini.ReadString("Other", "StopLoss0", "def"), "def");
 }
 
+TEST(IniFile, IntegersAreReadWithoutTheBlanksAroundThem) {
+    struct Case {
+        const char* Value;
+        int Expected;
+    };
+    const Case cases[] = {
+        {"16 ", 16}, {" 16", 16}, {"  -16  ", -16}, {"0x10 ", 16}, {"16 x", 99},
+        {"1 6", 99}, {"   ", 99}, {"", 99},         {"16\t", 99},
+    };
+    for (const auto& c : cases) {
+        const auto ini = TIniFile::Parse(std::string("[Main]\nKey=") + c.Value + "\n");
+        EXPECT_EQ(ini.ReadInteger("Main", "Key", 99), c.Expected) << '"' << c.Value << '"';
+        EXPECT_EQ(ini.ReadBool("Main", "Key", false), c.Expected != 0 && c.Expected != 99) << c.Value;
+        EXPECT_EQ(ini.ReadString("Main", "Key", ""), c.Value); // the text itself is kept as stored
+    }
+}
+
 TEST(IniFile, WritingOneKeyKeepsTheRestAndUsesCrLf) {
     TTempDir dir;
     std::string path = dir.Write("SYS", "; note\n[Main]\nDecimals=4\nStopLoss1=30\n\n[Other]\nA=1\n");

@@ -1,6 +1,7 @@
 #include "support/RunProcess.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -49,6 +50,29 @@ TEST_F(ImportCliTest, MetaTraderExport) {
     EXPECT_EQ(nlohmann::json::parse(two.Out)["short_fields"][9], "1.31");
     auto again = RunProcess(Cli, {"import", DataFile("import_dealbook.txt"), "--json"});
     EXPECT_EQ(nlohmann::json::parse(again.Out)["short_fields"][9], "1.31");
+}
+
+TEST_F(ImportCliTest, ExportsWithAHeaderOrSemicolons) {
+    struct Case {
+        const char* Fixture;
+        int Rows;
+        const char* Oldest;
+        const char* Current;
+    };
+    const Case cases[] = {
+        {"import_datetime_header.csv", 60, "1.08337", "1.0844"}, // not the tick volume of column 5
+        {"import_semicolon_header.csv", 15, "0.65778", "0.6592"},
+    };
+    for (const auto& c : cases) {
+        auto r = RunProcess(Cli, {"import", DataFile(c.Fixture), "--json"});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        auto json = nlohmann::json::parse(r.Out);
+        EXPECT_EQ(json.at("source_lines"), c.Rows) << c.Fixture;
+        EXPECT_EQ(json["short_fields"][9], c.Current) << c.Fixture;
+        EXPECT_EQ(json["long_fields"][9], c.Current) << c.Fixture;
+        ASSERT_EQ(json.at("long_prices").size(), static_cast<std::size_t>(std::min(c.Rows, 50))) << c.Fixture;
+        EXPECT_EQ(json["long_prices"][0].get<double>(), std::stod(c.Oldest)) << c.Fixture;
+    }
 }
 
 TEST_F(ImportCliTest, ColumnAnswersThePrompt) {

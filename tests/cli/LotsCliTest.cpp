@@ -75,3 +75,20 @@ TEST(LotsCli, ErrorsAndUsage) {
     EXPECT_EQ(RunProcess(Cli, {"lots", "--account", "10000", "--risk", "4"}).ExitCode, 2);
     EXPECT_EQ(RunProcess(Cli, Lots("10000", "4", "1", "1.2", "1.21", "1.19", "four")).ExitCode, 2);
 }
+
+TEST(LotsCli, DecimalsOutsideOneToFiveAreAUsageError) {
+    struct TCase {
+        const char* Decimals;
+        int ExitCode;
+    };
+    const TCase cases[] = {{"0", 2}, {"-1", 2}, {"6", 2}, {"12", 2}, {"1", 0}, {"5", 0}};
+    for (const auto& c : cases) {
+        auto r = RunProcess(Cli, Lots("10000", "4", "1", "1.2000", "1.2100", "1.1950", c.Decimals));
+        EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Decimals << ": " << r.Err;
+        if (c.ExitCode == 2) {
+            EXPECT_NE(r.Err.find("--decimals"), std::string::npos) << r.Err;
+            EXPECT_NE(r.Err.find("usage: kestrova-cli <"), std::string::npos) << r.Err;
+            EXPECT_TRUE(r.Out.empty()) << c.Decimals;
+        }
+    }
+}

@@ -14,7 +14,7 @@ std::vector<std::string> Split(std::string_view line) {
 
 } // namespace
 
-TEST(ImportFieldSplitter, RunsOfTabsAndCommasAreOneSeparator) {
+TEST(ImportFieldSplitter, RunsOfTabsCommasAndSemicolonsAreOneSeparator) {
     using V = std::vector<std::string>;
     struct Case {
         std::string_view Line;
@@ -29,7 +29,12 @@ TEST(ImportFieldSplitter, RunsOfTabsAndCommasAreOneSeparator) {
         {"", {}},
         {",,\t,", {}},
         {"single", {"single"}},
-        {"a;b", {"a;b"}},
+        {"2024.03.04;08:00;1.26512;1.26539", {"2024.03.04", "08:00", "1.26512", "1.26539"}},
+        {";a;;b\t;\tc;", {"a", "b", "c"}},
+        {";;\t;", {}},
+        // In a row with semicolons the comma belongs to its field: decimal commas stay whole.
+        {"04.03.2024;00:00;0,93512;0,93562", {"04.03.2024", "00:00", "0,93512", "0,93562"}},
+        {"a,b;c\td,e", {"a,b", "c", "d,e"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Split(c.Line), c.Fields) << c.Line;

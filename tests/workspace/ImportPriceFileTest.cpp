@@ -6,7 +6,9 @@
 #include "tools/ToolLinks.h"
 #include "workspace/PriceFileReaders.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace kestrova;
 using kestrova::test::DataFile;
@@ -146,6 +148,47 @@ TEST_F(ImportPriceFileTest, EveryReaderByExtensionInAnyLetterCase) {
         EXPECT_EQ(ws.Edit(10), c.Current) << c.Fixture;
         EXPECT_EQ(ws.Edit(20), c.Current) << c.Fixture;
     }
+}
+
+TEST_F(ImportPriceFileTest, ExportsWithHeadersAndSemicolons) {
+    struct Case {
+        const char* Fixture;
+        std::string Error;
+        std::size_t Rows;
+        const char* Oldest; // the first source text
+        const char* First;  // Edit1: the close ten rows from the end
+        const char* Current;
+    };
+    const Case cases[] = {
+        // Date and time in one field; without the header's name column 5 would be the tick volume.
+        {"import_datetime_header.csv", "", 60, "1.08399", "1.0833", "1.0844"},
+        {"import_tags_header.csv", "", 24, "150.070", "150.1780", "149.9780"},
+        {"import_daily_header.csv", "", 30, "1.10343", "1.1000", "1.1014"},
+        {"import_semicolon.csv", "", 20, "1.26510", "1.2649", "1.2669"},
+        {"import_semicolon_header.csv", "", 15, "0.65778", "0.6580", "0.6592"},
+        // Decimal commas are refused, not cut into two numbers; no field changes.
+        {"import_semicolon_decimal_comma.csv", "'0,93505' is not a valid floating point value", 15, "0,93559",
+         "old", "old"},
+        // A header naming no close is a row as before: it fails once it is among the last fifty.
+        {"import_header_no_close.csv", "'Last' is not a valid floating point value", 13, "Last", "1.0832",
+         "1.0837"},
+    };
+    for (const auto& c : cases) {
+        TfrmNeuralNetExtend ws;
+        ws.SetEdit(1, "old");
+        ws.SetEdit(10, "old");
+        EXPECT_EQ(Load(ws, DataFile(c.Fixture)), c.Error) << c.Fixture;
+        ASSERT_EQ(ws.FLongTermSource.Count(), c.Rows) << c.Fixture;
+        EXPECT_EQ(ws.FLongTermSource[0], c.Oldest) << c.Fixture;
+        EXPECT_EQ(ws.Edit(1), c.First) << c.Fixture;
+        EXPECT_EQ(ws.Edit(10), c.Current) << c.Fixture;
+        if (c.Error.empty()) {
+            EXPECT_EQ(ws.Edit(20), c.Current) << c.Fixture;
+            EXPECT_EQ(ws.FLongPrices.size(), std::min<std::size_t>(c.Rows, 50)) << c.Fixture;
+            EXPECT_EQ(Ys(Price), ws.FLongPrices) << c.Fixture;
+        }
+    }
+    EXPECT_EQ(Prompt.Shown.size(), std::size(cases)); // the open dialogs only
 }
 
 TEST_F(ImportPriceFileTest, UnsupportedExtensionEmptiesOnlyTheSourceList) {

@@ -36,6 +36,61 @@ TEST(ImportReaders, MetaTraderCsvGivesTheCloseOfEveryRow) {
     EXPECT_TRUE(prompt.Shown.empty());
 }
 
+TEST(ImportReaders, CsvFirstLineThatIsAHeaderNamingTheCloseGivesTheColumn) {
+    struct Case {
+        const char* FirstLine;
+        Texts Source; // of the first line, when it is a row, and of one row whose field k is "k.5"
+    };
+    const Case cases[] = {
+        {"Date,Time,Open,High,Low,Close,Volume", {"5.5"}},
+        {"DateTime,Open,High,Low,Close,TickVolume,Spread", {"4.5"}},
+        {"<DATE>\t<TIME>\t<OPEN>\t<HIGH>\t<LOW>\t<CLOSE>\t<TICKVOL>\t<VOL>\t<SPREAD>", {"5.5"}},
+        {"Date;Close", {"1.5"}},
+        {"  cLoSe  ,Volume", {"0.5"}},               // any letter case, blanks around the name
+        {",,<close>,,Close", {"0.5"}},               // the first that names the close; empty fields count not
+        {"Bar 1,Time,Open,High,Low,Close", {"5.5"}}, // digits inside a name are no number
+        // Not a header naming the close: the first line is a row like any other, price in column 5.
+        {"Date,Time,Open,High,Low,Last,Volume", {"Last", "5.5"}},
+        {"Date,Time,Open,High,Low,Close Price,Volume", {"Close Price", "5.5"}},
+        {"Date,Time,Open,High,Low,\"Close\",Volume", {"\"Close\"", "5.5"}},
+        {"Date,Time,Open,High,Low,Close,2024", {"Close", "5.5"}},     // holds a number
+        {"Date,Time,Open,High,Low,Close, 1e-3 ", {"Close", "5.5"}},   // a price text, blanks around
+        {"Date,Time,Open,High,Low,Close,0x1F", {"Close", "5.5"}},     // a whole number
+        {"2024.03.01,10:00,1.1,1.2,1.0,1.15,Close", {"1.15", "5.5"}}, // a price row
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        TScriptedPrompt prompt;
+        TLineList source;
+        const std::string path =
+            dir.Write("header.csv", std::string(c.FirstLine) + "\r\n0.5,1.5,2.5,3.5,4.5,5.5,6.5,7.5\r\n");
+        EXPECT_EQ(ErrorOf([&] { ReadCsvPriceLines(path, source); }), "no error") << c.FirstLine;
+        EXPECT_EQ(source.ToVector(), c.Source) << c.FirstLine;
+        EXPECT_TRUE(prompt.Shown.empty()) << c.FirstLine;
+    }
+}
+
+TEST(ImportReaders, RowTooShortForTheColumnANameGaveAsksAsForAnyOther) {
+    TTempDir dir;
+    const std::string path = dir.Write("short.csv", "DateTime,Open,High,Low,Close,TickVolume\n"
+                                                    "2024.03.04 00:00,1.1,1.2,1.0,1.15,937\n"
+                                                    "2024.03.04 01:00,1.16,1.17\n"
+                                                    "2024.03.04 02:00,1.18,1.19,1.14,1.17,880\n");
+    TScriptedPrompt prompt;
+    prompt.Inputs = {std::nullopt};
+    TLineList source;
+    EXPECT_EQ(ErrorOf([&] { ReadCsvPriceLines(path, source); }), "no error");
+    // Cancel takes the preset, the short row's last field, which then holds for the later rows.
+    EXPECT_EQ(source.ToVector(), (Texts{"1.15", "1.17", "1.19"}));
+    ASSERT_EQ(prompt.Shown.size(), 1u);
+    EXPECT_EQ(prompt.Shown[0].Preset, "2");
+
+    // A header with no rows after it gives no rows.
+    TLineList none;
+    ReadCsvPriceLines(dir.Write("only.csv", "Date,Close\n"), none);
+    EXPECT_TRUE(none.Empty());
+}
+
 TEST(ImportReaders, TxtLayouts) {
     struct Case {
         const char* File;
@@ -68,6 +123,18 @@ TEST(ImportReaders, TxtHeaderWordsAreCaseSensitiveAndShortFilesHaveNoRows) {
     ReadTxtPriceLines(dir.Write("b.txt", "one\ntwo\n"), source);
     ReadTxtPriceLines(dir.Write("c.txt", ""), source);
     EXPECT_TRUE(source.Empty());
+}
+
+TEST(ImportReaders, TxtRowsAreSplitAtSemicolonsToo) {
+    TTempDir dir;
+    TScriptedPrompt prompt;
+    TLineList source;
+    ReadTxtPriceLines(dir.Write("semicolons.txt", "Date;Time;Open;High;Low;Close\n"
+                                                  "03/01/2024;01:00;1.3010;1.3018;1.3004;1.3013\n"
+                                                  "03/02/2024   02:00;1.3020;1.3028;1.3014;1.3023\n"),
+                      source);
+    EXPECT_EQ(source.ToVector(), (Texts{"1.3013", "1.3023"}));
+    EXPECT_TRUE(prompt.Shown.empty());
 }
 
 TEST(ImportReaders, XmlTakesEveryFourthNumericCellOfTheFile) {
