@@ -50,12 +50,12 @@ TEST(BacktestTest, TradesCloseOnTheFirstCloseBeyondALevelOrAfterTheHold) {
         TExitReason Reason;
         double Pips;
     } cases[] = {
-        {Signal(0, 0, 0.98, 1.02), 2, TExitReason::TakeProfit, 200},   // reached exactly
-        {Signal(0, 0, 0.98, 1.10), 3, TExitReason::StopLoss, -300},    // passed
-        {Signal(1, 1, 1.05, 0.97), 3, TExitReason::TakeProfit, 400},   // Sell
-        {Signal(1, 1, 1.03, 0.90), 4, TExitReason::StopLoss, -500},    // the hold of 3 still reaches row 4
-        {Signal(0, 0, 0.50, 1.50), 3, TExitReason::Time, -300},        // neither: the close H rows later
-        {Signal(2, 0, 1.02, 1.02), 3, TExitReason::StopLoss, -500},    // both levels at once: stop loss
+        {Signal(0, 0, 0.98, 1.02), 2, TExitReason::TakeProfit, 200}, // reached exactly
+        {Signal(0, 0, 0.98, 1.10), 3, TExitReason::StopLoss, -300},  // passed
+        {Signal(1, 1, 1.05, 0.97), 3, TExitReason::TakeProfit, 400}, // Sell
+        {Signal(1, 1, 1.03, 0.90), 4, TExitReason::StopLoss, -500},  // the hold of 3 still reaches row 4
+        {Signal(0, 0, 0.50, 1.50), 3, TExitReason::Time, -300},      // neither: the close H rows later
+        {Signal(2, 0, 1.02, 1.02), 3, TExitReason::StopLoss, -500},  // both levels at once: stop loss
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Signal.Row * 10 + c.Signal.Kind);
@@ -80,8 +80,8 @@ TEST(BacktestTest, StatisticsOfTrades) {
     }
     // Predicted against the close and the next close: up/up, up/down, unchanged prediction, down/down.
     const std::vector<double> closes{1.0, 1.1, 1.0, 1.2, 1.2, 1.1};
-    std::vector<TRowSignal> signals{Signal(0, 0, 0, 0), Signal(1, 1, 0, 0), Signal(2, 2, 0, 0), Signal(3, 2, 0, 0),
-                                    Signal(4, 0, 0, 0)};
+    std::vector<TRowSignal> signals{Signal(0, 0, 0, 0), Signal(1, 1, 0, 0), Signal(2, 2, 0, 0),
+                                    Signal(3, 2, 0, 0), Signal(4, 0, 0, 0)};
     const char* predicted[] = {"1.05", "1.2", "1.0", "1.3", "1.1"};
     for (std::size_t i = 0; i < signals.size(); ++i)
         signals[i].Predicted = predicted[i];
@@ -123,9 +123,10 @@ TEST(BacktestTest, EvaluatedRowsAndTheirLimits) {
         FirstEvaluatedRow(218, 200, 10);
         ADD_FAILURE() << "no error";
     } catch (const EKestrovaError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Only 199 rows of this export can be evaluated with 10 rows to hold (it holds 218 prices; a row "
-                  "needs nine before it and the held rows after it), not 200.");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "Only 199 rows of this export can be evaluated with 10 rows to hold (it holds 218 prices; a row "
+            "needs nine before it and the held rows after it), not 200.");
     }
     EXPECT_THROW(FirstEvaluatedRow(5, 1, 10), EKestrovaError);
     EXPECT_THROW(FirstEvaluatedRow(400, 0, 10), EKestrovaError);
@@ -203,7 +204,8 @@ TEST(BacktestTest, ResultsDoNotDependOnTheNumberOfThreads) {
         else
             EXPECT_EQ(csv + predicted, first) << threads;
     }
-    EXPECT_TRUE(first.starts_with("horizon,row,signal,entry,stop_loss,take_profit,exit_row,exit,reason,pips\n"));
+    EXPECT_TRUE(
+        first.starts_with("horizon,row,signal,entry,stop_loss,take_profit,exit_row,exit,reason,pips\n"));
 }
 
 TEST(BacktestTest, BaselinesFollowOrOpposeTheLastMove) {
