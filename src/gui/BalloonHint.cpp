@@ -1,5 +1,6 @@
 #include "gui/BalloonHint.h"
 
+#include "gui/BalloonPlacement.h"
 #include "gui/QtUserPrompt.h"
 
 #include <QApplication>
@@ -9,8 +10,6 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace kestrova::gui {
 
@@ -48,7 +47,12 @@ TBalloonHint* TBalloonHint::Current() {
 }
 
 TBalloonHint::TBalloonHint(QWidget* anchor, const QString& title, const QString& text, int displayMs)
-    : QWidget(anchor ? anchor->window() : nullptr, Qt::ToolTip | Qt::FramelessWindowHint), Anchor_(anchor) {
+    // Stays-on-top is asked for outright: on X11 a tool tip window that only gets it implicitly is
+    // made anew when first shown, and loses its transparency for input on the way.
+    : QWidget(anchor ? anchor->window() : nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
+                                                       Qt::WindowStaysOnTopHint |
+                                                       Qt::WindowTransparentForInput),
+      Anchor_(anchor) {
     setObjectName(QStringLiteral("BalloonHint"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -92,28 +96,22 @@ QString TBalloonHint::Text() const {
 void TBalloonHint::Place() {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->setContentsMargins(14, 10 + TailHeight, 14, 12);
-    QSize size = sizeHint();
+    const QSize size = sizeHint();
     if (!Anchor_) {
+        TailX_ = size.width() - TailInset;
         resize(size);
         setMask(QRegion(Outline().toFillPolygon().toPolygon()));
         return;
     }
     const QRect anchor(Anchor_->mapToGlobal(QPoint(0, 0)), Anchor_->size());
-    const QPoint tip(anchor.center().x(), anchor.bottom() + 1);
     const QRect screen =
         (Anchor_->screen() ? Anchor_->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-
-    // Left and down from the picture by default; turned where the screen ends.
-    TailRight_ = tip.x() - size.width() + TailInset >= screen.left();
-    Below_ = tip.y() + size.height() <= screen.bottom();
-    if (!Below_) {
-        layout->setContentsMargins(14, 10, 14, 12 + TailHeight);
-        size = sizeHint();
-    }
-    const int x = TailRight_ ? tip.x() - size.width() + TailInset : tip.x() - TailInset;
-    const int y = Below_ ? tip.y() : anchor.top() - size.height();
+    const TBalloonPlacement placement = PlaceBalloon(anchor, size, screen, TailInset);
+    TailX_ = placement.TailX;
+    Below_ = placement.Below;
+    if (!Below_) layout->setContentsMargins(14, 10, 14, 12 + TailHeight);
     resize(size);
-    move(QPoint(std::clamp(x, screen.left(), std::max(screen.left(), screen.right() - size.width())), y));
+    move(placement.TopLeft);
     setMask(QRegion(Outline().toFillPolygon().toPolygon()));
 }
 
@@ -122,16 +120,18 @@ QPainterPath TBalloonHint::Outline() const {
         QRectF(rect()).adjusted(0, Below_ ? TailHeight : 0, -1, Below_ ? -1 : -TailHeight - 1);
     QPainterPath path;
     path.addRoundedRect(body, Radius, Radius);
-    const qreal tipX = TailRight_ ? width() - TailInset : TailInset;
+    // The tail's base leans towards the middle of the balloon, so it always meets the body.
+    const qreal tipX = TailX_;
+    const qreal near = tipX >= width() / 2.0 ? -4 : 4, far = tipX >= width() / 2.0 ? -14 : 14;
     QPainterPath tail;
     if (Below_) {
         tail.moveTo(tipX, 0);
-        tail.lineTo(tipX + (TailRight_ ? -14 : 4), body.top() + 1);
-        tail.lineTo(tipX + (TailRight_ ? -4 : 14), body.top() + 1);
+        tail.lineTo(tipX + far, body.top() + 1);
+        tail.lineTo(tipX + near, body.top() + 1);
     } else {
         tail.moveTo(tipX, height() - 1);
-        tail.lineTo(tipX + (TailRight_ ? -14 : 4), body.bottom() - 1);
-        tail.lineTo(tipX + (TailRight_ ? -4 : 14), body.bottom() - 1);
+        tail.lineTo(tipX + far, body.bottom() - 1);
+        tail.lineTo(tipX + near, body.bottom() - 1);
     }
     tail.closeSubpath();
     return path.united(tail);

@@ -1,7 +1,8 @@
 // The help balloon: a bubble with a title and a text, pointing at the picture that asked for it.
-// It opens below and to the left of the picture, stays for its display time, and closes earlier
-// at the next mouse click anywhere in the program or when another balloon takes its place.
-// One balloon at a time.
+// It opens below and to the left of the picture (BalloonPlacement.h), stays for its display time,
+// and closes earlier at the next mouse click anywhere in the program or when another balloon takes
+// its place. It takes no mouse input itself: a click on it goes to the window underneath, so a
+// button it covers still works. One balloon at a time.
 #pragma once
 
 #include <QPointer>
@@ -42,8 +43,8 @@ private:
     QLabel* Title_ = nullptr;
     QLabel* Text_ = nullptr;
     QTimer Timer_;
-    bool TailRight_ = true; // the tail sits at the right (balloon left of the anchor)
-    bool Below_ = true;     // the balloon hangs below the anchor
+    int TailX_ = 0;     // the tail's tip, from the left edge
+    bool Below_ = true; // the balloon hangs below the anchor
 };
 
 } // namespace kestrova::gui

@@ -1,5 +1,6 @@
 #include "gui/MainWindow.h"
 
+#include "app/ScreenResolution.h"
 #include "base/AppPaths.h"
 #include "base/UserPrompt.h"
 #include "gui/AboutBox.h"
@@ -12,13 +13,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
 
-#include <cmath>
 #include <filesystem>
 
 namespace kestrova::gui {
@@ -51,15 +52,21 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-    const int dpi = screen() ? static_cast<int>(std::lround(screen()->logicalDotsPerInch())) : 96;
-    const std::string message = ResolutionMessage(dpi);
-    if (!message.empty()) ShowMessage("Error", message, TMsgIcon::Error);
+    const int dpi = WrongScreenResolution(PrimaryScreenDpi());
+    if (dpi != 0) ShowMessage("Error", ResolutionMessage(dpi), TMsgIcon::Error);
 }
 
-std::string TForm1::ResolutionMessage(int dpi) {
-    if (dpi == 96) return {};
-    return "Wrong screen resolution. Please set screen resolution to 96 dpi. Current dpi: " +
-           std::to_string(dpi) + ".";
+TScreenDpi TForm1::PrimaryScreenDpi() {
+    TScreenDpi dpi;
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        dpi.LogicalDpi = s->logicalDotsPerInch();
+        dpi.DevicePixelRatio = s->devicePixelRatio();
+    }
+    // Qt's own zoom of the whole interface, which it applies whether or not it scales to the screen.
+    bool ok = false;
+    const double zoom = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    if (ok && zoom > 0) dpi.UserScaleFactor = zoom;
+    return dpi;
 }
 
 std::string TForm1::HelpFilePath() {

@@ -4,6 +4,8 @@
 // SetSupportLinesWindow); their commands stay disabled until then.
 #pragma once
 
+#include "app/ScreenResolution.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -38,8 +40,8 @@ public:
     QList<QWidget*> Workspaces() const;
     QWidget* ActiveWorkspace() const;
 
-    // The message shown at start on a screen whose resolution is not 96 pixels per inch, or "".
-    static std::string ResolutionMessage(int dpi);
+    // What the windows learn of the primary screen for the resolution check at start.
+    static TScreenDpi PrimaryScreenDpi();
     // The help file beside the executable.
     static std::string HelpFilePath();
 

@@ -28,18 +28,6 @@ QColor ColorOf(TRgb c) {
     return QColor(c.R, c.G, c.B);
 }
 
-// An axis that follows the data keeps a little room around it, so that no line lies on the frame.
-TAxisRange Padded(TAxisRange r, double share) {
-    double room = (r.Maximum - r.Minimum) * share;
-    if (room <= 0) room = r.Minimum == 0 ? 1 : std::abs(r.Minimum) * 0.01;
-    return {r.Minimum - room, r.Maximum + room};
-}
-
-TAxisRange Shown(TAxisRange r) {
-    if (r.Maximum > r.Minimum) return r;
-    return Padded(r, 0);
-}
-
 TAxisRange Between(TAxisRange a, TAxisRange b, double t) {
     return {a.Minimum + (b.Minimum - a.Minimum) * t, a.Maximum + (b.Maximum - a.Maximum) * t};
 }
@@ -183,11 +171,7 @@ void TSupportLinesWindow::AddPicture(const TToolPicture& picture, const QString&
 }
 
 std::pair<TAxisRange, TAxisRange> TSupportLinesWindow::TargetRanges() const {
-    TAxisRange positions = Logic_.AxisRange(TAxisKind::Bottom);
-    TAxisRange prices = Logic_.AxisRange(TAxisKind::Left);
-    if (Logic_.AxisAutomatic(TAxisKind::Bottom)) positions = Padded(positions, 0.02);
-    if (Logic_.AxisAutomatic(TAxisKind::Left)) prices = Padded(prices, 0.06);
-    return {Shown(positions), Shown(prices)};
+    return {Logic_.AxisRange(TAxisKind::Bottom), Logic_.AxisRange(TAxisKind::Left)};
 }
 
 void TSupportLinesWindow::SetShownRanges(TAxisRange positions, TAxisRange prices) {

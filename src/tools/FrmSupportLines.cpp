@@ -7,6 +7,7 @@
 #include "tools/ValueFormat.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova {
 
@@ -65,7 +66,9 @@ TAxisRange TFrmSupportLines::DataRange(bool horizontal) const {
             }
         }
     }
-    return range;
+    double room = (range.Maximum - range.Minimum) * (horizontal ? PositionMargin : PriceMargin);
+    if (room <= 0) room = range.Minimum == 0 ? 1 : std::abs(range.Minimum) * 0.01;
+    return {range.Minimum - room, range.Maximum + room};
 }
 
 void TFrmSupportLines::HideHelpBalloon() {

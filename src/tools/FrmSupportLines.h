@@ -51,6 +51,10 @@ public:
     TChartSeries& Series(int index) { return Series_.at(static_cast<std::size_t>(index)); }
     const std::array<TChartSeries, 4>& AllSeries() const { return Series_; }
 
+    // The range an axis shows, exactly as the chart draws it. An axis that follows the data keeps
+    // a margin at each end, so that no line lies on the frame: 2 % of the positions' span, 6 % of
+    // the prices' span (some room of its own for a single value). Zoom and move start from here.
+    static constexpr double PositionMargin = 0.02, PriceMargin = 0.06;
     TAxisRange AxisRange(TAxisKind axis) const { return Axes_.Range(axis); }
     bool AxisAutomatic(TAxisKind axis) const { return Axes_.Automatic(axis); }
     bool Zoomed() const { return Axes_.Zoomed(); }

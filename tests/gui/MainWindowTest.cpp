@@ -122,25 +122,6 @@ private slots:
             QVERIFY(a->isSeparator() || !a->icon().isNull());
     }
 
-    void resolutionMessage() {
-        QCOMPARE(TForm1::ResolutionMessage(96), std::string());
-        QCOMPARE(TForm1::ResolutionMessage(120),
-                 std::string(
-                     "Wrong screen resolution. Please set screen resolution to 96 dpi. Current dpi: 120."));
-
-        TScriptedPrompt prompt;
-        TForm1 w;
-        const int dpi = qRound(w.screen()->logicalDotsPerInch());
-        if (dpi == 96) {
-            QVERIFY(prompt.Shown.empty());
-        } else {
-            QCOMPARE(prompt.Shown.size(), size_t(1));
-            QCOMPARE(prompt.Shown[0].Caption, std::string("Error"));
-            QCOMPARE(prompt.Shown[0].Icon, TMsgIcon::Error);
-            QCOMPARE(prompt.Shown[0].Text, TForm1::ResolutionMessage(dpi));
-        }
-    }
-
     void workspaceCommandsWaitForAWorkspaceFactory() {
         TScriptedPrompt prompt;
         TForm1 w;

@@ -1,6 +1,7 @@
 #include "gui/PictureButton.h"
 #include "gui/Artwork.h"
 #include "gui/BalloonHint.h"
+#include "gui/BalloonPlacement.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -107,6 +108,38 @@ private slots:
 
         TBalloonHint::Show(help, "Help", "Short-lived", 20);
         QTRY_COMPARE(TBalloonHint::Current(), nullptr);
+    }
+
+    void balloonsOpenLeftAndDownAndStayOnTheScreen() {
+        const QRect screen(0, 0, 1280, 1024);
+        const QSize size(600, 180);
+        const int inset = 22;
+        const struct {
+            const char* Case;
+            QRect Screen;
+            QRect Anchor; // its middle is at left + 19, its lower edge at top + 17
+            QPoint TopLeft;
+            int TailX;
+            bool Below;
+        } cases[] = {
+            {"room on the left", screen, {700, 300, 40, 18}, {141, 318}, 578, true},
+            {"the left edge cuts it: slides right", screen, {330, 283, 40, 18}, {0, 301}, 349, true},
+            {"no room below: above the picture", screen, {700, 900, 40, 18}, {141, 720}, 578, false},
+            {"picture at the right edge", screen, {1250, 300, 40, 18}, {680, 318}, 578, true},
+            {"a second screen to the right",
+             {1280, 0, 1024, 768},
+             {1300, 100, 40, 18},
+             {1280, 118},
+             39,
+             true},
+            {"a screen narrower than the balloon", {0, 0, 400, 300}, {100, 50, 40, 18}, {0, 68}, 119, true},
+        };
+        for (const auto& c : cases) {
+            const TBalloonPlacement p = PlaceBalloon(c.Anchor, size, c.Screen, inset);
+            QVERIFY2(p.TopLeft == c.TopLeft, c.Case);
+            QVERIFY2(p.TailX == c.TailX, c.Case);
+            QVERIFY2(p.Below == c.Below, c.Case);
+        }
     }
 };
 

@@ -144,26 +144,34 @@ private slots:
     void zoomMoveAndUndo() {
         TLinesFixture f;
         f.Build(0, 49);
+        auto width = [](TAxisRange r) { return r.Maximum - r.Minimum; };
+        // The chart shows the logic's ranges, margins and all.
         const auto original = f.OnShow();
-        QCOMPARE(original, f.Window.TargetRanges());
+        QCOMPARE(original.first, f.Window.Logic().AxisRange(TAxisKind::Bottom));
+        QCOMPARE(original.second, f.Window.Logic().AxisRange(TAxisKind::Left));
+        QVERIFY(original.first.Minimum < 0 && original.first.Maximum > 49);
 
-        f.Click("ZoomInImage");
+        f.Click("ZoomInImage"); // 80 % of what was on show, around the same middle
         QVERIFY(f.Window.Logic().Zoomed());
-        const TAxisRange zoomed = f.Window.Logic().AxisRange(TAxisKind::Bottom);
-        QCOMPARE(f.Window.TargetRanges().first, zoomed);
         QTRY_COMPARE(f.OnShow(), f.Window.TargetRanges()); // after the animation
-        QVERIFY(zoomed.Minimum > original.first.Minimum && zoomed.Maximum < original.first.Maximum);
+        const auto zoomed = f.OnShow();
+        QCOMPARE(zoomed.first, f.Window.Logic().AxisRange(TAxisKind::Bottom));
+        QCOMPARE(width(zoomed.first), 0.8 * width(original.first));
+        QCOMPARE(width(zoomed.second), 0.8 * width(original.second));
+        QCOMPARE(zoomed.first.Minimum, original.first.Minimum + 0.1 * width(original.first));
+        QCOMPARE(zoomed.second.Maximum, original.second.Maximum - 0.1 * width(original.second));
 
-        f.Click("MoveLeftImage");
-        const double width = zoomed.Maximum - zoomed.Minimum;
-        QCOMPARE(f.OnShow().first.Minimum, zoomed.Minimum + width / 10);
+        f.Click("MoveLeftImage"); // a tenth of the width on show
+        QCOMPARE(f.OnShow().first.Minimum, zoomed.first.Minimum + width(zoomed.first) / 10);
         const TAxisRange prices = f.OnShow().second;
         f.Click("MoveUpImage"); // lower prices come into view
-        QCOMPARE(f.OnShow().second.Minimum, prices.Minimum - (prices.Maximum - prices.Minimum) / 10);
+        QCOMPARE(f.OnShow().second.Minimum, prices.Minimum - width(prices) / 10);
 
         f.Click("OriginalZoomImage");
         QVERIFY(!f.Window.Logic().Zoomed());
         QTRY_COMPARE(f.OnShow(), original);
+        f.Click("MoveDownImage"); // from the automatic view too
+        QCOMPARE(f.OnShow().second.Maximum, original.second.Maximum + width(original.second) / 10);
     }
 
     void theChartsOwnMouseZoomAndPan() {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -469,6 +470,37 @@ private slots:
             QCOMPARE(w.Logic().BalloonTag, p.Tag);
         }
         QTest::mouseClick(Edit(w, 1), Qt::LeftButton); // a click elsewhere closes it
+        QVERIFY(!TBalloonHint::Current());
+    }
+
+    void shortRowBalloonOpensLeftAndDownAndLetsCalculateThrough() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TWorkspaceWindow w;
+        w.move(0, 0);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Click(w, "ShortRowHelpImage");
+        TBalloonHint* balloon = TBalloonHint::Current();
+        QVERIFY(balloon);
+        auto* help = Child<QWidget>(w, "ShortRowHelpImage");
+        const QRect picture(help->mapToGlobal(QPoint(0, 0)), help->size());
+        const QRect screen = help->screen()->availableGeometry();
+        const QRect shown = balloon->geometry();
+        QVERIFY(shown.top() >= picture.bottom());
+        QVERIFY(shown.left() < picture.center().x() && picture.center().x() < shown.right());
+        // Out to the left: as far as the screen lets it, or all of it.
+        QVERIFY(shown.left() == screen.left() || shown.right() < picture.right() + 30);
+
+        // The balloon covers Calculate; a click there reaches the window under the balloon, the
+        // way the window system hands a click to the topmost window that takes input at its point.
+        auto* calculate = Child<QWidget>(w, "CalculateButton");
+        const QPoint at = calculate->mapToGlobal(calculate->rect().center());
+        QVERIFY(balloon->mask().contains(balloon->mapFromGlobal(at)));
+        const bool balloonTakesIt = !balloon->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput);
+        QWidget* target = balloonTakesIt ? static_cast<QWidget*>(balloon) : w.childAt(w.mapFromGlobal(at));
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(at));
+        QVERIFY(!w.Logic().NotCalculated());
         QVERIFY(!TBalloonHint::Current());
     }
 };

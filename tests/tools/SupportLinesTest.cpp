@@ -27,6 +27,11 @@ void ExpectLine(const TChartSeries& series, double x0, double y0, double x1, dou
     EXPECT_NEAR(series.Points()[1].Y, y1, 1e-5) << series.Title;
 }
 
+void ExpectRange(TAxisRange actual, TAxisRange expected, const char* what) {
+    EXPECT_NEAR(actual.Minimum, expected.Minimum, 1e-12) << what;
+    EXPECT_NEAR(actual.Maximum, expected.Maximum, 1e-12) << what;
+}
+
 class SupportLines : public ::testing::Test {
 protected:
     TScriptedPrompt Prompt;
@@ -219,53 +224,62 @@ TEST_F(SupportLines, ShowingRemovesTheLinesAndUndoesTheZoom) {
     EXPECT_FALSE(Window.Visible());
 }
 
-TEST_F(SupportLines, ZoomAndMoveRanges) {
+TEST_F(SupportLines, AxesFollowingTheDataKeepAMarginAndZoomAndMoveWorkOnWhatIsShown) {
     Window.Series(0).Assign({1, 2, 1.5, 1, 1, 1, 1, 1, 1, 1.25}); // x 0..9, y 1..2
-    EXPECT_EQ(Window.AxisRange(TAxisKind::Bottom), (TAxisRange{0, 9}));
-    EXPECT_EQ(Window.AxisRange(TAxisKind::Right), (TAxisRange{1, 2}));
+    // 2 % of the positions' span and 6 % of the prices' span at each end.
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {-0.18, 9.18}, "positions");
+    ExpectRange(Window.AxisRange(TAxisKind::Top), {-0.18, 9.18}, "positions, top");
+    ExpectRange(Window.AxisRange(TAxisKind::Left), {0.94, 2.06}, "prices");
+    ExpectRange(Window.AxisRange(TAxisKind::Right), {0.94, 2.06}, "prices, right");
 
-    Window.Button1Click();
-    Window.Button1Click();
-    const TAxisRange twice = Window.AxisRange(TAxisKind::Bottom);
-    EXPECT_DOUBLE_EQ(twice.Minimum, 0.9 + 0.72);
-    EXPECT_DOUBLE_EQ(twice.Maximum, 8.1 - 0.72);
-    EXPECT_DOUBLE_EQ(Window.AxisRange(TAxisKind::Left).Minimum, 1.1 + 0.08);
+    Window.Button1Click(); // 80 % of the width and the height on show, around the same middle
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {0.756, 8.244}, "zoomed in once");
+    ExpectRange(Window.AxisRange(TAxisKind::Left), {1.052, 1.948}, "zoomed in once");
     EXPECT_FALSE(Window.AxisAutomatic(TAxisKind::Top));
+    Window.Button1Click();
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {1.5048, 7.4952}, "zoomed in twice");
 
     Window.ToolButton8Click(); // move left: later positions, by a tenth of the zoomed width
-    const double width = twice.Maximum - twice.Minimum;
-    EXPECT_DOUBLE_EQ(Window.AxisRange(TAxisKind::Bottom).Minimum, twice.Minimum + width / 10);
-    EXPECT_DOUBLE_EQ(Window.AxisRange(TAxisKind::Top).Maximum, twice.Maximum + width / 10);
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {2.10384, 8.09424}, "moved left");
+    ExpectRange(Window.AxisRange(TAxisKind::Top), {2.10384, 8.09424}, "moved left, top");
 
     Window.ToolButton7Click();
     for (auto axis : {TAxisKind::Left, TAxisKind::Right, TAxisKind::Top, TAxisKind::Bottom})
         EXPECT_TRUE(Window.AxisAutomatic(axis));
-    EXPECT_EQ(Window.AxisRange(TAxisKind::Bottom), (TAxisRange{0, 9}));
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {-0.18, 9.18}, "original zoom");
 
-    Window.Button2Click();
-    EXPECT_DOUBLE_EQ(Window.AxisRange(TAxisKind::Bottom).Minimum, -0.9);
-    EXPECT_DOUBLE_EQ(Window.AxisRange(TAxisKind::Bottom).Maximum, 9.9);
+    Window.Button2Click(); // a tenth of the width more at each end
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {-1.116, 10.116}, "zoomed out");
     Window.ToolButton7Click();
     Window.ToolButton7Click(); // nothing left to undo
-    EXPECT_EQ(Window.AxisRange(TAxisKind::Left), (TAxisRange{1, 2}));
+    ExpectRange(Window.AxisRange(TAxisKind::Left), {0.94, 2.06}, "original zoom again");
 
-    Window.ToolButton11Click(); // move up: lower prices
-    EXPECT_EQ(Window.AxisRange(TAxisKind::Left), (TAxisRange{0.9, 1.9}));
+    Window.ToolButton11Click(); // move up: lower prices, by a tenth of the height on show
+    ExpectRange(Window.AxisRange(TAxisKind::Left), {0.828, 1.948}, "moved up");
     Window.ToolButton12Click();
     Window.ToolButton12Click();
-    EXPECT_EQ(Window.AxisRange(TAxisKind::Right), (TAxisRange{1.1, 2.1}));
+    ExpectRange(Window.AxisRange(TAxisKind::Right), {1.052, 2.172}, "moved down twice");
+}
+
+TEST_F(SupportLines, ASingleValueOrNoneGetsRoomOfItsOwn) {
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {-1, 1}, "empty chart");
+    ExpectRange(Window.AxisRange(TAxisKind::Left), {-1, 1}, "empty chart");
+    Window.Series(0).Assign({1.5});
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {-1, 1}, "one position");
+    ExpectRange(Window.AxisRange(TAxisKind::Left), {1.485, 1.515}, "one price");
 }
 
 TEST_F(SupportLines, MovesBeforeTheFirstZoomStayAfterOriginalZoom) {
-    Window.Series(0).Assign({1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}); // x 0..10
+    Window.Series(0).Assign({1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}); // x 0..10, shown -0.2..10.2
     Window.ToolButton9Click();                                  // move right: earlier positions
-    EXPECT_EQ(Window.AxisRange(TAxisKind::Bottom), (TAxisRange{-1, 9}));
+    const TAxisRange moved{-1.24, 9.16};
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), moved, "moved right");
     Window.ToolButton7Click();
-    EXPECT_EQ(Window.AxisRange(TAxisKind::Bottom), (TAxisRange{-1, 9}));
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), moved, "no zoom to undo");
     Window.Button1Click();
     Window.ToolButton9Click();
     Window.ToolButton7Click();
-    EXPECT_EQ(Window.AxisRange(TAxisKind::Bottom), (TAxisRange{-1, 9}));
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), moved, "zoom and move undone");
     EXPECT_FALSE(Window.AxisAutomatic(TAxisKind::Bottom));
     EXPECT_TRUE(Window.AxisAutomatic(TAxisKind::Left));
 }
