@@ -42,12 +42,26 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// /usr and /opt hold installed programs and stay read-only while they run, whoever could write
+// there (the super-user can).
+bool InSystemTree(const std::string& folder) {
+    for (const char* tree : {"/usr", "/opt"}) {
+        const std::string t = tree;
+        if (folder == t || folder.rfind(t + "/", 0) == 0) return true;
+    }
+    return false;
+}
+
 bool CanWriteIn(const std::string& folder) {
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
     if (geteuid() == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
     return true;
+}
+
+bool InstalledIn(const std::string& folder) {
+    return InSystemTree(folder) || !CanWriteIn(folder);
 }
 
 // The folder of the running program. Without /proc (some containers) the name it was started
@@ -71,7 +85,7 @@ const TFolder& Current() {
     if (!Override().Path.empty()) return Override();
     static const TFolder real = [] {
         TFolder f{RealExecutableDir()};
-        f.Installed = !CanWriteIn(f.Path);
+        f.Installed = InstalledIn(f.Path);
         return f;
     }();
     return real;
@@ -144,7 +158,7 @@ void SetExecutableDir(const std::string& folder) {
     std::string f = folder;
     while (f.size() > 1 && f.back() == '/')
         f.pop_back();
-    Override() = TFolder{f, !f.empty() && !CanWriteIn(f)};
+    Override() = TFolder{f, !f.empty() && InstalledIn(f)};
 }
 
 std::string InExecutableDir(const std::string& name) {

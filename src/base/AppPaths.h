@@ -21,8 +21,9 @@ void SetExecutableDir(const std::string& folder);
 // folder + "/" + name.
 std::string InExecutableDir(const std::string& name);
 
-// True when the folder of the executable cannot be written. The super-user can write anywhere,
-// so for it a folder without any write permission bit counts as one that cannot be written.
+// True when the folder of the executable cannot be written, or lies under /usr or /opt, where
+// installed programs live. The super-user can write anywhere, so for it a folder without any
+// write permission bit counts as one that cannot be written.
 bool IsInstalled();
 
 // The folder of the options file: the folder of the executable, or, installed,

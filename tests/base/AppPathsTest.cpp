@@ -31,6 +31,20 @@ TEST(AppPaths, AWritableFolderKeepsEverythingBesideTheExecutable) {
     EXPECT_EQ(InExecutableDir("kestrovahelp.chm"), dir.File("kestrovahelp.chm"));
 }
 
+TEST(AppPaths, UsrAndOptCountAsInstalledWhoeverCouldWriteThere) {
+    TTempDir dir;
+    for (const char* folder : {"/usr/bin", "/usr/local/bin", "/opt/kestrova/bin", "/usr"}) {
+        SetExecutableDir(folder);
+        EXPECT_TRUE(IsInstalled()) << folder;
+    }
+    for (const std::string& folder : {dir.Path(), dir.Path() + "/usr"}) {
+        std::filesystem::create_directories(folder);
+        SetExecutableDir(folder);
+        EXPECT_FALSE(IsInstalled()) << folder;
+    }
+    SetExecutableDir(dir.Path());
+}
+
 TEST(AppPaths, InstalledTheOptionsFolderFollowsTheUsersConfiguration) {
     TInstalledFolders installed;
     EXPECT_TRUE(IsInstalled());
