@@ -8,6 +8,7 @@ packages=(
   libfmt-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth locales-all fonts-dejavu-core
+  file desktop-file-utils appstream groff-base
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"
