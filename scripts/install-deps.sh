@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kestrova needs to build, run and test. Safe to run again.
+# With --list it only prints them, one a line (scripts/check-system-deps.sh reads them so).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev
@@ -7,7 +8,12 @@ packages=(
   libfmt-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth locales-all fonts-dejavu-core
+  file desktop-file-utils appstream groff-base
 )
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,7 +3,10 @@
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
 
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kestrova {
 
@@ -17,6 +20,18 @@ constexpr int BuiltInDecimals = 4;
 constexpr int BuiltInStopLoss[TimeFrameCount] = {15, 30, 40, 50, 70, 80, 100};
 constexpr int BuiltInTakeProfit[TimeFrameCount] = {20, 30, 50, 70, 90, 120, 160};
 
+// Writes kept in memory while the file is read-only, in the order they were made.
+struct TOverlay {
+    std::mutex Lock;
+    bool On = false;
+    std::vector<std::pair<std::string, long long>> Values;
+};
+
+TOverlay& Overlay() {
+    static TOverlay overlay;
+    return overlay;
+}
+
 int Clamped(int timeFrame) {
     return timeFrame < 0 ? 0 : (timeFrame >= TimeFrameCount ? TimeFrameCount - 1 : timeFrame);
 }
@@ -29,12 +44,28 @@ TTimeFrameParams DefaultTimeFrameParams(int timeFrame) {
 }
 
 std::string OptionsFilePath() {
-    return InExecutableDir("SYS");
+    return InConfigFolder("SYS");
+}
+
+void SetOptionsFileReadOnly(bool on) {
+    TOverlay& overlay = Overlay();
+    std::lock_guard<std::mutex> hold(overlay.Lock);
+    overlay.On = on;
+    overlay.Values.clear();
+}
+
+TIniFile LoadOptions() {
+    TIniFile ini = TIniFile::Load(OptionsFilePath());
+    TOverlay& overlay = Overlay();
+    std::lock_guard<std::mutex> hold(overlay.Lock);
+    for (const auto& [key, value] : overlay.Values)
+        ini.WriteInteger(Section, key, value);
+    return ini;
 }
 
 TTimeFrameParams ReadTimeFrameParams(int timeFrame) {
     TTimeFrameParams p = DefaultTimeFrameParams(timeFrame);
-    TIniFile ini = TIniFile::Load(OptionsFilePath());
+    const TIniFile ini = LoadOptions();
     std::string index = std::to_string(timeFrame);
     p.StopLoss = ini.ReadInteger(Section, "StopLoss" + index, p.StopLoss);
     p.TakeProfit = ini.ReadInteger(Section, "TakeProfit" + index, p.TakeProfit);
@@ -43,12 +74,23 @@ TTimeFrameParams ReadTimeFrameParams(int timeFrame) {
 }
 
 void WriteTimeFrameParams(int timeFrame, int stopLoss, int takeProfit, int decimals) {
+    const std::string index = std::to_string(timeFrame);
+    const std::pair<std::string, long long> values[] = {
+        {"StopLoss" + index, stopLoss}, {"TakeProfit" + index, takeProfit}, {"Decimals", decimals}};
+    {
+        TOverlay& overlay = Overlay();
+        std::lock_guard<std::mutex> hold(overlay.Lock);
+        if (overlay.On) {
+            for (const auto& [key, value] : values)
+                overlay.Values.emplace_back(key, value);
+            return;
+        }
+    }
+    MakeConfigFolder();
     const std::string path = OptionsFilePath();
     TIniFile ini = TIniFile::Load(path);
-    std::string index = std::to_string(timeFrame);
-    ini.WriteInteger(Section, "StopLoss" + index, stopLoss);
-    ini.WriteInteger(Section, "TakeProfit" + index, takeProfit);
-    ini.WriteInteger(Section, "Decimals", decimals);
+    for (const auto& [key, value] : values)
+        ini.WriteInteger(Section, key, value);
     ini.Save(path);
 }
 

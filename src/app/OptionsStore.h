@@ -1,7 +1,10 @@
-// The global signal parameters in the options file "SYS" beside the executable: a stop-loss and
-// a take-profit distance in pips per time frame, and one number of decimals for all of them.
-// Every call opens the file afresh; nothing is cached.
+// The global signal parameters in the options file "SYS" (its folder: base/AppPaths.h): a
+// stop-loss and a take-profit distance in pips per time frame, and one number of decimals for all
+// of them. Every call opens the file afresh; nothing is cached. kestrova-cli keeps the file
+// read-only: what a run types into a workspace stays in memory for that run.
 #pragma once
+
+#include "base/IniFile.h"
 
 #include <string>
 
@@ -22,12 +25,20 @@ TTimeFrameParams DefaultTimeFrameParams(int timeFrame);
 // The path of the options file.
 std::string OptionsFilePath();
 
+// On: for the rest of the process the options file is only read; writes are kept in memory and
+// read back over the file. Off (tests) forgets them and writes go to the file again.
+void SetOptionsFileReadOnly(bool on);
+
+// The options as this process sees them: the file, with the writes kept in memory over it.
+TIniFile LoadOptions();
+
 // Stop loss, take profit and decimals stored for the time frame; built-in values where a key is
 // missing or not an integer.
 TTimeFrameParams ReadTimeFrameParams(int timeFrame);
 
-// Stores "StopLoss<i>", "TakeProfit<i>" and "Decimals"; creates the file on first write.
-// Throws EWriteError "Unable to write to %s" and leaves the old file whole when it cannot.
+// Stores "StopLoss<i>", "TakeProfit<i>" and "Decimals"; creates the file (and its folder) on
+// first write. Throws EWriteError "Unable to write to %s" and leaves the old file whole when it
+// cannot.
 void WriteTimeFrameParams(int timeFrame, int stopLoss, int takeProfit, int decimals);
 
 } // namespace kestrova

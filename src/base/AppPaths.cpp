@@ -1,23 +1,67 @@
 #include "base/AppPaths.h"
 
+#include "base/Errors.h"
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <pwd.h>
 #include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrova {
 
 namespace {
 
-std::string& Override() {
-    static std::string folder;
-    return folder;
-}
+struct TFolder {
+    std::string Path;
+    bool Installed = false;
+};
 
 std::string FolderOf(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+bool IsAbsolute(const char* path) {
+    return path && path[0] == '/';
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// /usr and /opt hold installed programs and stay read-only while they run, whoever could write
+// there (the super-user can).
+bool InSystemTree(const std::string& folder) {
+    for (const char* tree : {"/usr", "/opt"}) {
+        const std::string t = tree;
+        if (folder == t || folder.rfind(t + "/", 0) == 0) return true;
+    }
+    return false;
+}
+
+bool CanWriteIn(const std::string& folder) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+    if (geteuid() == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return true;
+}
+
+bool InstalledIn(const std::string& folder) {
+    return InSystemTree(folder) || !CanWriteIn(folder);
 }
 
 // The folder of the running program. Without /proc (some containers) the name it was started
@@ -32,28 +76,142 @@ std::string RealExecutableDir() {
     return ".";
 }
 
+TFolder& Override() {
+    static TFolder folder;
+    return folder;
+}
+
+const TFolder& Current() {
+    if (!Override().Path.empty()) return Override();
+    static const TFolder real = [] {
+        TFolder f{RealExecutableDir()};
+        f.Installed = InstalledIn(f.Path);
+        return f;
+    }();
+    return real;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home)) return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        IsAbsolute(found->pw_dir))
+        return found->pw_dir;
+    return {};
+}
+
+// The private folder of the teaching-sample files of an installed program.
+class TSampleFolder {
+public:
+    ~TSampleFolder() { Remove(); }
+
+    std::string Get() {
+        std::lock_guard<std::mutex> hold(Lock_);
+        if (Path_.empty()) {
+            std::string pattern = Joined(Parent(), "kestrova-XXXXXX");
+            if (!mkdtemp(pattern.data())) throw EWriteError(pattern);
+            Path_ = pattern;
+            Owner_ = getpid();
+        }
+        return Path_;
+    }
+
+    void Remove() {
+        std::lock_guard<std::mutex> hold(Lock_);
+        // A child forked from this process must not take the folder away from its parent.
+        if (!Path_.empty() && Owner_ == getpid()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(Path_, ignored);
+        }
+        Path_.clear();
+    }
+
+private:
+    static std::string Parent() {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (IsAbsolute(runtime) && CanWriteIn(runtime)) return runtime;
+        std::error_code error;
+        std::string temp = std::filesystem::temp_directory_path(error).string();
+        return error || temp.empty() ? std::string("/tmp") : temp;
+    }
+
+    std::mutex Lock_;
+    std::string Path_;
+    pid_t Owner_ = 0;
+};
+
+TSampleFolder& SampleFolder() {
+    static TSampleFolder folder;
+    return folder;
+}
+
 } // namespace
 
 std::string ExecutableDir() {
-    if (!Override().empty()) return Override();
-    static const std::string real = RealExecutableDir();
-    return real;
+    return Current().Path;
 }
 
 void SetExecutableDir(const std::string& folder) {
     std::string f = folder;
     while (f.size() > 1 && f.back() == '/')
         f.pop_back();
-    Override() = f;
+    Override() = TFolder{f, !f.empty() && InstalledIn(f)};
 }
 
 std::string InExecutableDir(const std::string& name) {
-    std::string dir = ExecutableDir();
-    return dir == "/" ? "/" + name : dir + "/" + name;
+    return Joined(ExecutableDir(), name);
+}
+
+bool IsInstalled() {
+    return Current().Installed;
+}
+
+std::string ConfigFolder() {
+    if (!IsInstalled()) return ExecutableDir();
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (IsAbsolute(config)) return Joined(config, "kestrova");
+    const std::string home = HomeFolder();
+    // Without a home there is nowhere to keep settings: the write into the folder of the
+    // executable fails and says so.
+    if (home.empty()) return ExecutableDir();
+    return Joined(Joined(home, ".config"), "kestrova");
+}
+
+std::string InConfigFolder(const std::string& name) {
+    return Joined(ConfigFolder(), name);
+}
+
+void MakeConfigFolder() {
+    if (!IsInstalled()) return;
+    const std::string folder = ConfigFolder();
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!IsFolder(part) && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+        if (slash == std::string::npos) return;
+    }
 }
 
 std::string InSampleFolder(const std::string& name) {
-    return InExecutableDir(name);
+    if (!IsInstalled()) return InExecutableDir(name);
+    return Joined(SampleFolder().Get(), name);
+}
+
+void RemoveSampleFolder() {
+    SampleFolder().Remove();
+}
+
+std::string ManualIndexPath() {
+    namespace fs = std::filesystem;
+    const fs::path dir(ExecutableDir());
+    for (const fs::path& candidate :
+         {dir / "manual" / "index.html", dir / ".." / "share" / "doc" / "kestrova" / "index.html"}) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error)) return candidate.lexically_normal().string();
+    }
+    return {};
 }
 
 std::string FileNameOf(const std::string& path) {

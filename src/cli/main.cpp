@@ -1,8 +1,11 @@
 // kestrova-cli: the engine of the desktop program, without windows.
 // Errors print the program's own message on stderr and exit 1; wrong usage exits 2.
+// It reads the desktop program's options file but never writes it: what a run types into a
+// workspace lasts for that run only.
 
 #include "cli/CliCommand.h"
 
+#include "app/OptionsStore.h"
 #include "base/Errors.h"
 
 #include <iostream>
@@ -39,6 +42,7 @@ void PrintJson(const nlohmann::json& value) {
 
 int main(int argc, char** argv) {
     using namespace kestrova::cli;
+    kestrova::SetOptionsFileReadOnly(true);
     CLI::App app{"kestrova-cli: trading signals, price imports and analysis tools from the command line"};
     app.require_subcommand(1);
     std::vector<std::pair<CLI::App*, TCommandRunner>> commands;
@@ -55,7 +59,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         std::cerr << e.what() << "\n";
         std::cerr << "usage: kestrova-cli <";
-        for (std::size_t i = 0; i < commands.size(); ++i) std::cerr << (i ? "|" : "") << commands[i].first->get_name();
+        for (std::size_t i = 0; i < commands.size(); ++i)
+            std::cerr << (i ? "|" : "") << commands[i].first->get_name();
         std::cerr << "> [options]  (kestrova-cli --help)\n";
         return ExitUsage;
     }

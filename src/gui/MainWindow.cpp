@@ -278,7 +278,13 @@ void TForm1::Cascade1Click() {
 void TForm1::DetailedInstructions1Click() {
     const std::string path = HelpFilePath();
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) Prompt().OpenWithDesktop(path);
+    if (std::filesystem::is_regular_file(path, error)) {
+        Prompt().OpenWithDesktop(path);
+        return;
+    }
+    // Without the help file: the user manual that comes with the program, in the browser.
+    const std::string manual = ManualIndexPath();
+    if (!manual.empty()) Prompt().OpenWithDesktop(manual);
 }
 
 void TForm1::Copyrights1Click() {

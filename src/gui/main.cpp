@@ -1,6 +1,7 @@
 // The desktop program: the main window with its workspaces and tools.
 
 #include "base/UserPrompt.h"
+#include "gui/Artwork.h"
 #include "gui/CommandGuard.h"
 #include "gui/MainWindow.h"
 #include "gui/QtUserPrompt.h"
@@ -11,6 +12,10 @@
 int main(int argc, char** argv) {
     kestrova::gui::TKestrovaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
+    // Every window, dialogs included, carries the program's icon; the desktop entry
+    // (kestrova.desktop) tells the window system which program the windows belong to.
+    QApplication::setWindowIcon(kestrova::gui::PictureIcon(QStringLiteral("app_icon")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrova"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     kestrova::gui::TQtUserPrompt prompt;

@@ -10,7 +10,7 @@
 namespace kestrova {
 
 void StoreTimeFrameParams(int timeFrame, int stopLoss, int takeProfit, int decimals) {
-    const TIniFile stored = TIniFile::Load(OptionsFilePath());
+    const TIniFile stored = LoadOptions();
     const std::string index = FormatInt(timeFrame);
     auto holds = [&stored](const std::string& key, int value) {
         const std::optional<std::string> text = stored.Find("Main", key);

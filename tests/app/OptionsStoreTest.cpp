@@ -1,5 +1,7 @@
 #include "app/OptionsStore.h"
+#include "app/OptionsDialog.h"
 #include "base/IniFile.h"
+#include "support/InstalledFolders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -45,4 +47,38 @@ TEST(OptionsStore, BlanksTypedAfterANumberAreIgnored) {
     TTempDir dir;
     dir.Write("SYS", "[Main]\r\nStopLoss2=16 \r\nTakeProfit2= 24  \r\nDecimals=2 \r\n");
     ExpectParams(ReadTimeFrameParams(2), 16, 24, 2);
+}
+
+TEST(OptionsStore, ReadOnlyModeKeepsWritesInMemoryOverTheFile) {
+    TTempDir dir;
+    const std::string stored = "; mine\n[Main]\nStopLoss0=25\nDecimals=3\n";
+    dir.Write("SYS", stored);
+    SetOptionsFileReadOnly(true);
+    WriteTimeFrameParams(2, 11, 22, 5);
+    ExpectParams(ReadTimeFrameParams(2), 11, 22, 5);
+    ExpectParams(ReadTimeFrameParams(0), 25, 20, 5);
+    // The options dialog writes through the same place, and a later write wins.
+    TFrmOptions dlg;
+    dlg.FormCreate();
+    dlg.SetStopLossText("30");
+    dlg.Button4Click();
+    ExpectParams(ReadTimeFrameParams(0), 30, 20, 5);
+    EXPECT_EQ(LoadOptions().ReadInteger("Main", "StopLoss2", 0), 11);
+    EXPECT_EQ(ReadFile(dir.File("SYS")), stored);
+
+    SetOptionsFileReadOnly(false);
+    ExpectParams(ReadTimeFrameParams(2), 40, 50, 3);
+    WriteTimeFrameParams(2, 11, 22, 5);
+    EXPECT_EQ(ReadFile(dir.File("SYS")), "; mine\r\n[Main]\r\nStopLoss0=25\r\nDecimals=5\r\nStopLoss2=11\r\n"
+                                         "TakeProfit2=22\r\n");
+}
+
+TEST(OptionsStore, InstalledTheFileLivesInTheUsersConfigurationFolder) {
+    kestrova::test::TInstalledFolders installed;
+    ExpectParams(ReadTimeFrameParams(1), 30, 30, 4);
+    WriteTimeFrameParams(1, 35, 45, 2);
+    EXPECT_EQ(OptionsFilePath(), installed.Config + "/kestrova/SYS");
+    EXPECT_EQ(ReadFile(OptionsFilePath()), "[Main]\r\nStopLoss1=35\r\nTakeProfit1=45\r\nDecimals=2\r\n");
+    ExpectParams(ReadTimeFrameParams(1), 35, 45, 2);
+    EXPECT_TRUE(kestrova::test::TInstalledFolders::Names(installed.Bin).empty());
 }

@@ -44,12 +44,13 @@ TEST_F(ImportCliTest, MetaTraderExport) {
     EXPECT_NE(table.Out.find("Source lines: 12\n"), std::string::npos) << table.Out;
     EXPECT_NE(table.Out.find("1.2124\n"), std::string::npos) << table.Out;
 
-    // The decimals are stored in the options file, as the workspace's selector does.
+    // The decimals act for that run only: the options file is never written.
     auto two = RunProcess(Cli, {"import", DataFile("import_dealbook.txt"), "--decimals", "2", "--json"});
     ASSERT_EQ(two.ExitCode, 0) << two.Err;
     EXPECT_EQ(nlohmann::json::parse(two.Out)["short_fields"][9], "1.31");
     auto again = RunProcess(Cli, {"import", DataFile("import_dealbook.txt"), "--json"});
-    EXPECT_EQ(nlohmann::json::parse(again.Out)["short_fields"][9], "1.31");
+    EXPECT_EQ(nlohmann::json::parse(again.Out)["short_fields"][9], "1.3123");
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("SYS")));
 }
 
 TEST_F(ImportCliTest, ExportsWithAHeaderOrSemicolons) {

@@ -1,4 +1,4 @@
-#include "base/IniFile.h"
+#include "support/InstalledFolders.h"
 #include "support/RunProcess.h"
 #include "support/TempDir.h"
 
@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 using kestrova::test::FileExists;
+using kestrova::test::ReadFile;
 using kestrova::test::RunProcess;
 using kestrova::test::TTempDir;
 
@@ -24,8 +27,12 @@ protected:
     TTempDir Dir;
     std::string Cli = Dir.File("kestrova-cli");
     void SetUp() override { std::filesystem::copy_file(KESTROVA_CLI_PATH, Cli); }
-    std::string Stored(const std::string& key) const {
-        return kestrova::TIniFile::Load(Dir.File("SYS")).ReadString("Main", key, "(missing)");
+    // The files of the folder but the program itself.
+    std::vector<std::string> Left() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
+            if (entry.path().filename() != "kestrova-cli") names.push_back(entry.path().filename());
+        return names;
     }
 };
 
@@ -68,14 +75,81 @@ TEST_F(SignalCliTest, ParametersAreTypedBeforeCalculating) {
     EXPECT_EQ(h.at("kind"), 0);
     EXPECT_EQ(h.at("stop_loss"), "110.50");
     EXPECT_EQ(h.at("take_profit"), "111.70");
-    EXPECT_EQ(Stored("StopLoss3"), "50");
-    EXPECT_EQ(Stored("TakeProfit3"), "70");
-    EXPECT_EQ(Stored("Decimals"), "2");
 
     auto table = RunProcess(Cli, {"signal", "--short", ShortPrices, "--seed", "2"});
     ASSERT_EQ(table.ExitCode, 0) << table.Err;
     EXPECT_NE(table.Out.find("Short term: "), std::string::npos);
     EXPECT_NE(table.Out.find("Long term:  no data"), std::string::npos);
+}
+
+// What a run types in lasts for that run: the options file stays as it was, byte for byte, or
+// absent, and the next run sees the stored values again. The numbers are those the program gave
+// for this seed when it still stored the typed values.
+TEST_F(SignalCliTest, TypedOptionsLastForOneRunOnly) {
+    const std::vector<std::string> prices = {"signal",   "--short", ShortPrices, "--long",
+                                             LongPrices, "--seed",  "7",         "--json"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = prices;
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = RunProcess(Cli, args);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        return r.Out.empty() ? nlohmann::json() : nlohmann::json::parse(r.Out);
+    };
+    auto levels = [](const nlohmann::json& json, const char* horizon) {
+        const auto& h = json.at(horizon);
+        return h.at("predicted").get<std::string>() + " " + h.at("stop_loss").get<std::string>() + " " +
+               h.at("take_profit").get<std::string>();
+    };
+    const std::vector<std::string> typed = {"--decimals",  "5",  "--timeframe",   "2",
+                                            "--stop-loss", "25", "--take-profit", "35"};
+
+    auto plain = with({});
+    EXPECT_EQ(plain["short"]["buy"].get<double>(), 59.33401);
+    EXPECT_EQ(plain["long"]["buy"].get<double>(), 34.827087);
+    EXPECT_EQ(levels(plain, "short"), "1.3357 1.3327 1.3387");
+    EXPECT_EQ(levels(plain, "long"), "1.3519 1.3745 1.3655");
+    auto set = with(typed);
+    EXPECT_EQ(set["short"]["signal"], "Buy");
+    EXPECT_EQ(set["long"]["signal"], "Sell");
+    EXPECT_EQ(levels(set, "short"), "1.33570 1.33543 1.33603");
+    EXPECT_EQ(levels(set, "long"), "1.35190 1.37038 1.36947");
+    EXPECT_TRUE(Left().empty()) << "an absent options file stays absent";
+    EXPECT_EQ(with({}), plain);
+
+    // A hand-edited file: three decimals, 40 and 60 pips for "15 Min", a comment and odd spacing.
+    const std::string stored = "; mine\r\n[Main]\r\nStopLoss1=40\r\nTakeProfit1=60\r\nDecimals = 3\r\n";
+    Dir.Write("SYS", stored);
+    auto before = with({});
+    EXPECT_EQ(before["short"]["predicted"], "1.336");
+    EXPECT_EQ(with(typed), set);
+    EXPECT_EQ(with({"--decimals", "2", "--stop-loss", "20"})["short"]["predicted"], "1.34");
+    EXPECT_EQ(ReadFile(Dir.File("SYS")), stored);
+    EXPECT_EQ(Left(), std::vector<std::string>{"SYS"});
+    EXPECT_EQ(with({}), before);
+}
+
+// Installed where it cannot write, the program reads the user's options and leaves no file behind:
+// its teaching samples went to a private folder under the runtime folder, gone at the end.
+TEST_F(SignalCliTest, AnInstalledCopyReadsTheUsersOptionsAndLeavesNothingBehind) {
+    kestrova::test::TInstalledFolders installed;
+    const std::string cli = installed.Bin + "/kestrova-cli";
+    chmod(installed.Bin.c_str(), 0700);
+    std::filesystem::copy_file(KESTROVA_CLI_PATH, cli);
+    chmod(installed.Bin.c_str(), 0555);
+    std::filesystem::create_directories(installed.Config + "/kestrova");
+    const std::string stored = "[Main]\r\nDecimals=3\r\n";
+    std::ofstream(installed.Config + "/kestrova/SYS") << stored;
+
+    auto r = RunProcess(cli, {"signal", "--short", ShortPrices, "--long", LongPrices, "--seed", "7",
+                              "--decimals", "5", "--json"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(nlohmann::json::parse(r.Out)["short"]["predicted"], "1.33570");
+    auto again = RunProcess(cli, {"signal", "--short", ShortPrices, "--seed", "7", "--json"});
+    EXPECT_EQ(nlohmann::json::parse(again.Out)["short"]["predicted"], "1.336");
+    EXPECT_EQ(ReadFile(installed.Config + "/kestrova/SYS"), stored);
+    EXPECT_EQ(kestrova::test::TInstalledFolders::Names(installed.Bin),
+              std::vector<std::string>{"kestrova-cli"});
+    EXPECT_TRUE(kestrova::test::TInstalledFolders::Names(installed.Runtime).empty());
 }
 
 TEST_F(SignalCliTest, ErrorsAndUsage) {

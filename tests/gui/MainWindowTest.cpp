@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -239,20 +240,29 @@ private slots:
         QCOMPARE(refreshes, 1);
     }
 
-    void detailedInstructionsOpensTheHelpFileOnlyWhenItExists() {
+    // The help file beside the executable when it is there, else the bundled manual, else nothing.
+    void detailedInstructionsOpensTheHelpFileOrTheManual() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
         TForm1 w;
+        auto opened = [&]() -> std::string {
+            prompt.Shown.clear();
+            Action(w, "DetailedInstructions1")->trigger();
+            if (prompt.Shown.size() != 1 || prompt.Shown[0].Kind != "desktop") return "(not one file opened)";
+            return prompt.Shown[0].Text;
+        };
         Action(w, "DetailedInstructions1")->trigger();
         QVERIFY(prompt.Shown.empty());
 
-        QFile help(dir.File("kestrovahelp.chm"));
-        QVERIFY(help.open(QIODevice::WriteOnly));
-        help.close();
-        Action(w, "DetailedInstructions1")->trigger();
-        QCOMPARE(prompt.Shown.size(), size_t(1));
-        QCOMPARE(prompt.Shown[0].Kind, std::string("desktop"));
-        QCOMPARE(prompt.Shown[0].Text, dir.Path("kestrovahelp.chm"));
+        auto touch = [&](const QString& name) {
+            QFile file(dir.File(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        };
+        QVERIFY(QDir(dir.File(QString())).mkpath("manual"));
+        touch("manual/index.html");
+        QCOMPARE(opened(), dir.Path("manual/index.html"));
+        touch("kestrovahelp.chm");
+        QCOMPARE(opened(), dir.Path("kestrovahelp.chm"));
     }
 
     void copyrightsShowsTheAboutBox() {
