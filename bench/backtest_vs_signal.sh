@@ -47,7 +47,8 @@ cd "${work}" # the options file of the copy below lands here, not in the build f
 cp "${cli}" ./kestrova-cli
 cli=${work}/kestrova-cli
 declare -A wall
-for threads in 1 2 $(nproc); do
+thread_counts=$(printf "%s\n" 1 2 "$(nproc)" | sort -nu)
+for threads in ${thread_counts}; do
   wall[${threads}]=$(for ((r = 0; r < runs; r++)); do
     timed "${cli}" backtest prices.csv --bars ${bars} --hold ${hold} --seed ${seed} --threads "${threads}" \
       "${options[@]}" --json
@@ -56,7 +57,7 @@ done
 wall[signals]=$(for ((r = 0; r < runs; r++)); do timed signals; done | median)
 
 printf '%-34s %8s %8s\n' "median wall seconds (${runs} runs)" "seconds" "/ B"
-for threads in 1 2 $(nproc); do
+for threads in ${thread_counts}; do
   printf '%-34s %8.2f %8.2f\n' "A. backtest, ${threads} thread(s)" "${wall[${threads}]}" \
     "$(awk -v a="${wall[${threads}]}" -v b="${wall[signals]}" 'BEGIN { print a / b }')"
 done
