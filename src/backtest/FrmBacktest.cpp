@@ -45,6 +45,11 @@ std::string Duration(double seconds) {
     return fmt::format("{}:{:02}", total / 60, total % 60);
 }
 
+// "1 row", "12 rows".
+std::string Rows(long long count) {
+    return fmt::format("{} {}", count, count == 1 ? "row" : "rows");
+}
+
 std::string Percent(const std::optional<double>& share) {
     return share ? fmt::format("{:.1f}%", *share * 100) : "-";
 }
@@ -178,7 +183,15 @@ std::string TFrmBacktest::StrategyTitle(const std::string& name) {
 }
 
 std::string TFrmBacktest::SummaryText() const {
-    if (!Result_) return {};
+    if (!Result_) {
+        if (History_.Empty()) return {};
+        const std::string prices = fmt::format("The export holds {} prices", History_.Count());
+        const std::optional<int> hold = TryParseInteger(Hold_);
+        if (!hold || *hold < 1) return prices + ".";
+        // A row needs nine before it and the held rows after it.
+        const long long evaluable = std::max(0LL, static_cast<long long>(History_.Count()) - *hold - 9);
+        return fmt::format("{}; {} can be evaluated with {} to hold.", prices, Rows(evaluable), Rows(*hold));
+    }
     const TBacktestResult& r = *Result_;
     const TBacktestSettings& s = RunSettings_;
     const std::string seed = s.Seed ? "seed " + fmt::format("{}", *s.Seed) : "seed from the clock";
@@ -195,7 +208,8 @@ TStatisticsTable TFrmBacktest::StatisticsTable() const {
                   "No trade",
                   "Trades",
                   "Wins",
-                  "Win rate (95% interval)",
+                  "Win rate",
+                  "95% interval",
                   "Total pips",
                   "Average pips",
                   "Profit factor",
@@ -210,15 +224,15 @@ TStatisticsTable TFrmBacktest::StatisticsTable() const {
     for (const TStrategyResult* s : strategies) {
         table.Columns.push_back(StrategyTitle(s->Name));
         const TBacktestStatistics& st = s->Statistics;
-        const std::string rate = st.WinRate ? fmt::format("{} ({}-{})", Percent(st.WinRate),
-                                                          Percent(st.WinRateLow), Percent(st.WinRateHigh))
-                                            : "-";
+        const std::string interval =
+            st.WinRate ? fmt::format("{}-{}", Percent(st.WinRateLow), Percent(st.WinRateHigh)) : "-";
         const std::string cells[] = {FormatInt(st.Buy),
                                      FormatInt(st.Sell),
                                      FormatInt(st.NoTrade),
                                      FormatInt(st.Trades),
                                      FormatInt(st.Wins),
-                                     rate,
+                                     Percent(st.WinRate),
+                                     interval,
                                      fmt::format("{:.1f}", st.TotalPips),
                                      Fixed(st.AveragePips, 2),
                                      Fixed(st.ProfitFactor, 2),

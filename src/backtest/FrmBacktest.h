@@ -107,7 +107,8 @@ public:
     // ---- Result ----------------------------------------------------------------------------------
     // The last finished run, or nullptr.
     const TBacktestResult* Result() const { return Result_.get(); }
-    // The settings and time of that run: "Rows 1790 to 1989 of 2000, ..."
+    // The settings and time of that run: "Rows 1790 to 1989 of 2000, ..."; before a result, how
+    // many rows the export holds and how many of them can be evaluated.
     std::string SummaryText() const;
     TStatisticsTable StatisticsTable() const;
     std::vector<TEquityCurve> EquityCurves() const;

@@ -58,13 +58,14 @@ QString Price(double value, int decimals) {
     return Q(fmt::format("{:.{}f}", value, decimals));
 }
 
-// A step of 1, 2 or 5 times a power of ten giving about `count` ticks over the span.
-double NiceStep(double span, int count) {
+// A step of 1, 2, 2.5 (when fractions may show) or 5 times a power of ten giving about `count`
+// ticks over the span.
+double NiceStep(double span, int count, bool fractions) {
     const double rough = span / count;
     if (!(rough > 0)) return 1;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (double step : {1.0, 2.0, 5.0})
-        if (step * power >= rough) return step * power;
+    for (double step : {1.0, 2.0, 2.5, 5.0})
+        if ((fractions || step != 2.5) && step * power >= rough) return step * power;
     return 10 * power;
 }
 
@@ -163,8 +164,33 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     ChartView_->setRenderHint(QPainter::Antialiasing);
     ChartView_->setMinimumSize(420, 260);
 
-    Statistics_ = new QTableWidget(this);
+    // The statistics, as tall as their rows, with what the baselines are under them.
+    auto* statisticsPanel = new QWidget(this);
+    auto* statisticsLayout = new QVBoxLayout(statisticsPanel);
+    statisticsLayout->setContentsMargins(0, 0, 0, 0);
+    Statistics_ = new QTableWidget(statisticsPanel);
     Statistics_->setObjectName(QStringLiteral("StatisticsTable"));
+    Statistics_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    Statistics_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    Statistics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Statistics_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statisticsLayout->addWidget(Statistics_);
+    auto* notes = new QLabel(
+        QStringLiteral(
+            "Each trade opens at the close of its row and closes at the first close that reaches its "
+            "stop loss or take profit, or after the rows to hold. Last move buys after a rising close "
+            "and sells after a falling one; Opposite move does the reverse; both use the stop loss and "
+            "take profit above. The 95% interval is where the true win rate lies with 95% confidence: "
+            "a signal is better than a baseline only where their intervals hardly overlap."),
+        statisticsPanel);
+    notes->setObjectName(QStringLiteral("StatisticsNotes"));
+    notes->setWordWrap(true);
+    notes->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    QPalette muted = notes->palette();
+    muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
+    notes->setPalette(muted);
+    statisticsLayout->addWidget(notes);
+    statisticsLayout->addStretch(1);
     Statistics_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Statistics_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     Statistics_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -182,15 +208,15 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     Trades_->setAlternatingRowColors(true);
     Trades_->verticalHeader()->setVisible(false);
     Trades_->verticalHeader()->setDefaultSectionSize(Trades_->fontMetrics().height() + 6);
-    Trades_->horizontalHeader()->setStretchLastSection(true);
     Trades_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Trades_->setSortingEnabled(true);
 
     auto* top = new QSplitter(Qt::Horizontal, this);
     top->addWidget(ChartView_);
-    top->addWidget(Statistics_);
-    top->setStretchFactor(0, 3);
-    top->setStretchFactor(1, 2);
+    top->addWidget(statisticsPanel);
+    top->setStretchFactor(0, 1);
+    top->setStretchFactor(1, 0);
+    ChartAndStatistics_ = top;
     auto* results = new QSplitter(Qt::Vertical, this);
     results->setObjectName(QStringLiteral("ResultSplitter"));
     results->addWidget(top);
@@ -206,6 +232,7 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
             this, [this, report = std::move(report)] { Run(report); }, Qt::QueuedConnection);
     };
     Logic_.OnChange = [this] { Refresh(); };
+    ShowResult();
     Refresh();
 }
 
@@ -237,6 +264,10 @@ TBacktestWindow* TBacktestWindow::ShowFor(TWorkspaceWindow& workspace, QWidget* 
     window->raise();
     window->activateWindow();
     return window;
+}
+
+TWorkspaceWindow* TBacktestWindow::Workspace() const {
+    return Workspace_;
 }
 
 QLineEdit* TBacktestWindow::AddEdit(const char* objectName, std::function<void(const std::string&)> setter) {
@@ -320,44 +351,68 @@ void TBacktestWindow::ShowStatistics() {
             Statistics_->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
     }
+    if (StatisticsPlaced_ || table.Columns.empty()) return;
+    // The first time there are statistics the table takes the width they need; the chart the rest.
+    Statistics_->resizeColumnsToContents();
+    const int width = Statistics_->verticalHeader()->sizeHint().width() +
+                      Statistics_->horizontalHeader()->length() + 2 * Statistics_->frameWidth();
+    const int total = ChartAndStatistics_->width();
+    if (total > width) ChartAndStatistics_->setSizes({total - width, width});
+    StatisticsPlaced_ = true;
 }
 
 void TBacktestWindow::ShowEquity() {
     Chart_->removeAllSeries();
     const std::vector<TEquityCurve> curves = Logic_.EquityCurves();
-    auto* rows = qobject_cast<QValueAxis*>(Chart_->axes(Qt::Horizontal).value(0));
-    auto* pips = qobject_cast<QValueAxis*>(Chart_->axes(Qt::Vertical).value(0));
+    Chart_->setTitle(curves.empty() ? QStringLiteral("The equity curves show here when a run is done.")
+                                    : QString());
     double low = 0, high = 0;
     int first = 0, last = 1;
-    std::size_t horizon = 0, baseline = 0;
     for (const TEquityCurve& curve : curves) {
-        auto* series = new QLineSeries(Chart_);
-        series->setName(Q(curve.Title));
-        series->setPen(CurvePen(curve.Baseline ? baseline++ : horizon++, curve.Baseline));
-        for (const auto& [row, value] : curve.Points) {
-            series->append(row, value);
-            low = std::min(low, value);
-            high = std::max(high, value);
+        for (const auto& point : curve.Points) {
+            low = std::min(low, point.second);
+            high = std::max(high, point.second);
         }
         if (!curve.Points.empty()) {
             first = curve.Points.front().first;
             last = std::max(curve.Points.back().first, first + 1);
         }
+    }
+
+    // Ticks first: a range far wider than the ticks before it would be laid out tick by tick.
+    auto* rows = qobject_cast<QValueAxis*>(Chart_->axes(Qt::Horizontal).value(0));
+    auto* pips = qobject_cast<QValueAxis*>(Chart_->axes(Qt::Vertical).value(0));
+    const double rowStep = std::max(1.0, NiceStep(last - first, 8, false));
+    // The pips run from tick to tick and take in zero.
+    const double pipStep = NiceStep(std::max(high - low, 1.0), 8, true);
+    const double bottom = std::floor(low / pipStep) * pipStep, top = std::ceil(high / pipStep) * pipStep;
+    auto placeAxes = [&] {
+        rows->setTickType(QValueAxis::TicksDynamic);
+        rows->setTickAnchor(first);
+        rows->setTickInterval(rowStep);
+        rows->setRange(first, last);
+        pips->setTickType(QValueAxis::TicksDynamic);
+        pips->setTickAnchor(0);
+        pips->setTickInterval(pipStep);
+        pips->setRange(bottom, top);
+    };
+    placeAxes();
+
+    std::size_t horizon = 0, baseline = 0;
+    for (const TEquityCurve& curve : curves) {
+        auto* series = new QLineSeries(Chart_);
+        series->setName(Q(curve.Title));
+        series->setPen(CurvePen(curve.Baseline ? baseline++ : horizon++, curve.Baseline));
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(curve.Points.size()));
+        for (const auto& [row, value] : curve.Points)
+            points.append(QPointF(row, value));
+        series->replace(points);
         Chart_->addSeries(series);
         series->attachAxis(rows);
         series->attachAxis(pips);
     }
-    rows->setRange(first, last);
-    rows->setTickType(QValueAxis::TicksDynamic);
-    rows->setTickAnchor(first);
-    rows->setTickInterval(std::max(1.0, NiceStep(last - first, 8)));
-    // The range holds zero and leaves a little room above and below the curves.
-    const double step = NiceStep(std::max(high - low, 1.0), 6);
-    pips->setRange(std::floor(low / step) * step - (low < 0 ? step / 2 : 0),
-                   std::ceil(high / step) * step + (high > 0 ? step / 2 : 0));
-    pips->setTickType(QValueAxis::TicksDynamic);
-    pips->setTickAnchor(0);
-    pips->setTickInterval(step);
+    placeAxes();
 }
 
 void TBacktestWindow::ShowTrades() {

@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QStandardItemModel;
 class QTableView;
 class QTableWidget;
@@ -42,7 +43,8 @@ public:
     static TBacktestWindow* ShowFor(TWorkspaceWindow& workspace, QWidget* parent);
 
     TFrmBacktest& Logic() { return Logic_; }
-    TWorkspaceWindow* Workspace() const { return Workspace_; }
+    // The workspace window it was opened for; nullptr once that has closed.
+    TWorkspaceWindow* Workspace() const;
     QChart* Chart() const { return Chart_; }
     QTableWidget* Statistics() const { return Statistics_; }
     QTableView* Trades() const { return Trades_; }
@@ -82,6 +84,8 @@ private:
     QChart* Chart_ = nullptr;
     QChartView* ChartView_ = nullptr;
     QTableWidget* Statistics_ = nullptr;
+    QSplitter* ChartAndStatistics_ = nullptr;
+    bool StatisticsPlaced_ = false;
     QTableView* Trades_ = nullptr;
     QStandardItemModel* TradesModel_ = nullptr;
 };

@@ -84,6 +84,14 @@ TEST_F(FrmBacktestTest, OpensOnTheWorkspacesExportWithItsParameters) {
     EXPECT_EQ(window.StopLossEdit(), "45");
     EXPECT_EQ(window.TakeProfitEdit(), "60");
     EXPECT_EQ(window.SeedEdit(), "");
+    EXPECT_EQ(window.SummaryText(),
+              "The export holds 260 prices; 241 rows can be evaluated with 10 rows to hold.");
+    window.SetHoldEdit("250");
+    EXPECT_EQ(window.SummaryText(),
+              "The export holds 260 prices; 1 row can be evaluated with 250 rows to hold.");
+    window.SetHoldEdit("x");
+    EXPECT_EQ(window.SummaryText(), "The export holds 260 prices.");
+    window.SetHoldEdit("10");
     EXPECT_EQ(window.State(), TBacktestState::Idle);
     EXPECT_TRUE(window.RunButtonEnabled() && window.ParametersEnabled());
     EXPECT_FALSE(window.CancelButtonEnabled() || window.ExportButtonEnabled());
@@ -189,16 +197,17 @@ TEST_F(FrmBacktestTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
 
     const TStatisticsTable table = window.StatisticsTable();
     EXPECT_EQ(table.Columns, (std::vector<std::string>{"Short term", "Last move", "Opposite move"}));
-    ASSERT_EQ(table.Rows.size(), 11u);
-    ASSERT_EQ(table.Cells.size(), 11u);
+    ASSERT_EQ(table.Rows.size(), 12u);
+    ASSERT_EQ(table.Cells.size(), 12u);
     const TStrategyResult* strategies[] = {&r.Horizons[0], &r.Baselines[0], &r.Baselines[1]};
     for (std::size_t c = 0; c < 3; ++c) {
         const TBacktestStatistics& st = strategies[c]->Statistics;
         EXPECT_EQ(table.Cells[0][c], std::to_string(st.Buy));
         EXPECT_EQ(table.Cells[2][c], std::to_string(st.NoTrade));
         EXPECT_EQ(table.Cells[3][c], std::to_string(st.Trades));
-        EXPECT_EQ(table.Cells[6][c], fmt::format("{:.1f}", st.TotalPips));
-        EXPECT_EQ(table.Cells[10][c], c == 0 ? fmt::format("{:.1f}%", *st.DirectionAccuracy * 100) : "-");
+        EXPECT_EQ(table.Cells[5][c], st.WinRate ? fmt::format("{:.1f}%", *st.WinRate * 100) : "-");
+        EXPECT_EQ(table.Cells[7][c], fmt::format("{:.1f}", st.TotalPips));
+        EXPECT_EQ(table.Cells[11][c], c == 0 ? fmt::format("{:.1f}%", *st.DirectionAccuracy * 100) : "-");
     }
 
     // One point per evaluated row, ending at the total.

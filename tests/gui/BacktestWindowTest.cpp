@@ -16,8 +16,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -181,32 +181,30 @@ private slots:
             RunBacktest(s.Window->Workspace()->Logic().FLongTermSource, s.Window->Logic().Settings());
         QTableWidget* table = s.Window->Statistics();
         QCOMPARE(table->columnCount(), 4);
-        QCOMPARE(table->rowCount(), 11);
+        QCOMPARE(table->rowCount(), 12);
         const QStringList columns{"Short term", "Long term", "Last move", "Opposite move"};
         for (int c = 0; c < 4; ++c) {
             QCOMPARE(table->horizontalHeaderItem(c)->text(), columns[c]);
             const TBacktestStatistics& st = Strategy(direct, c).Statistics;
+            auto text = [](const std::string& t) { return QString::fromStdString(t); };
             const QString expected[] = {
                 QString::number(st.Buy),
                 QString::number(st.Sell),
                 QString::number(st.NoTrade),
                 QString::number(st.Trades),
                 QString::number(st.Wins),
-                st.WinRate
-                    ? QString::fromStdString(fmt::format("{:.1f}% ({:.1f}%-{:.1f}%)", *st.WinRate * 100,
-                                                         *st.WinRateLow * 100, *st.WinRateHigh * 100))
-                    : "-",
-                QString::fromStdString(fmt::format("{:.1f}", st.TotalPips)),
-                st.AveragePips ? QString::fromStdString(fmt::format("{:.2f}", *st.AveragePips)) : "-",
-                st.ProfitFactor ? QString::fromStdString(fmt::format("{:.2f}", *st.ProfitFactor)) : "-",
-                QString::fromStdString(fmt::format("{:.1f}", st.MaxDrawdownPips)),
-                st.DirectionAccuracy
-                    ? QString::fromStdString(fmt::format("{:.1f}%", *st.DirectionAccuracy * 100))
-                    : "-"};
-            for (int r = 0; r < 11; ++r)
+                st.WinRate ? text(fmt::format("{:.1f}%", *st.WinRate * 100)) : "-",
+                st.WinRate ? text(fmt::format("{:.1f}%-{:.1f}%", *st.WinRateLow * 100, *st.WinRateHigh * 100))
+                           : "-",
+                text(fmt::format("{:.1f}", st.TotalPips)),
+                st.AveragePips ? text(fmt::format("{:.2f}", *st.AveragePips)) : "-",
+                st.ProfitFactor ? text(fmt::format("{:.2f}", *st.ProfitFactor)) : "-",
+                text(fmt::format("{:.1f}", st.MaxDrawdownPips)),
+                st.DirectionAccuracy ? text(fmt::format("{:.1f}%", *st.DirectionAccuracy * 100)) : "-"};
+            for (int r = 0; r < 12; ++r)
                 QCOMPARE(table->item(r, c)->text(), expected[r]);
         }
-        QCOMPARE(table->verticalHeaderItem(5)->text(), QString("Win rate (95% interval)"));
+        QCOMPARE(table->verticalHeaderItem(6)->text(), QString("95% interval"));
 
         // One curve per strategy, a point per evaluated row, ending at its total.
         QChart* chart = s.Window->Chart();
