@@ -144,6 +144,20 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     Summary_->setWordWrap(true);
     Summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(Summary_);
+    // What the figures mean, in a line or two under the summary.
+    auto* notes = new QLabel(
+        QStringLiteral(
+            "A trade opens at the close of its row and ends at the first close that reaches its stop loss "
+            "or take profit, or after the rows to hold. Last move buys after a rising close and sells "
+            "after a falling one, Opposite move does the reverse, with the same distances. A signal "
+            "beats a baseline only where their 95% intervals hardly overlap."),
+        this);
+    notes->setObjectName(QStringLiteral("StatisticsNotes"));
+    notes->setWordWrap(true);
+    QPalette muted = notes->palette();
+    muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
+    notes->setPalette(muted);
+    layout->addWidget(notes);
 
     // The equity curves.
     Chart_ = new QChart;
@@ -164,7 +178,7 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     ChartView_->setRenderHint(QPainter::Antialiasing);
     ChartView_->setMinimumSize(420, 260);
 
-    // The statistics, as tall as their rows, with what the baselines are under them.
+    // The statistics, as tall as their rows.
     auto* statisticsPanel = new QWidget(this);
     auto* statisticsLayout = new QVBoxLayout(statisticsPanel);
     statisticsLayout->setContentsMargins(0, 0, 0, 0);
@@ -175,21 +189,6 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     Statistics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Statistics_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     statisticsLayout->addWidget(Statistics_);
-    auto* notes = new QLabel(
-        QStringLiteral(
-            "Each trade opens at the close of its row and closes at the first close that reaches its "
-            "stop loss or take profit, or after the rows to hold. Last move buys after a rising close "
-            "and sells after a falling one; Opposite move does the reverse; both use the stop loss and "
-            "take profit above. The 95% interval is where the true win rate lies with 95% confidence: "
-            "a signal is better than a baseline only where their intervals hardly overlap."),
-        statisticsPanel);
-    notes->setObjectName(QStringLiteral("StatisticsNotes"));
-    notes->setWordWrap(true);
-    notes->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    QPalette muted = notes->palette();
-    muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
-    notes->setPalette(muted);
-    statisticsLayout->addWidget(notes);
     statisticsLayout->addStretch(1);
     Statistics_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Statistics_->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -223,6 +222,9 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     results->addWidget(Trades_);
     results->setStretchFactor(0, 3);
     results->setStretchFactor(1, 2);
+    // The chart gets most of the room at first, whatever the trades table would like.
+    top->setSizes({700, 480});
+    results->setSizes({480, 320});
     layout->addWidget(results, 1);
 
     // Reports of the run come from its thread; they are run here, on this window's thread. A
@@ -339,6 +341,7 @@ void TBacktestWindow::ShowResult() {
 void TBacktestWindow::ShowStatistics() {
     const TStatisticsTable table = Logic_.StatisticsTable();
     Statistics_->clear();
+    Statistics_->setVisible(!table.Columns.empty());
     Statistics_->setColumnCount(static_cast<int>(table.Columns.size()));
     Statistics_->setRowCount(table.Columns.empty() ? 0 : static_cast<int>(table.Rows.size()));
     for (std::size_t c = 0; c < table.Columns.size(); ++c)
@@ -351,7 +354,12 @@ void TBacktestWindow::ShowStatistics() {
             Statistics_->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
     }
-    if (StatisticsPlaced_ || table.Columns.empty()) return;
+    if (table.Columns.empty()) return;
+    // Every row on show, however the splitters were left.
+    Statistics_->resizeRowsToContents();
+    Statistics_->setFixedHeight(Statistics_->horizontalHeader()->sizeHint().height() +
+                                Statistics_->verticalHeader()->length() + 2 * Statistics_->frameWidth());
+    if (StatisticsPlaced_) return;
     // The first time there are statistics the table takes the width they need; the chart the rest.
     Statistics_->resizeColumnsToContents();
     const int width = Statistics_->verticalHeader()->sizeHint().width() +
@@ -397,6 +405,8 @@ void TBacktestWindow::ShowEquity() {
         pips->setRange(bottom, top);
     };
     placeAxes();
+    rows->setVisible(!curves.empty());
+    pips->setVisible(!curves.empty());
 
     std::size_t horizon = 0, baseline = 0;
     for (const TEquityCurve& curve : curves) {
