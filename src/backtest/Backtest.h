@@ -126,11 +126,11 @@ std::array<std::optional<THorizonResult>, 2> CalculateRow(const TLineList& histo
 
 // The trades of a strategy's signals under the exit rule: closes of the rows after the entry,
 // stop loss first, then take profit, else the close Hold rows later.
-std::vector<TTrade> TradesOf(const std::vector<TRowSignal>& signals, const std::vector<double>& closes,
+std::vector<TTrade> TradesOf(const std::vector<TRowSignal>& rowSignals, const std::vector<double>& closes,
                              int hold, int decimals);
 
 // The statistics of a strategy; closes are needed for the direction accuracy of a horizon.
-TBacktestStatistics StatisticsOf(const std::vector<TRowSignal>& signals, const std::vector<TTrade>& trades,
+TBacktestStatistics StatisticsOf(const std::vector<TRowSignal>& rowSignals, const std::vector<TTrade>& trades,
                                  const std::vector<double>& closes, bool horizon);
 
 // The 95 % Wilson score interval of wins out of n (n > 0).

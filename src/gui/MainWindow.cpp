@@ -110,6 +110,10 @@ void TForm1::CreateActions() {
     linesAction->setToolTip(QStringLiteral("Support&Resistance Lines"));
     linesAction->setIcon(PictureIcon(QStringLiteral("tool_lines")));
 
+    QAction* backtestAction = AddAction("Backtest1", QStringLiteral("Backtest..."), &TForm1::Backtest1Click);
+    backtestAction->setToolTip(QStringLiteral("Backtest"));
+    backtestAction->setIcon(PictureIcon(QStringLiteral("tool_backtest")));
+
     QAction* optionsAction = AddAction("Options2", QStringLiteral("Options..."), &TForm1::Options2Click);
     optionsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     optionsAction->setIcon(PictureIcon(QStringLiteral("tool_options")));
@@ -139,6 +143,7 @@ void TForm1::CreateActions() {
     QMenu* analyse = menuBar()->addMenu(QStringLiteral("Analyse"));
     analyse->setObjectName(QStringLiteral("Analyse1"));
     analyse->addAction(linesAction);
+    analyse->addAction(backtestAction);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
     options->setObjectName(QStringLiteral("Options1"));
@@ -166,6 +171,7 @@ void TForm1::CreateActions() {
     bar->addSeparator();
     bar->addAction(moneyAction);
     bar->addAction(linesAction);
+    bar->addAction(backtestAction);
     bar->addSeparator();
     bar->addAction(helpAction);
 
@@ -181,6 +187,7 @@ void TForm1::UpdateActions() {
     enable("Open1", workspaces);
     enable("MoneyManager1", MoneyManager_ != nullptr);
     enable("Lines1", SupportLines_ != nullptr);
+    enable("Backtest1", BacktestOpener_ && ActiveWorkspace() != nullptr);
 }
 
 void TForm1::SetWorkspaceFactory(TWorkspaceFactory factory) {
@@ -195,6 +202,11 @@ void TForm1::SetMoneyManagerWindow(QWidget* window) {
 
 void TForm1::SetSupportLinesWindow(QDialog* window) {
     SupportLines_ = window;
+    UpdateActions();
+}
+
+void TForm1::SetBacktestOpener(TBacktestOpener opener) {
+    BacktestOpener_ = std::move(opener);
     UpdateActions();
 }
 
@@ -255,6 +267,10 @@ void TForm1::MoneyManager1Click() {
 
 void TForm1::Lines1Click() {
     if (SupportLines_) SupportLines_->exec();
+}
+
+void TForm1::Backtest1Click() {
+    if (QWidget* workspace = ActiveWorkspace(); workspace && BacktestOpener_) BacktestOpener_(workspace);
 }
 
 void TForm1::Options2Click() {

@@ -1,7 +1,7 @@
 // The main window: a multiple-document frame with the menus and tool bar. It holds no data of its
 // own; each command creates a window or passes on to the active workspace. Workspaces and the two
 // side tools are handed to it at start (SetWorkspaceFactory, SetMoneyManagerWindow,
-// SetSupportLinesWindow); their commands stay disabled until then.
+// SetSupportLinesWindow, SetBacktestOpener); their commands stay disabled until then.
 #pragma once
 
 #include "app/ScreenResolution.h"
@@ -34,6 +34,9 @@ public:
     void SetMoneyManagerWindow(QWidget* window);
     // The support and resistance window, shown modally; not owned.
     void SetSupportLinesWindow(QDialog* window);
+    // Shows the backtest of a workspace window (the active one, when there is one).
+    using TBacktestOpener = std::function<void(QWidget* workspace)>;
+    void SetBacktestOpener(TBacktestOpener opener);
 
     QMdiArea* MdiArea() const { return MdiArea_; }
     // The workspace windows in the order they were opened, and the active one (or nullptr).
@@ -56,6 +59,7 @@ public slots:
     void Exit1Click();
     void MoneyManager1Click();
     void Lines1Click();
+    void Backtest1Click();
     void Options2Click();
     void Cascade1Click();
     void DetailedInstructions1Click();
@@ -83,6 +87,7 @@ private:
     TWorkspaceFactory WorkspaceFactory_;
     QWidget* MoneyManager_ = nullptr;
     QDialog* SupportLines_ = nullptr;
+    TBacktestOpener BacktestOpener_;
     bool Closing_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "gui/StartUp.h"
 
+#include "gui/BacktestWindow.h"
 #include "gui/CommandGuard.h"
 #include "gui/MainWindow.h"
 #include "gui/MoneyManagerWindow.h"
@@ -24,6 +25,10 @@ TKestrovaWindows::TKestrovaWindows() {
     FrmMoneyManager = &MoneyManager->Logic();
     Form1->SetSupportLinesWindow(SupportLines);
     Form1->SetMoneyManagerWindow(MoneyManager);
+    Form1->SetBacktestOpener([form = Form1](QWidget* workspace) {
+        if (auto* window = qobject_cast<TWorkspaceWindow*>(workspace))
+            TBacktestWindow::ShowFor(*window, form);
+    });
 
     SetActiveWorkspaceProvider([form = Form1]() -> TToolWorkspace* {
         auto* workspace = qobject_cast<TWorkspaceWindow*>(form->ActiveWorkspace());

@@ -1,7 +1,8 @@
 // The windows of a run, created at start in their order: the main window (which checks the screen
 // resolution), one workspace, then the hidden support and resistance window, its period dialog
 // and the money manager. The tools' logic is reachable through the global pointers for the whole
-// run, and the tools read the main window's active workspace.
+// run, and the tools read the main window's active workspace. Backtest windows are made when first
+// asked for, one per workspace, and belong to the main window.
 #pragma once
 
 namespace kestrova::gui {

@@ -96,7 +96,8 @@ private slots:
         QCOMPARE(Texts(bar[0]->menu()->actions()),
                  QStringList({"New", "Open...", "Save...", "Clear", "-", "Exit"}));
         QCOMPARE(Texts(bar[1]->menu()->actions()), QStringList({"Money Manager"}));
-        QCOMPARE(Texts(bar[2]->menu()->actions()), QStringList({"Support / Resistance Levels"}));
+        QCOMPARE(Texts(bar[2]->menu()->actions()),
+                 QStringList({"Support / Resistance Levels", "Backtest..."}));
         QCOMPARE(Texts(bar[3]->menu()->actions()), QStringList({"Options..."}));
         QCOMPARE(Texts(bar[4]->menu()->actions()), QStringList({"Cascade"}));
         QCOMPARE(Texts(bar[5]->menu()->actions()),
@@ -109,7 +110,7 @@ private slots:
                          {"Clear1", ""},     {"Exit1", ""},       {"Copyrights1", ""}};
         for (const auto& s : shortcuts)
             QCOMPARE(Action(w, s.Name)->shortcut(), QKeySequence(s.Keys));
-        for (const char* name : {"MoneyManager1", "Lines1", "Cascade1", "DetailedInstructions1"})
+        for (const char* name : {"MoneyManager1", "Lines1", "Backtest1", "Cascade1", "DetailedInstructions1"})
             QVERIFY2(Action(w, name), name);
 
         QToolBar* tools = w.findChild<QToolBar*>();
@@ -118,7 +119,7 @@ private slots:
         for (QAction* a : tools->actions())
             tips << (a->isSeparator() ? "-" : a->toolTip());
         QCOMPARE(tips, QStringList({"New", "Open Existing", "Save", "-", "Money Manager",
-                                    "Support&Resistance Lines", "-", "Detailed Instruction"}));
+                                    "Support&Resistance Lines", "Backtest", "-", "Detailed Instruction"}));
         for (QAction* a : tools->actions())
             QVERIFY(a->isSeparator() || !a->icon().isNull());
     }
@@ -330,6 +331,27 @@ private slots:
         });
         Action(w, "Lines1")->trigger();
         QVERIFY(modal);
+    }
+
+    void backtestOpensForTheActiveWorkspace() {
+        TScriptedPrompt prompt;
+        TForm1 w;
+        Install(w);
+        w.show();
+        QList<QWidget*> asked;
+        QVERIFY(!Action(w, "Backtest1")->isEnabled()); // no opener yet
+        w.SetBacktestOpener([&](QWidget* workspace) { asked << workspace; });
+        QVERIFY(!Action(w, "Backtest1")->isEnabled()); // no workspace yet
+        Action(w, "new1")->trigger();
+        Action(w, "new1")->trigger();
+        QVERIFY(Action(w, "Backtest1")->isEnabled());
+        w.MdiArea()->setActiveSubWindow(w.MdiArea()->subWindowList()[0]);
+        Action(w, "Backtest1")->trigger();
+        QCOMPARE(asked, QList<QWidget*>({w.Workspaces()[0]}));
+        for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
+            sub->close();
+        QTest::qWait(1);
+        QVERIFY(!Action(w, "Backtest1")->isEnabled());
     }
 
     void exitClosesTheMainWindow() {

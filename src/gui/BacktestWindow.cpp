@@ -1,0 +1,453 @@
+#include "gui/BacktestWindow.h"
+
+#include "gui/Artwork.h"
+#include "gui/CommandGuard.h"
+#include "gui/WorkspaceWindow.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLegend>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace kestrova::gui {
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Lines of the horizons stand out; the baselines are thin and dashed.
+QPen CurvePen(std::size_t index, bool baseline) {
+    static const QColor horizons[] = {QColor(0x1f, 0x6f, 0xd1), QColor(0xd9, 0x5f, 0x0e)};
+    static const QColor baselines[] = {QColor(0x6b, 0x77, 0x85), QColor(0x9a, 0x8c, 0x3c)};
+    QPen pen(baseline ? baselines[index % 2] : horizons[index % 2]);
+    pen.setWidthF(baseline ? 1.5 : 2.2);
+    if (baseline) pen.setStyle(index % 2 ? Qt::DotLine : Qt::DashLine);
+    return pen;
+}
+
+// An item shown as text and sorted by the number (or text) given.
+QStandardItem* Cell(const QString& text, const QVariant& sortKey, bool number) {
+    auto* item = new QStandardItem(text);
+    item->setData(sortKey, Qt::UserRole);
+    item->setEditable(false);
+    item->setTextAlignment(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    return item;
+}
+
+QString Price(double value, int decimals) {
+    return Q(fmt::format("{:.{}f}", value, decimals));
+}
+
+// A step of 1, 2, 2.5 (when fractions may show) or 5 times a power of ten giving about `count`
+// ticks over the span.
+double NiceStep(double span, int count, bool fractions) {
+    const double rough = span / count;
+    if (!(rough > 0)) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double step : {1.0, 2.0, 2.5, 5.0})
+        if ((fractions || step != 2.5) && step * power >= rough) return step * power;
+    return 10 * power;
+}
+
+} // namespace
+
+TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("FrmBacktest"));
+    setWindowTitle(Q(Logic_.Title()));
+    setWindowIcon(PictureIcon(QStringLiteral("tool_backtest")));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1180, 820);
+
+    auto* layout = new QVBoxLayout(this);
+
+    // Parameters: captions above their fields, the buttons at the end of the row.
+    auto* parameters = new QGridLayout;
+    parameters->setHorizontalSpacing(10);
+    parameters->setVerticalSpacing(2);
+    int column = 0;
+    auto place = [&](const QString& caption, QWidget* field, int width) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(field);
+        field->setMinimumWidth(width);
+        parameters->addWidget(label, 0, column);
+        parameters->addWidget(field, 1, column);
+        ++column;
+    };
+    Bars_ = AddEdit("BarsEdit", [this](const std::string& t) { Logic_.SetBarsEdit(t); });
+    place(QStringLiteral("Rows to &evaluate"), Bars_, 70);
+    Hold_ = AddEdit("HoldEdit", [this](const std::string& t) { Logic_.SetHoldEdit(t); });
+    place(QStringLiteral("Rows to &hold"), Hold_, 60);
+    QStringList horizons;
+    for (const char* item : TFrmBacktest::HorizonItems)
+        horizons << QString::fromLatin1(item);
+    Horizon_ = AddSelector("HorizonComboBox", horizons, [this](int i) { Logic_.SetHorizonComboBox(i); });
+    place(QStringLiteral("Hori&zon"), Horizon_, 100);
+    QStringList decimals;
+    for (const char* item : TFrmBacktest::DecimalItems)
+        decimals << QString::fromLatin1(item);
+    Decimals_ = AddSelector("DecimalComboBox", decimals, [this](int i) { Logic_.SetDecimalComboBox(i); });
+    place(QStringLiteral("&Decimals"), Decimals_, 50);
+    StopLoss_ = AddEdit("StopLossEdit", [this](const std::string& t) { Logic_.SetStopLossEdit(t); });
+    place(QStringLiteral("&Stop loss, pips"), StopLoss_, 70);
+    TakeProfit_ = AddEdit("TakeProfitEdit", [this](const std::string& t) { Logic_.SetTakeProfitEdit(t); });
+    place(QStringLiteral("&Take profit, pips"), TakeProfit_, 70);
+    Seed_ = AddEdit("SeedEdit", [this](const std::string& t) { Logic_.SetSeedEdit(t); });
+    Seed_->setPlaceholderText(QStringLiteral("from the clock"));
+    Seed_->setToolTip(QStringLiteral("Row t draws with seed + t, so that a run can be repeated; "
+                                     "empty: new draws each run"));
+    place(QStringLiteral("Seed"), Seed_, 110);
+    parameters->setColumnStretch(column++, 1);
+
+    auto button = [&](const char* objectName, const QString& text, void (TFrmBacktest::*handler)()) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(objectName));
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { Run([this, handler] { (Logic_.*handler)(); }); });
+        parameters->addWidget(b, 1, column++);
+        return b;
+    };
+    RunButton_ = button("RunButton", QStringLiteral("&Run"), &TFrmBacktest::RunButtonClick);
+    RunButton_->setDefault(true);
+    CancelButton_ = button("CancelButton", QStringLiteral("&Cancel"), &TFrmBacktest::CancelButtonClick);
+    ExportButton_ =
+        button("ExportButton", QStringLiteral("E&xport trades..."), &TFrmBacktest::ExportButtonClick);
+    layout->addLayout(parameters);
+
+    Progress_ = new QProgressBar(this);
+    Progress_->setObjectName(QStringLiteral("ProgressBar"));
+    Progress_->setTextVisible(true);
+    Progress_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(Progress_);
+
+    Summary_ = new QLabel(this);
+    Summary_->setObjectName(QStringLiteral("SummaryLabel"));
+    Summary_->setWordWrap(true);
+    Summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(Summary_);
+    // What the figures mean, in a line or two under the summary.
+    auto* notes = new QLabel(
+        QStringLiteral(
+            "A trade opens at the close of its row and ends at the first close that reaches its stop loss "
+            "or take profit, or after the rows to hold. Last move buys after a rising close and sells "
+            "after a falling one, Opposite move does the reverse, with the same distances. A signal "
+            "beats a baseline only where their 95% intervals hardly overlap."),
+        this);
+    notes->setObjectName(QStringLiteral("StatisticsNotes"));
+    notes->setWordWrap(true);
+    QPalette muted = notes->palette();
+    muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
+    notes->setPalette(muted);
+    layout->addWidget(notes);
+
+    // The equity curves.
+    Chart_ = new QChart;
+    Chart_->legend()->setAlignment(Qt::AlignBottom);
+    Chart_->setMargins(QMargins(4, 4, 4, 4));
+    auto* rows = new QValueAxis(Chart_);
+    rows->setObjectName(QStringLiteral("RowAxis"));
+    rows->setTitleText(QStringLiteral("Row of the export"));
+    rows->setLabelFormat(QStringLiteral("%d"));
+    auto* pips = new QValueAxis(Chart_);
+    pips->setObjectName(QStringLiteral("PipsAxis"));
+    pips->setTitleText(QStringLiteral("Cumulative pips"));
+    pips->setLabelFormat(QStringLiteral("%.0f"));
+    Chart_->addAxis(rows, Qt::AlignBottom);
+    Chart_->addAxis(pips, Qt::AlignLeft);
+    ChartView_ = new QChartView(Chart_, this);
+    ChartView_->setObjectName(QStringLiteral("EquityChart"));
+    ChartView_->setRenderHint(QPainter::Antialiasing);
+    ChartView_->setMinimumSize(420, 260);
+
+    // The statistics, as tall as their rows.
+    auto* statisticsPanel = new QWidget(this);
+    auto* statisticsLayout = new QVBoxLayout(statisticsPanel);
+    statisticsLayout->setContentsMargins(0, 0, 0, 0);
+    Statistics_ = new QTableWidget(statisticsPanel);
+    Statistics_->setObjectName(QStringLiteral("StatisticsTable"));
+    Statistics_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    Statistics_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    Statistics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Statistics_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statisticsLayout->addWidget(Statistics_);
+    statisticsLayout->addStretch(1);
+    Statistics_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Statistics_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    Statistics_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Statistics_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    TradesModel_ = new QStandardItemModel(this);
+    TradesModel_->setSortRole(Qt::UserRole);
+    TradesModel_->setHorizontalHeaderLabels({"Strategy", "Row", "Signal", "Entry", "Stop loss", "Take profit",
+                                             "Exit row", "Exit", "Reason", "Pips"});
+    Trades_ = new QTableView(this);
+    Trades_->setObjectName(QStringLiteral("TradesTable"));
+    Trades_->setModel(TradesModel_);
+    Trades_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Trades_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Trades_->setAlternatingRowColors(true);
+    Trades_->verticalHeader()->setVisible(false);
+    Trades_->verticalHeader()->setDefaultSectionSize(Trades_->fontMetrics().height() + 6);
+    Trades_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    Trades_->setSortingEnabled(true);
+
+    auto* top = new QSplitter(Qt::Horizontal, this);
+    top->addWidget(ChartView_);
+    top->addWidget(statisticsPanel);
+    top->setStretchFactor(0, 1);
+    top->setStretchFactor(1, 0);
+    ChartAndStatistics_ = top;
+    auto* results = new QSplitter(Qt::Vertical, this);
+    results->setObjectName(QStringLiteral("ResultSplitter"));
+    results->addWidget(top);
+    results->addWidget(Trades_);
+    results->setStretchFactor(0, 3);
+    results->setStretchFactor(1, 2);
+    // The chart gets most of the room at first, whatever the trades table would like.
+    top->setSizes({700, 480});
+    results->setSizes({480, 320});
+    layout->addWidget(results, 1);
+
+    // Reports of the run come from its thread; they are run here, on this window's thread. A
+    // report still queued when the window goes is dropped with it.
+    Logic_.Post = [this](std::function<void()> report) {
+        QMetaObject::invokeMethod(
+            this, [this, report = std::move(report)] { Run(report); }, Qt::QueuedConnection);
+    };
+    Logic_.OnChange = [this] { Refresh(); };
+    ShowResult();
+    Refresh();
+}
+
+TBacktestWindow::~TBacktestWindow() {
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
+    Logic_.OnChange = nullptr;
+    Logic_.FormClose();
+    Logic_.Post = nullptr;
+}
+
+TBacktestWindow* TBacktestWindow::ShowFor(TWorkspaceWindow& workspace, QWidget* parent) {
+    TBacktestWindow* window = nullptr;
+    if (parent) {
+        for (TBacktestWindow* w : parent->findChildren<TBacktestWindow*>(Qt::FindDirectChildrenOnly))
+            if (w->Workspace_ == &workspace) window = w;
+    }
+    const bool made = window == nullptr;
+    if (made) window = new TBacktestWindow(parent);
+    bool opened = false;
+    RunCommand([&] { opened = window->Logic_.Open(workspace.Logic()); });
+    if (!opened) {
+        if (made) delete window;
+        return nullptr;
+    }
+    window->Workspace_ = &workspace;
+    window->Refresh();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+TWorkspaceWindow* TBacktestWindow::Workspace() const {
+    return Workspace_;
+}
+
+QLineEdit* TBacktestWindow::AddEdit(const char* objectName, std::function<void(const std::string&)> setter) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(objectName));
+    connect(edit, &QLineEdit::textChanged, this, [this, setter = std::move(setter)](const QString& text) {
+        Run([&] { setter(text.toStdString()); });
+    });
+    connect(edit, &QLineEdit::returnPressed, this, [this] { Run([this] { Logic_.RunButtonClick(); }); });
+    return edit;
+}
+
+QComboBox* TBacktestWindow::AddSelector(const char* objectName, const QStringList& items,
+                                        std::function<void(int)> setter) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->addItems(items);
+    connect(box, &QComboBox::currentIndexChanged, this,
+            [this, setter = std::move(setter)](int index) { Run([&] { setter(index); }); });
+    return box;
+}
+
+void TBacktestWindow::Run(const std::function<void()>& handler) {
+    RunCommand(handler);
+    Refresh();
+}
+
+void TBacktestWindow::Refresh() {
+    const QSignalBlocker blockers[] = {QSignalBlocker(Bars_),     QSignalBlocker(Hold_),
+                                       QSignalBlocker(Horizon_),  QSignalBlocker(Decimals_),
+                                       QSignalBlocker(StopLoss_), QSignalBlocker(TakeProfit_),
+                                       QSignalBlocker(Seed_)};
+    setWindowTitle(Q(Logic_.Title()));
+    const std::pair<QLineEdit*, const std::string*> edits[] = {{Bars_, &Logic_.BarsEdit()},
+                                                               {Hold_, &Logic_.HoldEdit()},
+                                                               {StopLoss_, &Logic_.StopLossEdit()},
+                                                               {TakeProfit_, &Logic_.TakeProfitEdit()},
+                                                               {Seed_, &Logic_.SeedEdit()}};
+    for (const auto& [edit, text] : edits) {
+        if (edit->text() != Q(*text)) edit->setText(Q(*text));
+        edit->setEnabled(Logic_.ParametersEnabled());
+    }
+    if (Horizon_->currentIndex() != Logic_.HorizonComboBox())
+        Horizon_->setCurrentIndex(Logic_.HorizonComboBox());
+    if (Decimals_->currentIndex() != Logic_.DecimalComboBox())
+        Decimals_->setCurrentIndex(Logic_.DecimalComboBox());
+    Horizon_->setEnabled(Logic_.ParametersEnabled());
+    Decimals_->setEnabled(Logic_.ParametersEnabled());
+    RunButton_->setEnabled(Logic_.RunButtonEnabled());
+    CancelButton_->setEnabled(Logic_.CancelButtonEnabled());
+    ExportButton_->setEnabled(Logic_.ExportButtonEnabled());
+
+    Progress_->setRange(0, std::max(Logic_.RowsTotal(), 1));
+    Progress_->setValue(Logic_.RowsDone());
+    Progress_->setFormat(Q(Logic_.ProgressText()));
+    Summary_->setText(Q(Logic_.SummaryText()));
+    Summary_->setVisible(!Summary_->text().isEmpty());
+
+    if (Logic_.Result() != ShownResult_) ShowResult();
+}
+
+void TBacktestWindow::ShowResult() {
+    ShownResult_ = Logic_.Result();
+    ShowStatistics();
+    ShowEquity();
+    ShowTrades();
+}
+
+void TBacktestWindow::ShowStatistics() {
+    const TStatisticsTable table = Logic_.StatisticsTable();
+    Statistics_->clear();
+    Statistics_->setVisible(!table.Columns.empty());
+    Statistics_->setColumnCount(static_cast<int>(table.Columns.size()));
+    Statistics_->setRowCount(table.Columns.empty() ? 0 : static_cast<int>(table.Rows.size()));
+    for (std::size_t c = 0; c < table.Columns.size(); ++c)
+        Statistics_->setHorizontalHeaderItem(static_cast<int>(c), new QTableWidgetItem(Q(table.Columns[c])));
+    for (std::size_t r = 0; r < table.Cells.size(); ++r) {
+        Statistics_->setVerticalHeaderItem(static_cast<int>(r), new QTableWidgetItem(Q(table.Rows[r])));
+        for (std::size_t c = 0; c < table.Cells[r].size(); ++c) {
+            auto* item = new QTableWidgetItem(Q(table.Cells[r][c]));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Statistics_->setItem(static_cast<int>(r), static_cast<int>(c), item);
+        }
+    }
+    if (table.Columns.empty()) return;
+    // Every row on show, however the splitters were left.
+    Statistics_->resizeRowsToContents();
+    Statistics_->setFixedHeight(Statistics_->horizontalHeader()->sizeHint().height() +
+                                Statistics_->verticalHeader()->length() + 2 * Statistics_->frameWidth());
+    if (StatisticsPlaced_) return;
+    // The first time there are statistics the table takes the width they need; the chart the rest.
+    Statistics_->resizeColumnsToContents();
+    const int width = Statistics_->verticalHeader()->sizeHint().width() +
+                      Statistics_->horizontalHeader()->length() + 2 * Statistics_->frameWidth();
+    const int total = ChartAndStatistics_->width();
+    if (total > width) ChartAndStatistics_->setSizes({total - width, width});
+    StatisticsPlaced_ = true;
+}
+
+void TBacktestWindow::ShowEquity() {
+    Chart_->removeAllSeries();
+    const std::vector<TEquityCurve> curves = Logic_.EquityCurves();
+    Chart_->setTitle(curves.empty() ? QStringLiteral("The equity curves show here when a run is done.")
+                                    : QString());
+    double low = 0, high = 0;
+    int first = 0, last = 1;
+    for (const TEquityCurve& curve : curves) {
+        for (const auto& point : curve.Points) {
+            low = std::min(low, point.second);
+            high = std::max(high, point.second);
+        }
+        if (!curve.Points.empty()) {
+            first = curve.Points.front().first;
+            last = std::max(curve.Points.back().first, first + 1);
+        }
+    }
+
+    // Ticks first: a range far wider than the ticks before it would be laid out tick by tick.
+    auto* rows = qobject_cast<QValueAxis*>(Chart_->axes(Qt::Horizontal).value(0));
+    auto* pips = qobject_cast<QValueAxis*>(Chart_->axes(Qt::Vertical).value(0));
+    const double rowStep = std::max(1.0, NiceStep(last - first, 8, false));
+    // The pips run from tick to tick and take in zero.
+    const double pipStep = NiceStep(std::max(high - low, 1.0), 8, true);
+    const double bottom = std::floor(low / pipStep) * pipStep, top = std::ceil(high / pipStep) * pipStep;
+    auto placeAxes = [&] {
+        rows->setTickType(QValueAxis::TicksDynamic);
+        rows->setTickAnchor(first);
+        rows->setTickInterval(rowStep);
+        rows->setRange(first, last);
+        pips->setTickType(QValueAxis::TicksDynamic);
+        pips->setTickAnchor(0);
+        pips->setTickInterval(pipStep);
+        pips->setRange(bottom, top);
+    };
+    placeAxes();
+    rows->setVisible(!curves.empty());
+    pips->setVisible(!curves.empty());
+
+    std::size_t horizon = 0, baseline = 0;
+    for (const TEquityCurve& curve : curves) {
+        auto* series = new QLineSeries(Chart_);
+        series->setName(Q(curve.Title));
+        series->setPen(CurvePen(curve.Baseline ? baseline++ : horizon++, curve.Baseline));
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(curve.Points.size()));
+        for (const auto& [row, value] : curve.Points)
+            points.append(QPointF(row, value));
+        series->replace(points);
+        Chart_->addSeries(series);
+        series->attachAxis(rows);
+        series->attachAxis(pips);
+    }
+    placeAxes();
+}
+
+void TBacktestWindow::ShowTrades() {
+    TradesModel_->removeRows(0, TradesModel_->rowCount());
+    const TBacktestResult* result = Logic_.Result();
+    if (!result) return;
+    const int d = result->Decimals;
+    for (const TTradeLine& line : Logic_.TradeLines()) {
+        const TTrade& t = line.Trade;
+        const QString signal = t.Kind == 0 ? QStringLiteral("Buy") : QStringLiteral("Sell");
+        const QString reason = QString::fromLatin1(ExitReasonName(t.Reason));
+        TradesModel_->appendRow(
+            {Cell(Q(line.Strategy), Q(line.Strategy), false), Cell(QString::number(t.Row), t.Row, true),
+             Cell(signal, signal, false), Cell(Price(t.Entry, d), t.Entry, true),
+             Cell(Price(t.StopLoss, d), t.StopLoss, true), Cell(Price(t.TakeProfit, d), t.TakeProfit, true),
+             Cell(QString::number(t.ExitRow), t.ExitRow, true), Cell(Price(t.Exit, d), t.Exit, true),
+             Cell(reason, reason, false), Cell(Price(t.Pips, 1), t.Pips, true)});
+    }
+    Trades_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    Trades_->resizeColumnsToContents();
+}
+
+void TBacktestWindow::closeEvent(QCloseEvent* event) {
+    RunCommand([this] { Logic_.FormClose(); });
+    event->accept();
+}
+
+} // namespace kestrova::gui

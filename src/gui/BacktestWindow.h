@@ -1,0 +1,93 @@
+// The Backtest window on screen: the parameters and the Run, Cancel and Export buttons at the
+// top, the progress bar, then the equity curves beside the statistics and the trades below.
+// It shows the state of its TFrmBacktest and forwards the user's actions to the handlers; the
+// run's reports arrive on the job's thread and are queued over to this window's thread.
+//
+// Each workspace window has at most one backtest window; it stays open beside the workspaces and
+// closing it cancels a run that is still going.
+#pragma once
+
+#include "backtest/FrmBacktest.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QStandardItemModel;
+class QTableView;
+class QTableWidget;
+
+namespace kestrova::gui {
+
+class TWorkspaceWindow;
+
+class TBacktestWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBacktestWindow(QWidget* parent = nullptr);
+    // Cancels a run still going and waits for it before any widget goes.
+    ~TBacktestWindow() override;
+
+    // Shows the backtest window of the workspace, made the first time (with parent as its owner),
+    // and brings it to the front. None when the workspace has no export; the user was told why.
+    static TBacktestWindow* ShowFor(TWorkspaceWindow& workspace, QWidget* parent);
+
+    TFrmBacktest& Logic() { return Logic_; }
+    // The workspace window it was opened for; nullptr once that has closed.
+    TWorkspaceWindow* Workspace() const;
+    QChart* Chart() const { return Chart_; }
+    QTableWidget* Statistics() const { return Statistics_; }
+    QTableView* Trades() const { return Trades_; }
+    QStandardItemModel* TradesModel() const { return TradesModel_; }
+
+    // Shows the logic's state in the widgets, without running any handler.
+    void Refresh();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLineEdit* AddEdit(const char* objectName, std::function<void(const std::string&)> setter);
+    QComboBox* AddSelector(const char* objectName, const QStringList& items, std::function<void(int)> setter);
+    void Run(const std::function<void()>& handler);
+    void ShowResult();
+    void ShowStatistics();
+    void ShowEquity();
+    void ShowTrades();
+
+    TFrmBacktest Logic_;
+    QPointer<TWorkspaceWindow> Workspace_;
+    const TBacktestResult* ShownResult_ = nullptr;
+
+    QLineEdit* Bars_ = nullptr;
+    QLineEdit* Hold_ = nullptr;
+    QComboBox* Horizon_ = nullptr;
+    QComboBox* Decimals_ = nullptr;
+    QLineEdit* StopLoss_ = nullptr;
+    QLineEdit* TakeProfit_ = nullptr;
+    QLineEdit* Seed_ = nullptr;
+    QPushButton* RunButton_ = nullptr;
+    QPushButton* CancelButton_ = nullptr;
+    QPushButton* ExportButton_ = nullptr;
+    QProgressBar* Progress_ = nullptr;
+    QLabel* Summary_ = nullptr;
+    QChart* Chart_ = nullptr;
+    QChartView* ChartView_ = nullptr;
+    QTableWidget* Statistics_ = nullptr;
+    QSplitter* ChartAndStatistics_ = nullptr;
+    bool StatisticsPlaced_ = false;
+    QTableView* Trades_ = nullptr;
+    QStandardItemModel* TradesModel_ = nullptr;
+};
+
+} // namespace kestrova::gui

@@ -1,0 +1,171 @@
+// The backtest's own thread: what it reports, how it ends, and that it leaves no thread behind.
+#include "backtest/BacktestJob.h"
+
+#include "base/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace kestrova;
+
+namespace {
+
+// A zig-zag history with a slow rise under it: enough for rows to be evaluated and trades to open.
+TLineList History(int rows) {
+    TLineList history;
+    for (int i = 0; i < rows; ++i)
+        history.Add(FormatFixed(1.2 + 0.0004 * i + ((i * 7) % 11) * 0.0009, 5));
+    return history;
+}
+
+TBacktestSettings Small(int bars) {
+    TBacktestSettings s;
+    s.Bars = bars;
+    s.Hold = 5;
+    s.Seed = 17;
+    s.Threads = 2;
+    return s;
+}
+
+// The threads of this process as the kernel lists them.
+std::size_t ThreadCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Collects what a job reports, from its thread.
+struct TReports {
+    std::mutex Lock;
+    std::condition_variable Ended;
+    std::vector<TBacktestProgress> Progress;
+    std::optional<TBacktestCompletion> Completion;
+
+    void Attach(TBacktestJob& job) {
+        job.OnProgress = [this](const TBacktestProgress& p) {
+            std::lock_guard lock(Lock);
+            Progress.push_back(p);
+        };
+        job.OnFinished = [this](const TBacktestCompletion& c) {
+            std::lock_guard lock(Lock);
+            Completion = c;
+            Ended.notify_all();
+        };
+    }
+};
+
+// Every signal and trade of a result.
+std::string Fingerprint(const TBacktestResult& r) {
+    std::string text = FormatInt(r.FirstRow) + "/" + FormatInt(r.Rows) + "\n" + TradesCsv(r);
+    for (const auto* group : {&r.Horizons, &r.Baselines})
+        for (const TStrategyResult& s : *group)
+            for (const TRowSignal& signal : s.Signals)
+                text += s.Name + FormatInt(signal.Kind) + signal.Predicted.value_or("-") + ";";
+    return text;
+}
+
+// A run of many minutes, were it let run.
+constexpr int LongHistory = 2000, LongBars = 1500;
+
+} // namespace
+
+TEST(BacktestJobTest, ARunEndsWithTheResultOfADirectRunAndProgressOfEveryRow) {
+    const TLineList history = History(80);
+    const TBacktestSettings settings = Small(6);
+    const TBacktestResult direct = RunBacktest(history, settings);
+
+    TReports reports;
+    TBacktestJob job;
+    reports.Attach(job);
+    job.Start(history, settings);
+    job.Wait();
+    EXPECT_FALSE(job.Running());
+
+    ASSERT_TRUE(reports.Completion);
+    EXPECT_EQ(reports.Completion->Outcome, TBacktestOutcome::Finished);
+    ASSERT_TRUE(reports.Completion->Result);
+    EXPECT_EQ(Fingerprint(*reports.Completion->Result), Fingerprint(direct));
+    EXPECT_GE(reports.Completion->Seconds, 0.0);
+
+    ASSERT_EQ(reports.Progress.size(), 6u);
+    for (std::size_t i = 0; i < reports.Progress.size(); ++i) {
+        EXPECT_EQ(reports.Progress[i].Done, static_cast<int>(i) + 1);
+        EXPECT_EQ(reports.Progress[i].Total, 6);
+        ASSERT_TRUE(reports.Progress[i].SecondsLeft);
+    }
+    EXPECT_EQ(*reports.Progress.back().SecondsLeft, 0.0);
+}
+
+TEST(BacktestJobTest, ACancelRightAfterTheStartEndsTheRunAtOnce) {
+    const std::size_t threadsBefore = ThreadCount();
+    TReports reports;
+    TBacktestJob job;
+    reports.Attach(job);
+    job.Start(History(LongHistory), Small(LongBars));
+    job.Cancel();
+    {
+        // A cancel that waited for the rows would take many minutes; this leaves room for a
+        // loaded machine.
+        std::unique_lock lock(reports.Lock);
+        ASSERT_TRUE(reports.Ended.wait_for(lock, std::chrono::seconds(60),
+                                           [&] { return reports.Completion.has_value(); }));
+    }
+    job.Wait();
+    EXPECT_EQ(reports.Completion->Outcome, TBacktestOutcome::Cancelled);
+    EXPECT_FALSE(reports.Completion->Result);
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST(BacktestJobTest, AFailureReportsTheEnginesMessage) {
+    TLineList history = History(40);
+    history.Add("1.2x");
+    for (int i = 0; i < 12; ++i)
+        history.Add("1.25");
+    TReports reports;
+    TBacktestJob job;
+    reports.Attach(job);
+    job.Start(history, Small(3));
+    job.Wait();
+    ASSERT_TRUE(reports.Completion);
+    EXPECT_EQ(reports.Completion->Outcome, TBacktestOutcome::Failed);
+    EXPECT_EQ(reports.Completion->Error, "'1.2x' is not a valid floating point value");
+    EXPECT_TRUE(reports.Progress.empty());
+}
+
+TEST(BacktestJobTest, DestroyingAJobThatRunsCancelsItAndLeavesNoThread) {
+    const std::size_t threadsBefore = ThreadCount();
+    std::optional<TBacktestCompletion> completion;
+    {
+        TBacktestJob job;
+        job.OnFinished = [&](const TBacktestCompletion& c) { completion = c; };
+        job.Start(History(LongHistory), Small(LongBars));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(job.Running());
+    }
+    ASSERT_TRUE(completion);
+    EXPECT_EQ(completion->Outcome, TBacktestOutcome::Cancelled);
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST(BacktestJobTest, StartingAgainReplacesTheRunGoingOn) {
+    std::vector<TBacktestOutcome> outcomes;
+    TBacktestJob job;
+    job.OnFinished = [&](const TBacktestCompletion& c) { outcomes.push_back(c.Outcome); };
+    job.Start(History(LongHistory), Small(LongBars));
+    job.Start(History(80), Small(2));
+    job.Wait();
+    EXPECT_EQ(outcomes, (std::vector{TBacktestOutcome::Cancelled, TBacktestOutcome::Finished}));
+}
+
+TEST(BacktestJobTest, TimeLeftFollowsThePaceSoFar) {
+    EXPECT_FALSE(SecondsLeftOf(0, 200, 3.0));
+    EXPECT_DOUBLE_EQ(*SecondsLeftOf(50, 200, 10.0), 30.0);
+    EXPECT_DOUBLE_EQ(*SecondsLeftOf(200, 200, 40.0), 0.0);
+}
