@@ -18,13 +18,6 @@ namespace {
 
 constexpr int RowLength = 10;
 
-int PipDivisorOf(int decimals) {
-    int divisor = 1;
-    for (int i = 0; i < decimals; ++i)
-        divisor *= 10;
-    return divisor;
-}
-
 // The ten prices of the rows ending with row t as a Load of the cut history types them: each
 // close with the workspace's decimals.
 std::array<double, 10> TypedRow(const TLineList& history, int t, int decimals) {

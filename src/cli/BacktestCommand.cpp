@@ -30,10 +30,7 @@ struct TBacktestOptions {
     std::string Horizon = "both";
     std::optional<std::uint64_t> Seed;
     std::optional<int> Threads;
-    std::optional<int> Decimals;
-    std::optional<int> TimeFrame;
-    std::optional<std::string> StopLoss;
-    std::optional<std::string> TakeProfit;
+    TTypedParameters Typed;
     std::optional<std::string> Column;
     std::optional<std::string> Trades;
     bool Json = false;
@@ -44,14 +41,6 @@ std::string UpperExtension(const std::string& file) {
     for (char& c : extension)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return extension;
-}
-
-// The parameters typed before and after the load, as the signal command types them.
-void TypeParameters(TfrmNeuralNetExtend& ws, const TBacktestOptions& o) {
-    if (o.TimeFrame) ws.SetTimeFrameComboBox(*o.TimeFrame);
-    if (o.Decimals) ws.SetDecimalComboBox(*o.Decimals - 1);
-    if (o.StopLoss) ws.SetStopLossEdit(*o.StopLoss);
-    if (o.TakeProfit) ws.SetTakeProfitEdit(*o.TakeProfit);
 }
 
 // A progress line on a terminal: rows done and the time left at the pace so far.
@@ -163,7 +152,7 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         throw EKestrovaError("A backtest needs a price export (CSV, XML or TXT): '" + o.File + "' is none.");
     TScriptedPrompt prompt;
     TfrmNeuralNetExtend ws;
-    TypeParameters(ws, o);
+    TypeParameters(ws, o.Typed);
     try {
         LoadIntoWorkspace(ws, prompt, o.File, o.Column);
     } catch (const EListError&) {
@@ -171,7 +160,7 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         // be evaluated says what is wrong.
         if (ws.FLongTermSource.Count() >= 10) throw;
     }
-    TypeParameters(ws, o);
+    TypeParameters(ws, o.Typed);
 
     TBacktestSettings settings;
     settings.Bars = o.Bars;
@@ -210,11 +199,7 @@ const TCommandRegistrar registrar(
         sub.add_option("--seed", o->Seed, "row t draws with seed S+t, so that a run repeats");
         sub.add_option("--threads", o->Threads, "worker threads (default: one per core)")
             ->check(CLI::Range(1, 1024));
-        sub.add_option("--decimals", o->Decimals, "decimals of the prices")->check(CLI::Range(1, 5));
-        sub.add_option("--timeframe", o->TimeFrame, "time frame 0..6 (5 Min .. 1 Week)")
-            ->check(CLI::Range(0, 6));
-        sub.add_option("--stop-loss", o->StopLoss, "stop-loss distance in pips");
-        sub.add_option("--take-profit", o->TakeProfit, "take-profit distance in pips");
+        AddParameterOptions(sub, o->Typed);
         AddColumnOption(sub, o->Column);
         sub.add_option("--trades", o->Trades, "write every trade to this CSV file");
         sub.add_flag("--json", o->Json, "print one JSON object");

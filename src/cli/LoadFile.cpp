@@ -9,6 +9,20 @@ void AddColumnOption(CLI::App& sub, std::optional<std::string>& column) {
                    "answer to the column prompt of an unusual export (the zero-based column of the price)");
 }
 
+void AddParameterOptions(CLI::App& sub, TTypedParameters& p) {
+    sub.add_option("--decimals", p.Decimals, "decimals of the prices")->check(CLI::Range(1, 5));
+    sub.add_option("--timeframe", p.TimeFrame, "time frame 0..6 (5 Min .. 1 Week)")->check(CLI::Range(0, 6));
+    sub.add_option("--stop-loss", p.StopLoss, "stop-loss distance in pips");
+    sub.add_option("--take-profit", p.TakeProfit, "take-profit distance in pips");
+}
+
+void TypeParameters(TfrmNeuralNetExtend& ws, const TTypedParameters& p) {
+    if (p.TimeFrame) ws.SetTimeFrameComboBox(*p.TimeFrame);
+    if (p.Decimals) ws.SetDecimalComboBox(*p.Decimals - 1);
+    if (p.StopLoss) ws.SetStopLossEdit(*p.StopLoss);
+    if (p.TakeProfit) ws.SetTakeProfitEdit(*p.TakeProfit);
+}
+
 void LoadIntoWorkspace(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::string& file,
                        const std::optional<std::string>& column) {
     prompt.StandingInput = column;

@@ -11,6 +11,21 @@
 
 namespace kestrova::cli {
 
+// The workspace parameters a trader types before calculating.
+struct TTypedParameters {
+    std::optional<int> TimeFrame;
+    std::optional<int> Decimals;
+    std::optional<std::string> StopLoss;
+    std::optional<std::string> TakeProfit;
+};
+
+// Adds --decimals, --timeframe, --stop-loss and --take-profit to a subcommand.
+void AddParameterOptions(CLI::App& sub, TTypedParameters& parameters);
+
+// Types the parameters given into the workspace as a user would; the others keep what the
+// workspace took from the options file.
+void TypeParameters(TfrmNeuralNetExtend& ws, const TTypedParameters& parameters);
+
 // Adds the --column option to a subcommand.
 void AddColumnOption(CLI::App& sub, std::optional<std::string>& column);
 

@@ -27,10 +27,7 @@ namespace {
 struct TSignalOptions {
     std::string Short; // ten comma-separated prices, oldest first
     std::string Long;
-    std::optional<int> Decimals;
-    std::optional<int> TimeFrame;
-    std::optional<std::string> StopLoss;
-    std::optional<std::string> TakeProfit;
+    TTypedParameters Typed;
     std::optional<std::uint64_t> Seed;
     bool Json = false;
     std::string File;                  // a price export or workspace file instead of typed rows
@@ -50,13 +47,6 @@ std::vector<std::string> SplitPrices(const std::string& list, const char* option
     if (texts.size() != 10)
         throw CLI::ValidationError(option, "ten comma-separated prices are needed, oldest first");
     return texts;
-}
-
-void TypeParameters(TfrmNeuralNetExtend& ws, const TSignalOptions& o) {
-    if (o.TimeFrame) ws.SetTimeFrameComboBox(*o.TimeFrame);
-    if (o.Decimals) ws.SetDecimalComboBox(*o.Decimals - 1);
-    if (o.StopLoss) ws.SetStopLossEdit(*o.StopLoss);
-    if (o.TakeProfit) ws.SetTakeProfitEdit(*o.TakeProfit);
 }
 
 void FillPrices(TfrmNeuralNetExtend& ws, const TSignalOptions& o) {
@@ -143,14 +133,14 @@ int RunSignal(const TSignalOptions& o) {
     TScriptedPrompt prompt;
     if (o.Seed) SetFixedSeed(*o.Seed);
     TfrmNeuralNetExtend ws;
-    TypeParameters(ws, o);
+    TypeParameters(ws, o.Typed);
     if (!o.File.empty()) {
         if (!o.Short.empty() || !o.Long.empty())
             throw CLI::ValidationError("FILE", "give either FILE or typed rows (--short, --long)");
         LoadIntoWorkspace(ws, prompt, o.File, o.Column);
         // A workspace file brings its own time frame, and with it the stored parameters: the
         // options given win, as a trader would type them after loading.
-        TypeParameters(ws, o);
+        TypeParameters(ws, o.Typed);
     } else {
         FillPrices(ws, o);
     }
@@ -171,11 +161,7 @@ const TCommandRegistrar registrar(
         auto o = std::make_shared<TSignalOptions>();
         sub.add_option("--short", o->Short, "the ten short-term prices P1,...,P10, oldest first");
         sub.add_option("--long", o->Long, "the ten long-term prices (peaks and valleys), oldest first");
-        sub.add_option("--decimals", o->Decimals, "decimals of the prices")->check(CLI::Range(1, 5));
-        sub.add_option("--timeframe", o->TimeFrame, "time frame 0..6 (5 Min .. 1 Week)")
-            ->check(CLI::Range(0, 6));
-        sub.add_option("--stop-loss", o->StopLoss, "stop-loss distance in pips");
-        sub.add_option("--take-profit", o->TakeProfit, "take-profit distance in pips");
+        AddParameterOptions(sub, o->Typed);
         sub.add_option("--seed", o->Seed, "a fixed seed for every random draw, so that a run repeats");
         sub.add_flag("--json", o->Json, "print one JSON object");
         sub.add_option("file", o->File,

@@ -48,6 +48,13 @@ double Predict(TNeuralNetExtended& net, const std::array<double, 4>& recent, dou
 
 } // namespace
 
+int PipDivisorOf(int decimals) {
+    int divisor = 1;
+    for (int i = 0; i < decimals; ++i)
+        divisor *= 10;
+    return divisor;
+}
+
 const TStepWeights& StepWeightsOf(THorizon horizon) {
     return horizon == THorizon::Short ? ShortTermStepWeights : LongTermStepWeights;
 }

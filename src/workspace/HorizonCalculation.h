@@ -29,6 +29,9 @@ constexpr std::size_t MaxLongTermPrices = 50;
 // predicted price being the last.
 constexpr std::size_t MinLongTermPrices = 10;
 
+// Pips per price unit for the decimals: the integer part of 10 to the power decimals.
+int PipDivisorOf(int decimals);
+
 // The step weights and the distance factor of a horizon.
 const TStepWeights& StepWeightsOf(THorizon horizon);
 double DistanceFactorOf(THorizon horizon);

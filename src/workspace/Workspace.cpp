@@ -19,14 +19,6 @@ constexpr int PriceFieldCount = 20;
 constexpr int DecimalsItemCount = 5; // "1" .. "5"
 constexpr TPoint ManualModeSelectorPos{304, 112};
 
-// The integer part of 10 to the power decimals: 10 .. 100000.
-int PipDivisorOf(int decimals) {
-    int divisor = 1;
-    for (int i = 0; i < decimals; ++i)
-        divisor *= 10;
-    return divisor;
-}
-
 } // namespace
 
 TfrmNeuralNetExtend::TfrmNeuralNetExtend() {
