@@ -94,46 +94,39 @@ bool TFrmBacktest::Open(const TfrmNeuralNetExtend& workspace) {
 
 // ---- Parameters ------------------------------------------------------------------------------------
 
+// A parameter text or selection is stored, and the view told, only when it really changes.
+void TFrmBacktest::SetText(std::string& field, const std::string& text) {
+    if (text == field) return;
+    field = text;
+    Changed();
+}
+
+void TFrmBacktest::SetIndex(int& field, int index, std::size_t count) {
+    if (index < 0 || index >= static_cast<int>(count) || index == field) return;
+    field = index;
+    Changed();
+}
+
 void TFrmBacktest::SetBarsEdit(const std::string& text) {
-    if (text == Bars_) return;
-    Bars_ = text;
-    Changed();
+    SetText(Bars_, text);
 }
-
 void TFrmBacktest::SetHoldEdit(const std::string& text) {
-    if (text == Hold_) return;
-    Hold_ = text;
-    Changed();
+    SetText(Hold_, text);
 }
-
 void TFrmBacktest::SetHorizonComboBox(int index) {
-    if (index < 0 || index >= static_cast<int>(HorizonItems.size()) || index == Horizon_) return;
-    Horizon_ = index;
-    Changed();
+    SetIndex(Horizon_, index, HorizonItems.size());
 }
-
 void TFrmBacktest::SetDecimalComboBox(int index) {
-    if (index < 0 || index >= static_cast<int>(DecimalItems.size()) || index == DecimalIndex_) return;
-    DecimalIndex_ = index;
-    Changed();
+    SetIndex(DecimalIndex_, index, DecimalItems.size());
 }
-
 void TFrmBacktest::SetStopLossEdit(const std::string& text) {
-    if (text == StopLoss_) return;
-    StopLoss_ = text;
-    Changed();
+    SetText(StopLoss_, text);
 }
-
 void TFrmBacktest::SetTakeProfitEdit(const std::string& text) {
-    if (text == TakeProfit_) return;
-    TakeProfit_ = text;
-    Changed();
+    SetText(TakeProfit_, text);
 }
-
 void TFrmBacktest::SetSeedEdit(const std::string& text) {
-    if (text == Seed_) return;
-    Seed_ = text;
-    Changed();
+    SetText(Seed_, text);
 }
 
 TBacktestSettings TFrmBacktest::Settings() const {

@@ -140,6 +140,8 @@ public:
 
 private:
     void Changed();
+    void SetText(std::string& field, const std::string& text);
+    void SetIndex(int& field, int index, std::size_t count);
     void Report(std::function<void()> report);
     void JobProgress(std::uint64_t run, const TBacktestProgress& progress);
     // A failed run throws its error after the state has changed, as a command would.
