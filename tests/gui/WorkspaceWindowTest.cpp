@@ -19,25 +19,16 @@
 
 #include <functional>
 
+#include "support/StandardWorkspace.h"
+
 using namespace kestrova;
 using namespace kestrova::gui;
 
 namespace {
 
-const char* const ShortPrices[10] = {"1.33580", "1.33550", "1.33580", "1.33570", "1.33575",
-                                     "1.33565", "1.33570", "1.33570", "1.33569", "1.33568"};
-const char* const LongPrices[10] = {"1.3100", "1.3350", "1.3200", "1.3450", "1.3300",
-                                    "1.3550", "1.3400", "1.3650", "1.3500", "1.3700"};
-
-// A prompt that runs a step of the test each time the calculation lets events through.
-class TEventPrompt : public TScriptedPrompt {
-public:
-    std::function<void()> OnEvents;
-    void ProcessEvents() override {
-        TScriptedPrompt::ProcessEvents();
-        if (OnEvents) OnEvents();
-    }
-};
+const auto& ShortPrices = test::StandardShortPrices;
+const auto& LongPrices = test::StandardLongPrices;
+using test::TEventPrompt;
 
 template <typename T> T* Child(QWidget& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));
