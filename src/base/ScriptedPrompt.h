@@ -22,7 +22,7 @@ public:
     };
 
     // Queued answers.
-    std::deque<TMsgResult> Answers;                   // message boxes with Yes/No (default No)
+    std::deque<TMsgResult> Answers; // questions (default No, and Discard for Save/Discard/Cancel)
     std::deque<std::optional<std::string>> FileNames; // open and save dialogs (default: cancelled)
     std::deque<std::optional<std::string>> Inputs;    // input boxes (default: Cancel)
     // Answer given to every input box once the queue is empty (kestrova-cli --column).

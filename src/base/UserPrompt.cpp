@@ -8,7 +8,9 @@ namespace {
 class TSilentPrompt final : public IUserPrompt {
 public:
     TMsgResult MessageBox(const std::string&, const std::string&, TMsgIcon, TMsgButtons buttons) override {
-        return buttons == TMsgButtons::YesNo ? TMsgResult::No : TMsgResult::OK;
+        return buttons == TMsgButtons::YesNo               ? TMsgResult::No
+               : buttons == TMsgButtons::SaveDiscardCancel ? TMsgResult::Discard
+                                                           : TMsgResult::OK;
     }
     std::optional<std::string> OpenFile(const std::vector<TFileFilter>&) override { return std::nullopt; }
     std::optional<std::string> SaveFile(const std::vector<TFileFilter>&, bool) override {
@@ -49,6 +51,10 @@ void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon i
 
 bool AskYesNo(const std::string& caption, const std::string& text, TMsgIcon icon) {
     return Prompt().MessageBox(caption, text, icon, TMsgButtons::YesNo) == TMsgResult::Yes;
+}
+
+TMsgResult AskSaveDiscardCancel(const std::string& caption, const std::string& text) {
+    return Prompt().MessageBox(caption, text, TMsgIcon::Question, TMsgButtons::SaveDiscardCancel);
 }
 
 } // namespace kestrova

@@ -11,8 +11,9 @@
 namespace kestrova {
 
 enum class TMsgIcon { Error, Information, Warning, Question };
-enum class TMsgButtons { OK, YesNo };
-enum class TMsgResult { OK, Yes, No };
+// SaveDiscardCancel: the question before work that is not saved is closed.
+enum class TMsgButtons { OK, YesNo, SaveDiscardCancel };
+enum class TMsgResult { OK, Yes, No, Save, Discard, Cancel };
 
 // One entry of a file dialog's type list: "CSV (Metatrader)" with "*.CSV".
 struct TFileFilter {
@@ -49,5 +50,7 @@ void SetPrompt(IUserPrompt* prompt);
 // Short forms used by the windows.
 void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon);
 bool AskYesNo(const std::string& caption, const std::string& text, TMsgIcon icon);
+// Save, Discard or Cancel.
+TMsgResult AskSaveDiscardCancel(const std::string& caption, const std::string& text);
 
 } // namespace kestrova

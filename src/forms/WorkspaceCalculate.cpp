@@ -126,7 +126,7 @@ bool TWorkspaceLogic::RefuseWhileCalculating() {
 void TWorkspaceLogic::Calculate() {
     if (RefuseWhileCalculating()) return;
     if (!NotCalculated_) {
-        ShowMessage("Information", "Signal was allready calculated for this data", TMsgIcon::Information);
+        ShowMessage("Information", "Signal was already calculated for this data", TMsgIcon::Information);
         return;
     }
     const int stopLoss = ParseInteger(StopLossText_);
@@ -151,6 +151,8 @@ void TWorkspaceLogic::Calculate() {
     }
     ClientSize = {1000, 649};
     NotCalculated_ = false;
+    UnsavedResults_ = true;
+    NoteIncompleteRow();
     Changed();
 }
 

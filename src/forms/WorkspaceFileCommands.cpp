@@ -46,19 +46,20 @@ void RestoreColumn(TResultColumn& column, bool noData, TSignalKind kind, bool ha
 
 } // namespace
 
-void TWorkspaceLogic::Save() {
-    if (RefuseWhileCalculating()) return;
+bool TWorkspaceLogic::Save() {
+    if (RefuseWhileCalculating()) return false;
     if (!RowComplete(*this, 1) && !RowComplete(*this, 11)) {
         ShowMessage("Save information", "Please input or load the data before saving file",
                     TMsgIcon::Information);
-        return;
+        return false;
     }
     std::optional<std::string> chosen = Prompt().SaveFile({{"SAV (Kestrova)", {"*.SAV"}}}, true);
-    if (!chosen) return;
+    if (!chosen) return false;
     std::string fileName = *chosen;
     // A name typed without an extension gets the one the open command needs to find it again.
     if (ExtensionOf(fileName).empty()) fileName += ".SAV";
     WriteWorkspaceFile(fileName);
+    return true;
 }
 
 TWorkspaceDocument TWorkspaceLogic::Document() const {
@@ -95,6 +96,7 @@ void TWorkspaceLogic::WriteWorkspaceFile(const std::string& fileName) {
     ShortTermNoData_ = document.ShortTermNoData;
     LongTermNoData_ = document.LongTermNoData;
     WriteWorkspaceDocument(document, fileName);
+    UnsavedResults_ = false;
     Caption = "Calculate - " + FileNameOf(fileName);
     Changed();
 }
@@ -142,6 +144,7 @@ void TWorkspaceLogic::ShowDocument(const TWorkspaceDocument& d) {
     ShortTermNoData_ = d.ShortTermNoData;
     LongTermNoData_ = d.LongTermNoData;
     NotCalculated_ = d.NotCalculated;
+    UnsavedResults_ = false;
 
     if (!NotCalculated_) {
         ClientSize = {1000, 649};

@@ -74,6 +74,7 @@ void TWorkspaceLogic::ImportPriceFile() {
     ModeSelectorPos = FromFileModeSelectorPos;
     Caption = "Calculate - " + FileNameOf(fileName);
     LongTermSource_.Clear();
+    DropStaleResults();
 
     const std::string extension = UpperCaseAscii(ExtensionOf(fileName));
     if (extension == ".SAV") {

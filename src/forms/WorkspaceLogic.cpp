@@ -66,6 +66,7 @@ void TWorkspaceLogic::SetLongAddText(const std::string& text) {
 void TWorkspaceLogic::SetTimeFrame(int index) {
     if (index < 0 || index >= TimeFrameCount || index == TimeFrame_ || RefuseWhileCalculating()) return;
     TimeFrame_ = index;
+    DropStaleResults();
     ApplyTimeFrame();
 }
 
@@ -84,18 +85,21 @@ void TWorkspaceLogic::SetMarket(int index) {
 void TWorkspaceLogic::SetDecimalsIndex(int index) {
     if (index < 0 || index >= DecimalsItemCount || index == DecimalsIndex_ || RefuseWhileCalculating()) return;
     DecimalsIndex_ = index;
+    DropStaleResults();
     ApplyDecimals();
 }
 
 void TWorkspaceLogic::SetStopLossText(const std::string& text) {
     if (StopLossText_ == text || RefuseWhileCalculating()) return;
     StopLossText_ = text;
+    DropStaleResults();
     Changed();
 }
 
 void TWorkspaceLogic::SetTakeProfitText(const std::string& text) {
     if (TakeProfitText_ == text || RefuseWhileCalculating()) return;
     TakeProfitText_ = text;
+    DropStaleResults();
     Changed();
 }
 
@@ -124,15 +128,54 @@ void TWorkspaceLogic::Initialize() {
 
 bool TWorkspaceLogic::Close() {
     if (Calculating_) return false;
-    if (!NotCalculated_ && AskYesNo("Information", "Do you want yo save data?", TMsgIcon::Information))
-        Save();
-    return true;
+    if (!UnsavedResults_) return true;
+    switch (AskSaveDiscardCancel("Information", "Do you want to save data?")) {
+    case TMsgResult::Save:
+        return Save();
+    case TMsgResult::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TWorkspaceLogic::DropStaleResults() {
+    const bool shown = ShortColumn.SignalVisible || LongColumn.SignalVisible || !NotCalculated_;
+    NotCalculated_ = true;
+    UnsavedResults_ = false;
+    if (shown && !Calculating_) ResetResults();
+}
+
+void TWorkspaceLogic::NoteIncompleteRow() {
+    IncompleteRowNotice = {};
+    for (const bool shortRow : {true, false}) {
+        const int first = shortRow ? 1 : 11;
+        int empty = 0, firstEmpty = 0;
+        for (int i = first; i < first + 10; ++i)
+            if (PriceText(i).empty()) {
+                ++empty;
+                if (firstEmpty == 0) firstEmpty = i;
+            }
+        if (empty == 0) continue;
+        // In "From File" mode the long row is hidden and filled from the file.
+        if (!shortRow && Mode_ == ModeFromFile) continue;
+        const std::string row = shortRow ? "short-term" : "long-term";
+        IncompleteRowNotice.Field = firstEmpty;
+        IncompleteRowNotice.Title = shortRow ? "Short-term row incomplete" : "Long-term row incomplete";
+        IncompleteRowNotice.Text =
+            empty == 10 ? "The " + row + " row is empty, so its signal was not calculated."
+                        : "Price " + FormatInt(firstEmpty - first + 1) + " of the " + row + " row is empty (" +
+                              FormatInt(empty) + " of 10), so its signal was not calculated.";
+        return;
+    }
 }
 
 // ---- Price rows ---------------------------------------------------------------------------------
 
 void TWorkspaceLogic::PriceChanged() {
     NotCalculated_ = true;
+    UnsavedResults_ = false;
+    IncompleteRowNotice = {};
 }
 
 void TWorkspaceLogic::AddShortPrice() {

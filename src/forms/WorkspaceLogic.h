@@ -129,6 +129,14 @@ public:
     int ProgressPosition = 0;
     int ProgressMax = 10000;
     int BalloonTag = -1; // help balloon on show (0..7), -1 none
+    // Said after Calculate when a row was incomplete: the balloon at the row's first empty field.
+    struct TRowNotice {
+        int Field = 0; // 1..20, 0: none on show
+        std::string Title;
+        std::string Text;
+        bool operator==(const TRowNotice&) const = default;
+    };
+    TRowNotice IncompleteRowNotice;
     TPoint ClientSize{1000, 649};
 
     // True while Calculate runs; commands that would disturb it are refused meanwhile.
@@ -147,7 +155,8 @@ public:
     void ApplyMarket();
     void ApplyLongTermMode();
     void Load();
-    void Save();
+    // Asks for a file name and writes the workspace; false when nothing was written.
+    bool Save();
     void Calculate();
     void CalculateShortTermSignal();
     void CalculateLongTermSignal();
@@ -156,10 +165,13 @@ public:
     void ShowOptions();        // Options
     void ShowHelp();        // Help file
     void ShowHelpBalloon(int tag); // help balloon of the picture with this tag
-    // The user closes this window: asks "Do you want yo save data?" when calculated. The window
-    // always closes afterwards (returns true), except while a calculation runs (returns false).
-    // A save that fails throws, and the window stays open with its results.
+    // The user closes this window: with results that are not saved it asks "Do you want to save
+    // data?" (Save, Discard, Cancel). True when the window may close: not while a calculation
+    // runs, nor on Cancel or a save dialog cancelled. A save that fails throws, and the window
+    // stays open with its results.
     bool Close();
+    // Results calculated since the workspace was last saved or opened.
+    bool HasUnsavedResults() const { return UnsavedResults_; }
 
     // ---- Result area ----------------------------------------------------------------------
     void ResetResults();
@@ -201,6 +213,11 @@ private:
     // Teaches the horizon's network on its series, predicts the next price and shows the signal.
     void TeachAndShow(const THorizonSetup& horizon, const THorizonInputs& inputs, const TVector& series);
     void Changed();
+    // The results on show were made with other parameters or prices: they go, and Calculate runs
+    // again.
+    void DropStaleResults();
+    // The notice for the first row that is not complete, if any.
+    void NoteIncompleteRow();
     // Both rows from the last ten source lines, then the long-term prices and the chart from the
     // last fifty. A conversion error stops it where it happens.
     void FillFromSource();
@@ -250,6 +267,7 @@ private:
     std::string TakeProfitText_;
     int Mode_ = ModeManual;
     bool Calculating_ = false;
+    bool UnsavedResults_ = false;
 };
 
 } // namespace kestrova

@@ -2,6 +2,7 @@
 
 #include "forms/ScreenResolution.h"
 #include "base/AppPaths.h"
+#include "base/NumberText.h"
 #include "base/UserPrompt.h"
 #include "gui/AboutBox.h"
 #include "gui/Artwork.h"
@@ -309,6 +310,31 @@ void TForm1::Copyrights1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // One question for every workspace whose results are not saved; Cancel keeps the program open.
+    std::vector<TWorkspaceCommands*> unsaved;
+    for (QWidget* w : Workspaces())
+        if (auto* workspace = dynamic_cast<TWorkspaceCommands*>(w); workspace && workspace->HasUnsavedResults())
+            unsaved.push_back(workspace);
+    if (!unsaved.empty()) {
+        const std::string text =
+            unsaved.size() == 1 ? std::string("A workspace has results that are not saved. Do you want to save data?")
+                                : FormatInt(static_cast<long long>(unsaved.size())) +
+                                      " workspaces have results that are not saved. Do you want to save data?";
+        switch (AskSaveDiscardCancel("Information", text)) {
+        case TMsgResult::Save:
+            for (TWorkspaceCommands* workspace : unsaved)
+                if (!workspace->SaveResults()) {
+                    event->ignore();
+                    return;
+                }
+            break;
+        case TMsgResult::Discard:
+            break;
+        default:
+            event->ignore();
+            return;
+        }
+    }
     Closing_ = true;
     event->accept();
     emit Closed();

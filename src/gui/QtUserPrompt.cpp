@@ -87,6 +87,15 @@ TMsgResult TQtUserPrompt::MessageBox(const std::string& caption, const std::stri
         box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes ? TMsgResult::Yes : TMsgResult::No;
     }
+    if (buttons == TMsgButtons::SaveDiscardCancel) {
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        const int answer = box.exec();
+        return answer == QMessageBox::Save      ? TMsgResult::Save
+               : answer == QMessageBox::Discard ? TMsgResult::Discard
+                                                : TMsgResult::Cancel;
+    }
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return TMsgResult::OK;

@@ -1,5 +1,6 @@
 // What the main window asks of a workspace window: the file and clear commands it passes on to
-// the active workspace, and re-reading the stored options after the options dialog.
+// the active workspace, re-reading the stored options after the options dialog, and its unsaved
+// results when the program ends.
 #pragma once
 
 namespace kestrova::gui {
@@ -11,6 +12,9 @@ public:
     virtual void Save() = 0;
     virtual void ClearAll() = 0;
     virtual void ApplyTimeFrame() = 0;
+    virtual bool HasUnsavedResults() const = 0;
+    // Saves through the save dialog; false when nothing was saved (cancelled or failed).
+    virtual bool SaveResults() = 0;
 };
 
 } // namespace kestrova::gui

@@ -381,6 +381,13 @@ void TWorkspaceWindow::Load() {
     Logic_.Load();
 }
 
+bool TWorkspaceWindow::SaveResults() {
+    bool saved = false;
+    RunCommand([&] { saved = Logic_.Save(); });
+    Refresh();
+    return saved;
+}
+
 void TWorkspaceWindow::Save() {
     Logic_.Save();
 }

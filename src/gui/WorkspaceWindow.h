@@ -38,6 +38,8 @@ public:
     // The main window's commands for the active workspace.
     void Load() override;
     void Save() override;
+    bool HasUnsavedResults() const override { return Logic_.HasUnsavedResults(); }
+    bool SaveResults() override;
     void ClearAll() override;
     void ApplyTimeFrame() override;
 

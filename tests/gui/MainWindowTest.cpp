@@ -43,7 +43,14 @@ public:
     }
     void ClearAll() override { Record("Clear"); }
     void ApplyTimeFrame() override { Record("TimeFrame"); }
+    bool HasUnsavedResults() const override { return Unsaved; }
+    bool SaveResults() override {
+        Record("SaveResults");
+        return SaveSucceeds;
+    }
     bool FailSave = false;
+    bool Unsaved = false;
+    bool SaveSucceeds = true;
 
 private:
     void Record(const char* what) { *Log_ << QString("%1:%2").arg(what).arg(Id_); }

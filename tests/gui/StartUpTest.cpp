@@ -199,7 +199,7 @@ private slots:
         QVERIFY(!open->isEnabled());
     }
 
-    void closingTheProgramAsksNothingClosingAWorkspaceAsks() {
+    void closingAWorkspaceAsksAndTheProgramAsksOnceForAllThatAreNotSaved() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
         TFixedSeed seed(2);
@@ -213,16 +213,27 @@ private slots:
         }
         prompt.Shown.clear();
 
-        prompt.Answers.push_back(TMsgResult::No);
+        prompt.Answers.push_back(TMsgResult::Discard);
         windows.Form1->MdiArea()->subWindowList(QMdiArea::CreationOrder)[1]->close();
         QTest::qWait(1);
         QCOMPARE(windows.Form1->Workspaces().size(), 1);
-        QCOMPARE(prompt.Messages(), std::vector<std::string>{"Do you want yo save data?"});
+        QCOMPARE(prompt.Messages(), std::vector<std::string>{"Do you want to save data?"});
+
+        // Quitting asks once for the workspaces left; Cancel keeps the program and its work.
+        prompt.Shown.clear();
+        prompt.Answers.push_back(TMsgResult::Cancel);
+        QVERIFY(!windows.Form1->close());
+        QVERIFY(!windows.Form1->IsClosing());
+        QCOMPARE(windows.Form1->Workspaces().size(), 1);
+        QCOMPARE(prompt.Messages(),
+                 std::vector<std::string>{"A workspace has results that are not saved. Do you want to save data?"});
+        QCOMPARE(prompt.Shown[0].Buttons, TMsgButtons::SaveDiscardCancel);
 
         prompt.Shown.clear();
+        prompt.Answers.push_back(TMsgResult::Discard);
         QVERIFY(windows.Form1->close());
         QVERIFY(windows.Form1->IsClosing());
-        QVERIFY(prompt.Shown.empty());
+        QCOMPARE(prompt.Shown.size(), std::size_t(1)); // no second question from the workspace
     }
 };
 

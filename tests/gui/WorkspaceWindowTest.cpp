@@ -310,7 +310,7 @@ private slots:
         CheckChart(w, "LongChart", ws.LongChart(), TChartKind::LongTerm, ws.LongSignalKind());
 
         Click(w, "CalculateButton"); // nothing new to calculate
-        QCOMPARE(prompt.LastMessage(), std::string("Signal was allready calculated for this data"));
+        QCOMPARE(prompt.LastMessage(), std::string("Signal was already calculated for this data"));
         QTest::keyClick(PriceText(w, 3), Qt::Key_Backspace); // a changed price can be calculated again
         QVERIFY(ws.NotCalculated());
         Click(w, "ClearButton");
@@ -433,11 +433,13 @@ private slots:
         w.show();
         TypePrices(w);
         Click(w, "CalculateButton");
-        prompt.Answers.push_back(TMsgResult::No);
+        prompt.Answers.push_back(TMsgResult::Cancel);
+        QVERIFY(!w.close()); // Cancel keeps the window and its results
+        prompt.Answers.push_back(TMsgResult::Discard);
         QVERIFY(w.close());
-        QCOMPARE(prompt.Shown.size(), std::size_t(1));
-        QCOMPARE(prompt.Shown[0].Text, std::string("Do you want yo save data?"));
-        QCOMPARE(prompt.Shown[0].Buttons, TMsgButtons::YesNo);
+        QCOMPARE(prompt.Shown.size(), std::size_t(2));
+        QCOMPARE(prompt.Shown[0].Text, std::string("Do you want to save data?"));
+        QCOMPARE(prompt.Shown[0].Buttons, TMsgButtons::SaveDiscardCancel);
     }
 
     void helpPicturesOpenTheirBalloons() {

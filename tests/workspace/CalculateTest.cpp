@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "forms/ToolLinks.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -183,28 +184,54 @@ TEST_F(CalculateTest, ASampleFileOfAnotherProcessIsNeitherReadNorRemoved) {
     EXPECT_EQ(ReadFile(Dir.File("1.txt")), theirs);
 }
 
-TEST_F(CalculateTest, ASecondCalculateIsRefusedUntilAPriceChanges) {
+TEST_F(CalculateTest, ASecondCalculateIsRefusedUntilThePricesOrParametersChange) {
     TFixedSeed seed(3);
     TWorkspaceLogic ws;
     FillRows(ws, false);
     ws.Calculate();
     const TShown before = ShownOf(ws);
     const int events = Prompt.ProcessEventsCalls;
-    ws.SetStopLossText("45");
     ws.Calculate();
     ASSERT_EQ(Prompt.Shown.size(), 1u);
     EXPECT_EQ(Prompt.Shown[0].Caption, "Information");
-    EXPECT_EQ(Prompt.Shown[0].Text, "Signal was allready calculated for this data");
+    EXPECT_EQ(Prompt.Shown[0].Text, "Signal was already calculated for this data");
     EXPECT_EQ(Prompt.Shown[0].Icon, TMsgIcon::Information);
     EXPECT_EQ(ShownOf(ws), before);
     EXPECT_EQ(Prompt.ProcessEventsCalls, events);
-    EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 30);
 
     ws.SetPriceText(1, "1.33581");
     ws.Calculate();
     EXPECT_FALSE(ws.NotCalculated());
     EXPECT_EQ(Prompt.ProcessEventsCalls, events + 10000);
-    EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 45);
+}
+
+// Levels made with other distances, decimals or time frame no longer belong to what is on show:
+// they go at once, and Calculate runs again.
+TEST_F(CalculateTest, ChangedParametersDropTheResultsAndCalculateRunsAgain) {
+    const std::function<void(TWorkspaceLogic&)> changes[] = {
+        [](TWorkspaceLogic& ws) { ws.SetStopLossText("45"); },
+        [](TWorkspaceLogic& ws) { ws.SetTakeProfitText("45"); },
+        [](TWorkspaceLogic& ws) { ws.SetDecimalsIndex(2); },
+        [](TWorkspaceLogic& ws) { ws.SetTimeFrame(3); },
+    };
+    for (std::size_t c = 0; c < std::size(changes); ++c) {
+        SCOPED_TRACE(c);
+        TFixedSeed seed(3);
+        TWorkspaceLogic ws;
+        FillRows(ws, false);
+        ws.Calculate();
+        ASSERT_TRUE(ws.ShortColumn.SignalVisible);
+        changes[c](ws);
+        EXPECT_TRUE(ws.NotCalculated());
+        EXPECT_FALSE(ws.HasUnsavedResults());
+        EXPECT_FALSE(ws.ShortColumn.SignalVisible || ws.ShortColumn.ChartVisible);
+        EXPECT_EQ(ws.StopLossShortText() + ws.TakeProfitShortText() + ws.ShortProbabilityText(), "");
+        const int events = Prompt.ProcessEventsCalls;
+        ws.Calculate();
+        EXPECT_EQ(Prompt.ProcessEventsCalls, events + 10000);
+        EXPECT_TRUE(ws.ShortColumn.SignalVisible);
+    }
+    EXPECT_TRUE(Prompt.Shown.empty());
 }
 
 TEST_F(CalculateTest, IncompleteRowsLeaveTheirColumnsEmpty) {
@@ -229,6 +256,32 @@ TEST_F(CalculateTest, IncompleteRowsLeaveTheirColumnsEmpty) {
     EXPECT_TRUE(shortOnly.ShortColumn.SignalVisible);
     EXPECT_FALSE(shortOnly.LongColumn.SignalVisible);
     EXPECT_EQ(shortOnly.LongProbabilityText(), "");
+}
+
+// Calculate says which row it left out, at the row's first empty price.
+TEST_F(CalculateTest, AnIncompleteRowIsNamedAtItsFirstEmptyPrice) {
+    TWorkspaceLogic ws;
+    FillRows(ws);
+    ws.SetLongPrice(3, "");
+    ws.SetLongPrice(7, "");
+    TFixedSeed seed(5);
+    ws.Calculate();
+    EXPECT_EQ(ws.IncompleteRowNotice.Field, 14);
+    EXPECT_EQ(ws.IncompleteRowNotice.Title, "Long-term row incomplete");
+    EXPECT_EQ(ws.IncompleteRowNotice.Text,
+              "Price 4 of the long-term row is empty (2 of 10), so its signal was not calculated.");
+    ws.SetLongPrice(3, "1.2");
+    EXPECT_EQ(ws.IncompleteRowNotice.Field, 0); // any price change takes it away
+
+    TWorkspaceLogic empty;
+    empty.Calculate();
+    EXPECT_EQ(empty.IncompleteRowNotice.Field, 1);
+    EXPECT_EQ(empty.IncompleteRowNotice.Text, "The short-term row is empty, so its signal was not calculated.");
+
+    TWorkspaceLogic complete;
+    FillRows(complete);
+    complete.Calculate();
+    EXPECT_EQ(complete.IncompleteRowNotice.Field, 0);
 }
 
 TEST_F(CalculateTest, APipTextThatIsNoNumberChangesNothing) {

@@ -204,7 +204,7 @@ TEST_F(WorkspaceFileTest, CalculatedWorkspaceReopensWithItsResults) {
 
     // Calculated: Calculate is refused until a price changes.
     ws.Calculate();
-    EXPECT_EQ(Prompt.LastMessage(), "Signal was allready calculated for this data");
+    EXPECT_EQ(Prompt.LastMessage(), "Signal was already calculated for this data");
     ws.SetPriceText(3, "1.3");
     EXPECT_TRUE(ws.NotCalculated());
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestrova;
+using kestrova::test::FileExists;
 using kestrova::test::ReadFile;
 using kestrova::test::TTempDir;
 
@@ -236,27 +237,44 @@ TEST_F(WorkspaceTest, MarketDecidesWhetherTheCurrencyIsShown) {
     EXPECT_EQ(ws.Market(), 0);
 }
 
-TEST_F(WorkspaceTest, ClosingAsksToSaveOnlyWhenCalculated) {
+TEST_F(WorkspaceTest, ClosingAsksToSaveOnlyResultsThatAreNotSaved) {
     TWorkspaceLogic ws;
+    EXPECT_TRUE(ws.Close());
+    MarkCalculated(ws); // results read from a workspace file are saved already
     EXPECT_TRUE(ws.Close());
     EXPECT_TRUE(Prompt.Shown.empty());
 
-    MarkCalculated(ws);
-    Prompt.Answers.push_back(TMsgResult::No);
-    EXPECT_TRUE(ws.Close());
-    ASSERT_EQ(Prompt.Shown.size(), 1u);
-    EXPECT_EQ(Prompt.Shown[0].Caption, "Information");
-    EXPECT_EQ(Prompt.Shown[0].Text, "Do you want yo save data?");
-    EXPECT_EQ(Prompt.Shown[0].Buttons, TMsgButtons::YesNo);
-
-    // Yes runs Save; cancelling its dialog still closes.
     FillShortRow(ws);
-    MarkCalculated(ws);
+    ws.Calculate();
+    ASSERT_TRUE(ws.HasUnsavedResults());
+    struct TCase {
+        TMsgResult Answer;
+        std::optional<std::string> File; // the save dialog's answer
+        bool Closes;
+    };
+    const TCase cases[] = {
+        {TMsgResult::Cancel, std::nullopt, false},
+        {TMsgResult::Save, std::nullopt, false}, // the save dialog cancelled: the work stays
+        {TMsgResult::Discard, std::nullopt, true},
+        {TMsgResult::Save, Dir.File("closing.SAV"), true},
+    };
+    for (const TCase& c : cases) {
+        Prompt.Shown.clear();
+        Prompt.Answers.push_back(c.Answer);
+        Prompt.FileNames.push_back(c.File);
+        EXPECT_EQ(ws.Close(), c.Closes);
+        ASSERT_GE(Prompt.Shown.size(), 1u);
+        EXPECT_EQ(Prompt.Shown[0].Caption, "Information");
+        EXPECT_EQ(Prompt.Shown[0].Text, "Do you want to save data?");
+        EXPECT_EQ(Prompt.Shown[0].Buttons, TMsgButtons::SaveDiscardCancel);
+        EXPECT_EQ(Prompt.Shown.size(), c.Answer == TMsgResult::Save ? 2u : 1u);
+        Prompt.FileNames.clear();
+    }
+    EXPECT_TRUE(FileExists(Dir.File("closing.SAV")));
+    EXPECT_FALSE(ws.HasUnsavedResults());
     Prompt.Shown.clear();
-    Prompt.Answers.push_back(TMsgResult::Yes);
     EXPECT_TRUE(ws.Close());
-    ASSERT_EQ(Prompt.Shown.size(), 2u);
-    EXPECT_EQ(Prompt.Shown[1].Kind, "save");
+    EXPECT_TRUE(Prompt.Shown.empty());
 }
 
 TEST_F(WorkspaceTest, ResultAreaShowsAndEmptiesAColumn) {
