@@ -7,7 +7,9 @@
 
 #include "cli/CliCommand.h"
 #include "cli/LoadFile.h"
+#include "cli/OutputFile.h"
 
+#include "base/Errors.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
 #include "signal/SignalScores.h"
@@ -130,6 +132,10 @@ void PrintTable(const TfrmNeuralNetExtend& ws) {
 }
 
 int RunSignal(const TSignalOptions& o) {
+    if (o.Save) {
+        if (*o.Save == "-") throw CLI::ValidationError("--save", "a workspace file is written to a file, not to -");
+        CheckOutputFile(*o.Save);
+    }
     TScriptedPrompt prompt;
     if (o.Seed) SetFixedSeed(*o.Seed);
     TfrmNeuralNetExtend ws;
@@ -145,12 +151,24 @@ int RunSignal(const TSignalOptions& o) {
         FillPrices(ws, o);
     }
     if (ws.FNotCalculated) ws.CalculateButtonClick();
-    if (o.Save) ws.WriteWorkspaceFile(*o.Save);
+    // The results are printed even when the workspace file cannot be written at the end.
+    std::optional<std::string> saveFailure;
+    if (o.Save) {
+        try {
+            ws.WriteWorkspaceFile(*o.Save);
+        } catch (const EKestrovaError& e) {
+            saveFailure = e.what();
+        }
+    }
     if (o.Json) {
         PrintJson({{"short", HorizonJson(ViewOf(ws, THorizon::Short))},
                    {"long", HorizonJson(ViewOf(ws, THorizon::Long))}});
     } else {
         PrintTable(ws);
+    }
+    if (saveFailure) {
+        std::cerr << *saveFailure << "\n";
+        return ExitError;
     }
     return ExitOk;
 }
@@ -162,7 +180,7 @@ const TCommandRegistrar registrar(
         sub.add_option("--short", o->Short, "the ten short-term prices P1,...,P10, oldest first");
         sub.add_option("--long", o->Long, "the ten long-term prices (peaks and valleys), oldest first");
         AddParameterOptions(sub, o->Typed);
-        sub.add_option("--seed", o->Seed, "a fixed seed for every random draw, so that a run repeats");
+        sub.add_option("--seed", o->Seed, "a fixed seed for every random draw, so that a run repeats")->check(Seed());
         sub.add_flag("--json", o->Json, "print one JSON object");
         sub.add_option("file", o->File,
                        "a price export (CSV, XML, TXT) or workspace file (SAV) to load instead");
