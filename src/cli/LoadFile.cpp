@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/NumberText.h"
-#include "forms/PipDistances.h"
+#include "forms/InputLimits.h"
 #include "prices/PriceFileReaders.h"
 
 #include <charconv>

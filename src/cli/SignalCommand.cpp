@@ -10,9 +10,11 @@
 #include "cli/OutputFile.h"
 
 #include "base/Errors.h"
+#include "base/NumberText.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
 #include "signal/SignalScores.h"
+#include "forms/InputLimits.h"
 #include "forms/WorkspaceLogic.h"
 
 #include <charconv>
@@ -48,6 +50,11 @@ std::vector<std::string> SplitPrices(const std::string& list, const char* option
     }
     if (texts.size() != 10)
         throw CLI::ValidationError(option, "ten comma-separated prices are needed, oldest first");
+    // A price the calculation would overflow on is refused before any teaching; a text that is no
+    // number is left to the workspace's own conversion error.
+    for (const auto& text : texts)
+        if (const auto price = TryParsePrice(text))
+            if (std::string refusal = PriceRefusal(*price); !refusal.empty()) throw EKestrovaError(refusal);
     return texts;
 }
 

@@ -208,6 +208,10 @@ TEST_F(ExportsAndOutputCliTest, OptionsOutsideTheirLimitsAreRefusedNamingThem) {
         EXPECT_NE(r.Err.find(c.Limit), std::string::npos) << r.Err;
         EXPECT_TRUE(r.Out.empty()) << c.Args.back();
     }
+    const auto overflow = RunProcess(Cli, {"signal", "--short", "1e308,1,1,1,1,1,1,1,1,1", "--seed", "1"});
+    EXPECT_EQ(overflow.ExitCode, 1);
+    EXPECT_EQ(overflow.Err, "The price 1e+308 is beyond the largest the program computes with (1000000000).\n");
+    EXPECT_TRUE(overflow.Out.empty());
     const auto largest = RunProcess(Cli, {"signal", "--short", prices, "--seed", "18446744073709551615",
                                           "--stop-loss", "100000", "--take-profit", "1", "--json"});
     EXPECT_EQ(largest.ExitCode, 0) << largest.Err;

@@ -1,5 +1,6 @@
-#include "forms/PipDistances.h"
+#include "forms/InputLimits.h"
 
+#include <cmath>
 #include <fmt/format.h>
 
 namespace kestrova {
@@ -12,6 +13,11 @@ std::string PipDistanceRefusal(std::string_view name, long long pips) {
 std::string PipDistancesRefusal(long long stopLoss, long long takeProfit) {
     std::string refusal = PipDistanceRefusal("stop loss", stopLoss);
     return refusal.empty() ? PipDistanceRefusal("take profit", takeProfit) : refusal;
+}
+
+std::string PriceRefusal(double price) {
+    if (std::isfinite(price) && std::fabs(price) <= MaxPriceMagnitude) return {};
+    return fmt::format("The price {} is beyond the largest the program computes with ({}).", price, MaxPriceMagnitude);
 }
 
 } // namespace kestrova
