@@ -110,6 +110,8 @@ void LoadIntoWorkspace(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const s
         throw EShortPriceRow(std::string(e.what()) + "; --column N names the column to read");
     } catch (const EInOutError& e) {
         throw EInOutError(e.Code, std::string(e.what()) + ": " + file);
+    } catch (const EPriceColumnError&) {
+        throw;
     } catch (const EListError&) {
         const std::size_t rows = ws.FLongTermSource.Count();
         if (rows >= MinimumPriceRows) throw;

@@ -44,7 +44,7 @@ std::string_view TPriceColumn::Pick(const std::vector<std::string_view>& fields,
         }
         Column_ = ParseInteger(answer ? *answer : preset);
     }
-    if (Column_ < 0 || Column_ >= count) throw EListError(Column_);
+    if (Column_ < 0 || Column_ >= count) throw EPriceColumnError(Column_);
     return fields[static_cast<std::size_t>(Column_)];
 }
 

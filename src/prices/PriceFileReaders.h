@@ -29,6 +29,12 @@ public:
     using EKestrovaError::EKestrovaError;
 };
 
+// A column answer that names no field of the row: "List index out of bounds (%d)".
+class EPriceColumnError : public EListError {
+public:
+    using EListError::EListError;
+};
+
 // The fewest price rows a workspace fills its two rows from.
 inline constexpr std::size_t MinimumPriceRows = 10;
 
@@ -52,7 +58,7 @@ class TPriceColumn {
 public:
     TPriceColumn(int column, std::string fileName) : Column_(column), FileName_(std::move(fileName)) {}
     // The price field of a split row, line its number in the file (from 1). Throws EConvertError
-    // for an answer that is no integer, EListError for a column that names no field of the row,
+    // for an answer that is no integer, EPriceColumnError for a column that names no field of the row,
     // and EShortPriceRow when the prompt cannot ask.
     std::string_view Pick(const std::vector<std::string_view>& fields, std::size_t line);
     int Column() const { return Column_; }

@@ -111,6 +111,9 @@ TEST_F(ExportsAndOutputCliTest, AShortRowInTheMiddleStopsWithoutColumn) {
         EXPECT_EQ(r.Err, error) << args[0];
         EXPECT_TRUE(r.Out.empty()) << args[0];
     }
+    const auto noField = RunProcess(Cli, {"import", file, "--column", "9"});
+    EXPECT_EQ(noField.ExitCode, 1);
+    EXPECT_EQ(noField.Err, "List index out of bounds (9)\n"); // not taken for a short export
     const auto answered = RunProcess(Cli, {"import", file, "--column", "3", "--json"});
     ASSERT_EQ(answered.ExitCode, 0) << answered.Err;
     EXPECT_EQ(nlohmann::json::parse(answered.Out)["short_fields"][9], "1.2000"); // column 3 from row 7 on
