@@ -153,7 +153,7 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         throw EKestrovaError("A backtest needs a price export (CSV, XML or TXT): '" + o.File + "' is none.");
     if (o.Trades) CheckOutputFile(*o.Trades);
     TScriptedPrompt prompt;
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     TypeParameters(ws, o.Typed);
     try {
         LoadIntoWorkspace(ws, prompt, o.File, o.Column);
@@ -170,14 +170,14 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     settings.Long = o.Horizon != "short";
     settings.Seed = o.Seed;
     settings.Threads = o.Threads.value_or(0);
-    settings.Decimals = ws.FDecimals;
-    settings.StopLossPips = ParseInteger(ws.StopLossEdit());
-    settings.TakeProfitPips = ParseInteger(ws.TakeProfitEdit());
+    settings.Decimals = ws.Decimals();
+    settings.StopLossPips = ParseInteger(ws.StopLossText());
+    settings.TakeProfitPips = ParseInteger(ws.TakeProfitText());
 
     TProgressLine progress;
     TBacktestControl control;
     control.OnProgress = [&progress](int done, int total) { progress(done, total); };
-    const TBacktestResult result = RunBacktest(ws.FLongTermSource, settings, control);
+    const TBacktestResult result = RunBacktest(ws.LongTermSource(), settings, control);
 
     // The results are printed even when the trades file cannot be written at the end.
     const auto tradesFailure = o.Trades ? TryWriteOutputFile(*o.Trades, TradesCsv(result)) : std::nullopt;

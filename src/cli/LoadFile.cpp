@@ -56,11 +56,11 @@ void AddParameterOptions(CLI::App& sub, TTypedParameters& p) {
     sub.add_option("--take-profit", p.TakeProfit, "take-profit distance in pips")->check(PipDistance());
 }
 
-void TypeParameters(TfrmNeuralNetExtend& ws, const TTypedParameters& p) {
-    if (p.TimeFrame) ws.SetTimeFrameComboBox(*p.TimeFrame);
-    if (p.Decimals) ws.SetDecimalComboBox(*p.Decimals - 1);
-    if (p.StopLoss) ws.SetStopLossEdit(*p.StopLoss);
-    if (p.TakeProfit) ws.SetTakeProfitEdit(*p.TakeProfit);
+void TypeParameters(TWorkspaceLogic& ws, const TTypedParameters& p) {
+    if (p.TimeFrame) ws.SetTimeFrame(*p.TimeFrame);
+    if (p.Decimals) ws.SetDecimalsIndex(*p.Decimals - 1);
+    if (p.StopLoss) ws.SetStopLossText(*p.StopLoss);
+    if (p.TakeProfit) ws.SetTakeProfitText(*p.TakeProfit);
 }
 
 namespace {
@@ -97,7 +97,7 @@ private:
 
 } // namespace
 
-void LoadIntoWorkspace(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::string& file,
+void LoadIntoWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::string& file,
                        const std::optional<std::string>& column) {
     prompt.StandingInput = column;
     prompt.FileNames.push_back(file);
@@ -105,7 +105,7 @@ void LoadIntoWorkspace(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const s
     try {
         std::optional<TNoColumnPrompt> noColumn;
         if (!column) noColumn.emplace(prompt);
-        ws.LoadButtonClick();
+        ws.Load();
     } catch (const EShortPriceRow& e) {
         throw EShortPriceRow(std::string(e.what()) + "; --column N names the column to read");
     } catch (const EInOutError& e) {
@@ -113,7 +113,7 @@ void LoadIntoWorkspace(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const s
     } catch (const EPriceColumnError&) {
         throw;
     } catch (const EListError&) {
-        const std::size_t rows = ws.FLongTermSource.Count();
+        const std::size_t rows = ws.LongTermSource().Count();
         if (rows >= MinimumPriceRows) throw;
         throw ETooFewPriceRows(rows);
     }
