@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -111,7 +112,9 @@ public:
     std::string Get() {
         std::lock_guard<std::mutex> hold(Lock_);
         if (Path_.empty()) {
-            std::string pattern = Joined(Parent(), "kestrova-XXXXXX");
+            const std::string parent = Parent();
+            RemoveStaleFolders(parent);
+            std::string pattern = Joined(parent, "kestrova-" + std::to_string(getpid()) + "-XXXXXX");
             if (!mkdtemp(pattern.data())) throw EWriteError(pattern);
             Path_ = pattern;
             Owner_ = getpid();
@@ -130,6 +133,28 @@ public:
     }
 
 private:
+    // Private folders "kestrova-PID-XXXXXX" of this user's processes that no longer run (killed
+    // during a calculation) are removed before a new one is made beside them.
+    static void RemoveStaleFolders(const std::string& parent) {
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (!name.starts_with("kestrova-")) continue;
+            const std::string_view rest = std::string_view(name).substr(9);
+            const auto dash = rest.find('-');
+            if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6 ||
+                rest.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos || dash > 9)
+                continue;
+            const pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+            if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+            struct stat st {};
+            const std::string path = it->path().string();
+            if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+
     static std::string Parent() {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if (IsAbsolute(runtime) && CanWriteIn(runtime)) return runtime;

@@ -5,11 +5,12 @@
 
 #include "cli/CliCommand.h"
 #include "cli/LoadFile.h"
+#include "cli/OutputFile.h"
 
 #include "backtest/Backtest.h"
 #include "base/AppPaths.h"
-#include "base/IniFile.h"
 #include "base/NumberText.h"
+#include "prices/PriceFileReaders.h"
 
 #include <chrono>
 #include <cmath>
@@ -150,15 +151,15 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     const std::string extension = UpperExtension(o.File);
     if (extension != ".CSV" && extension != ".XML" && extension != ".TXT")
         throw EKestrovaError("A backtest needs a price export (CSV, XML or TXT): '" + o.File + "' is none.");
+    if (o.Trades) CheckOutputFile(*o.Trades);
     TScriptedPrompt prompt;
     TWorkspaceLogic ws;
     TypeParameters(ws, o.Typed);
     try {
         LoadIntoWorkspace(ws, prompt, o.File, o.Column);
-    } catch (const EListError&) {
+    } catch (const ETooFewPriceRows&) {
         // Fewer than ten prices: the history is read all the same, and the count of rows that can
         // be evaluated says what is wrong.
-        if (ws.LongTermSource().Count() >= 10) throw;
     }
     TypeParameters(ws, o.Typed);
 
@@ -178,11 +179,16 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     control.OnProgress = [&progress](int done, int total) { progress(done, total); };
     const TBacktestResult result = RunBacktest(ws.LongTermSource(), settings, control);
 
-    if (o.Trades) WriteFileAtomically(*o.Trades, TradesCsv(result));
+    // The results are printed even when the trades file cannot be written at the end.
+    const auto tradesFailure = o.Trades ? TryWriteOutputFile(*o.Trades, TradesCsv(result)) : std::nullopt;
     if (o.Json)
         PrintJson(ResultJson(result));
     else
         PrintTable(result, o.File);
+    if (tradesFailure) {
+        std::cerr << *tradesFailure << "\n";
+        return ExitError;
+    }
     return ExitOk;
 }
 
@@ -196,7 +202,7 @@ const TCommandRegistrar registrar(
         sub.add_option("--hold", o->Hold, "rows a trade is held at most")->check(CLI::PositiveNumber);
         sub.add_option("--horizon", o->Horizon, "short, long or both")
             ->check(CLI::IsMember({"short", "long", "both"}));
-        sub.add_option("--seed", o->Seed, "row t draws with seed S+t, so that a run repeats");
+        sub.add_option("--seed", o->Seed, "row t draws with seed S+t, so that a run repeats")->check(Seed());
         sub.add_option("--threads", o->Threads, "worker threads (default: one per core)")
             ->check(CLI::Range(1, 1024));
         AddParameterOptions(sub, o->Typed);

@@ -5,6 +5,7 @@
 #include "base/NumberText.h"
 #include "signal/Wavelets.h"
 
+#include <fmt/format.h>
 #include <iostream>
 #include <memory>
 
@@ -19,7 +20,24 @@ struct TDenoiseOptions {
     bool Json = false;
 };
 
+// The fewest values a decomposition over levels can take: every level halves the series, and
+// the last one still needs as many values as the filter (twice the order) less one.
+long long FewestValues(int order, int levels) {
+    if (levels <= 0) return 0;
+    long long needed = 2LL * order - 1;
+    for (int level = 1; level < levels; ++level)
+        needed = 2 * needed - 1;
+    return needed;
+}
+
 int RunDenoise(const TDenoiseOptions& options) {
+    const long long needed = FewestValues(options.Order, options.Levels);
+    if (static_cast<long long>(options.Values.size()) < needed)
+        throw CLI::ValidationError("--levels", fmt::format("{} level{} of order {} need{} at least {} values; {} {} given",
+                                                           options.Levels, options.Levels == 1 ? "" : "s",
+                                                           options.Order, options.Levels == 1 ? "s" : "", needed,
+                                                           options.Values.size(),
+                                                           options.Values.size() == 1 ? "was" : "were"));
     TVector signal;
     signal.reserve(options.Values.size());
     for (const auto& text : options.Values)
@@ -41,8 +59,12 @@ const TCommandRegistrar
     registrar("denoise", "Smooth a series with the Daubechies wavelet of an order over levels",
               [](CLI::App& sub) -> TCommandRunner {
                   auto options = std::make_shared<TDenoiseOptions>();
-                  sub.add_option("--order", options->Order, "wavelet order 1..10")->required();
-                  sub.add_option("--levels", options->Levels, "decomposition levels")->required();
+                  sub.add_option("--order", options->Order, "wavelet order 1..10")
+                      ->required()
+                      ->check(CLI::Range(1, 10));
+                  sub.add_option("--levels", options->Levels, "decomposition levels 0..30")
+                      ->required()
+                      ->check(CLI::Range(0, 30));
                   sub.add_flag("--json", options->Json, "print one JSON object");
                   sub.add_option("values", options->Values, "the series, oldest first")->required();
                   return [options] { return RunDenoise(*options); };

@@ -1,6 +1,15 @@
 #include "cli/LoadFile.h"
 
 #include "base/Errors.h"
+#include "base/NumberText.h"
+#include "forms/InputLimits.h"
+#include "prices/PriceFileReaders.h"
+
+#include <charconv>
+#include <cstdint>
+#include <fmt/format.h>
+#include <limits>
+#include <optional>
 
 namespace kestrova::cli {
 
@@ -9,11 +18,42 @@ void AddColumnOption(CLI::App& sub, std::optional<std::string>& column) {
                    "answer to the column prompt of an unusual export (the zero-based column of the price)");
 }
 
+CLI::Validator PipDistance() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            // Whole numbers as the workspace reads them ("12", " 12", "0x0C") must lie within the
+            // bounds; a text that is none fails as the workspace's conversion error.
+            const std::optional<int> pips = TryParseInteger(text);
+            if (!pips) {
+                if (!text.empty() && text.find_first_not_of(" +-0123456789") == std::string::npos)
+                    return fmt::format("'{}' is outside {}..{} pips", text, MinPipDistance, MaxPipDistance);
+                return {};
+            }
+            if (*pips < MinPipDistance || *pips > MaxPipDistance)
+                return fmt::format("{} is outside {}..{} pips", *pips, MinPipDistance, MaxPipDistance);
+            return {};
+        },
+        fmt::format("PIPS {}..{}", MinPipDistance, MaxPipDistance));
+}
+
+CLI::Validator Seed() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::uint64_t seed = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size())
+                return fmt::format("'{}' is no seed: a whole number from 0 to {} is needed", text,
+                                   std::numeric_limits<std::uint64_t>::max());
+            return {};
+        },
+        fmt::format("0..{}", std::numeric_limits<std::uint64_t>::max()));
+}
+
 void AddParameterOptions(CLI::App& sub, TTypedParameters& p) {
     sub.add_option("--decimals", p.Decimals, "decimals of the prices")->check(CLI::Range(1, 5));
     sub.add_option("--timeframe", p.TimeFrame, "time frame 0..6 (5 Min .. 1 Week)")->check(CLI::Range(0, 6));
-    sub.add_option("--stop-loss", p.StopLoss, "stop-loss distance in pips");
-    sub.add_option("--take-profit", p.TakeProfit, "take-profit distance in pips");
+    sub.add_option("--stop-loss", p.StopLoss, "stop-loss distance in pips")->check(PipDistance());
+    sub.add_option("--take-profit", p.TakeProfit, "take-profit distance in pips")->check(PipDistance());
 }
 
 void TypeParameters(TWorkspaceLogic& ws, const TTypedParameters& p) {
@@ -23,12 +63,60 @@ void TypeParameters(TWorkspaceLogic& ws, const TTypedParameters& p) {
     if (p.TakeProfit) ws.SetTakeProfitText(*p.TakeProfit);
 }
 
+namespace {
+
+// Without --column nobody can answer the column prompt: a row too short for the price column
+// ends the load with an error naming the row instead of reading another column.
+class TNoColumnPrompt : public IUserPrompt {
+public:
+    explicit TNoColumnPrompt(IUserPrompt& inner) : Inner_(inner) { SetPrompt(this); }
+    ~TNoColumnPrompt() override { SetPrompt(&Inner_); }
+    TNoColumnPrompt(const TNoColumnPrompt&) = delete;
+    TNoColumnPrompt& operator=(const TNoColumnPrompt&) = delete;
+
+    TMsgResult MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
+                          TMsgButtons buttons) override {
+        return Inner_.MessageBox(caption, text, icon, buttons);
+    }
+    std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override {
+        return Inner_.OpenFile(filters);
+    }
+    std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters, bool overwritePrompt) override {
+        return Inner_.SaveFile(filters, overwritePrompt);
+    }
+    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
+        throw EColumnNotAnswered();
+    }
+    void OpenWithDesktop(const std::string& target) override { Inner_.OpenWithDesktop(target); }
+    void ProcessEvents() override { Inner_.ProcessEvents(); }
+    void ShowError(const std::string& message) override { Inner_.ShowError(message); }
+
+private:
+    IUserPrompt& Inner_;
+};
+
+} // namespace
+
 void LoadIntoWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::string& file,
                        const std::optional<std::string>& column) {
     prompt.StandingInput = column;
     prompt.FileNames.push_back(file);
     const std::size_t shownBefore = prompt.Shown.size();
-    ws.Load();
+    try {
+        std::optional<TNoColumnPrompt> noColumn;
+        if (!column) noColumn.emplace(prompt);
+        ws.Load();
+    } catch (const EShortPriceRow& e) {
+        throw EShortPriceRow(std::string(e.what()) + "; --column N names the column to read");
+    } catch (const EInOutError& e) {
+        throw EInOutError(e.Code, std::string(e.what()) + ": " + file);
+    } catch (const EPriceColumnError&) {
+        throw;
+    } catch (const EListError&) {
+        const std::size_t rows = ws.LongTermSource().Count();
+        if (rows >= MinimumPriceRows) throw;
+        throw ETooFewPriceRows(rows);
+    }
     for (std::size_t i = shownBefore; i < prompt.Shown.size(); ++i)
         if (prompt.Shown[i].Kind == "message") throw EKestrovaError(prompt.Shown[i].Text);
 }

@@ -19,6 +19,12 @@ struct TTypedParameters {
     std::optional<std::string> TakeProfit;
 };
 
+// Checks of option texts, each refusal naming the bounds (wrong usage, exit 2): a pip distance
+// (a whole number within MinPipDistance..MaxPipDistance) and a seed (decimal digits, at most
+// 2^64 - 1; "-1" is refused rather than wrapped round).
+CLI::Validator PipDistance();
+CLI::Validator Seed();
+
 // Adds --decimals, --timeframe, --stop-loss and --take-profit to a subcommand.
 void AddParameterOptions(CLI::App& sub, TTypedParameters& parameters);
 

@@ -7,10 +7,14 @@
 
 #include "cli/CliCommand.h"
 #include "cli/LoadFile.h"
+#include "cli/OutputFile.h"
 
+#include "base/Errors.h"
+#include "base/NumberText.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
 #include "signal/SignalScores.h"
+#include "forms/InputLimits.h"
 #include "forms/WorkspaceLogic.h"
 
 #include <charconv>
@@ -46,6 +50,11 @@ std::vector<std::string> SplitPrices(const std::string& list, const char* option
     }
     if (texts.size() != 10)
         throw CLI::ValidationError(option, "ten comma-separated prices are needed, oldest first");
+    // A price the calculation would overflow on is refused before any teaching; a text that is no
+    // number is left to the workspace's own conversion error.
+    for (const auto& text : texts)
+        if (const auto price = TryParsePrice(text))
+            if (std::string refusal = PriceRefusal(*price); !refusal.empty()) throw EKestrovaError(refusal);
     return texts;
 }
 
@@ -130,6 +139,10 @@ void PrintTable(const TWorkspaceLogic& ws) {
 }
 
 int RunSignal(const TSignalOptions& o) {
+    if (o.Save) {
+        if (*o.Save == "-") throw CLI::ValidationError("--save", "a workspace file is written to a file, not to -");
+        CheckOutputFile(*o.Save);
+    }
     TScriptedPrompt prompt;
     if (o.Seed) SetFixedSeed(*o.Seed);
     TWorkspaceLogic ws;
@@ -145,12 +158,24 @@ int RunSignal(const TSignalOptions& o) {
         FillPrices(ws, o);
     }
     if (ws.NotCalculated()) ws.Calculate();
-    if (o.Save) ws.WriteWorkspaceFile(*o.Save);
+    // The results are printed even when the workspace file cannot be written at the end.
+    std::optional<std::string> saveFailure;
+    if (o.Save) {
+        try {
+            ws.WriteWorkspaceFile(*o.Save);
+        } catch (const EKestrovaError& e) {
+            saveFailure = e.what();
+        }
+    }
     if (o.Json) {
         PrintJson({{"short", HorizonJson(ViewOf(ws, THorizon::Short))},
                    {"long", HorizonJson(ViewOf(ws, THorizon::Long))}});
     } else {
         PrintTable(ws);
+    }
+    if (saveFailure) {
+        std::cerr << *saveFailure << "\n";
+        return ExitError;
     }
     return ExitOk;
 }
@@ -162,7 +187,7 @@ const TCommandRegistrar registrar(
         sub.add_option("--short", o->Short, "the ten short-term prices P1,...,P10, oldest first");
         sub.add_option("--long", o->Long, "the ten long-term prices (peaks and valleys), oldest first");
         AddParameterOptions(sub, o->Typed);
-        sub.add_option("--seed", o->Seed, "a fixed seed for every random draw, so that a run repeats");
+        sub.add_option("--seed", o->Seed, "a fixed seed for every random draw, so that a run repeats")->check(Seed());
         sub.add_flag("--json", o->Json, "print one JSON object");
         sub.add_option("file", o->File,
                        "a price export (CSV, XML, TXT) or workspace file (SAV) to load instead");

@@ -4,6 +4,7 @@
 // workspace lasts for that run only.
 
 #include "cli/CliCommand.h"
+#include "cli/OutputFile.h"
 
 #include "app/OptionsStore.h"
 #include "base/Errors.h"
@@ -66,15 +67,22 @@ int main(int argc, char** argv) {
     }
     for (auto& [sub, run] : commands) {
         if (!sub->parsed()) continue;
+        int code = ExitError;
         try {
-            return run();
+            code = run();
         } catch (const CLI::ParseError& e) {
             std::cerr << e.what() << "\n";
-            return ExitUsage;
+            code = ExitUsage;
         } catch (const std::exception& e) {
             std::cerr << e.what() << "\n";
-            return ExitError;
+            code = ExitError;
         }
+        // Output that never reached its file is no success: scripts record the exit code.
+        if (const auto failure = FlushStandardOutput()) {
+            std::cerr << *failure << "\n";
+            if (code == ExitOk) code = ExitError;
+        }
+        return code;
     }
     return ExitUsage;
 }

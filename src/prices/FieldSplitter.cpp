@@ -36,14 +36,46 @@ TNextField NextField(TFieldCursor& cursor) {
     }
 }
 
-void SplitFields(std::string_view line, std::vector<std::string_view>& list) {
+bool IsDecimalCommaNumber(std::string_view field) {
+    while (!field.empty() && field.front() == ' ')
+        field.remove_prefix(1);
+    while (!field.empty() && field.back() == ' ')
+        field.remove_suffix(1);
+    if (!field.empty() && (field.front() == '-' || field.front() == '+')) field.remove_prefix(1);
+    const std::size_t comma = field.find(',');
+    if (comma == std::string_view::npos || comma == 0 || comma + 1 == field.size()) return false;
+    for (std::size_t i = 0; i < field.size(); ++i)
+        if (i != comma && (field[i] < '0' || field[i] > '9')) return false;
+    return true;
+}
+
+TCommaRole CommaRoleOf(std::string_view line) {
+    if (line.find(',') == std::string_view::npos) return TCommaRole::Separator;
+    if (line.find(';') != std::string_view::npos) return TCommaRole::DecimalMark;
+    if (line.find('\t') == std::string_view::npos) return TCommaRole::Separator;
+    bool decimal = false;
+    bool other = false;
+    TFieldCursor cursor{line, 0, false};
+    TNextField next;
+    do {
+        next = NextField(cursor);
+        if (next.Field.find(',') == std::string_view::npos) continue;
+        (IsDecimalCommaNumber(next.Field) ? decimal : other) = true;
+    } while (!next.Ended);
+    if (!decimal) return TCommaRole::Separator;
+    return other ? TCommaRole::Ambiguous : TCommaRole::DecimalMark;
+}
+
+TCommaRole SplitFields(std::string_view line, std::vector<std::string_view>& list) {
     list.clear();
-    TFieldCursor cursor{line, 0, line.find(';') == std::string_view::npos};
+    const TCommaRole role = CommaRoleOf(line);
+    TFieldCursor cursor{line, 0, role == TCommaRole::Separator};
     TNextField next;
     do {
         next = NextField(cursor);
         if (!next.Field.empty()) list.push_back(next.Field);
     } while (!next.Ended);
+    return role;
 }
 
 std::string_view TextBetween(std::string_view line, std::string_view startMarker,

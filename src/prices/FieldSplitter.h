@@ -2,9 +2,9 @@
 // run of them counts as one separator), the spreadsheet XML's cells are found between their tags,
 // and the blank-aligned columns of some TXT exports are turned into tab-separated ones.
 //
-// A row that holds a semicolon comes from an export whose regional settings write decimal commas:
-// there the comma belongs to its field, so that "1,0805" stays one text (and is refused as no
-// price) instead of being cut into two numbers that would read as prices.
+// A row separated by semicolons or tabs may come from an export whose regional settings write
+// decimal commas ("1,0805"): there the comma belongs to its field and is the decimal mark, and a
+// number is never cut into two that would read as prices (see CommaRoleOf).
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace kestrova {
 struct TFieldCursor {
     std::string_view Text;
     std::size_t Position = 0;
-    bool CommaSeparates = true; // false for a row that holds a semicolon
+    bool CommaSeparates = true; // false where the comma belongs to its field
 };
 
 struct TNextField {
@@ -29,9 +29,25 @@ struct TNextField {
 // The field at the cursor; the cursor is left on the delimiter that ends it.
 TNextField NextField(TFieldCursor& cursor);
 
-// Fills list with the row's non-empty fields, as views into line; in a row that holds a semicolon
-// the comma is no separator.
-void SplitFields(std::string_view line, std::vector<std::string_view>& list);
+// What the commas of a row are.
+enum class TCommaRole {
+    Separator,   // between fields: a row without semicolons whose tab-separated fields hold no
+                 // number with a decimal comma (or a row without tabs and semicolons)
+    DecimalMark, // inside fields: a row that holds a semicolon, or a tab-separated row whose
+                 // fields with a comma are all numbers with one decimal comma ("1,17985")
+    Ambiguous,   // a tab-separated row that mixes numbers with a decimal comma and other
+                 // fields holding commas: it cannot be read unambiguously
+};
+
+TCommaRole CommaRoleOf(std::string_view line);
+
+// A number written with one decimal comma and nothing else: a sign, digits, a comma, digits
+// (blanks around it allowed).
+bool IsDecimalCommaNumber(std::string_view field);
+
+// Fills list with the row's non-empty fields, as views into line, and returns the role of its
+// commas: they separate fields only in a row whose role is Separator.
+TCommaRole SplitFields(std::string_view line, std::vector<std::string_view>& list);
 
 // The text between the first start marker and the first end marker after it, without leading and
 // trailing blanks and control characters; empty when either marker is missing.

@@ -10,9 +10,15 @@
 namespace kestrova {
 
 // The column of the close named by a split first line: the first field that is "Close" or
-// "<CLOSE>" in any letter case, blanks around it ignored. Empty when the line is no header or
-// names no close. A header has fields and holds no number: none of its fields reads as a price
-// text or as a whole number (blanks around the field ignored), where every price row has one.
+// "<CLOSE>" in any letter case, blanks and double quotes around it ignored. Empty when the line
+// is no header or names no close. A header has fields and holds no number: none of its fields
+// reads as a price text or as a whole number (blanks and quotes around the field ignored), where
+// every price row has one.
 std::optional<int> HeaderCloseColumn(const std::vector<std::string_view>& fields);
+
+// Whether a field holds a date and a time of day, as the first field of some script exports does
+// ("2016.03.21 00:00:00", "21/03/2016 00:00", "2016-03-21T00:00"): three groups of digits joined
+// by dots, dashes or slashes, a blank or a "T", and two or three groups joined by colons.
+bool HoldsDateAndTime(std::string_view field);
 
 } // namespace kestrova

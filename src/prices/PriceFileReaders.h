@@ -3,8 +3,10 @@
 // file order, and appends it unconverted to a list of source texts.
 #pragma once
 
+#include "base/Errors.h"
 #include "base/LineList.h"
 #include "base/UserPrompt.h"
+#include "prices/FieldSplitter.h"
 
 #include <string>
 #include <string_view>
@@ -15,22 +17,67 @@ namespace kestrova {
 // The file types of the open dialog, in the order shown; the first is selected at opening.
 const std::vector<TFileFilter>& PriceFileFilters();
 
+// A row of an export that cannot be read: "Line %d of '%s' ...". Nothing is computed on it.
+class EPriceRowError : public EKestrovaError {
+public:
+    EPriceRowError(const std::string& fileName, std::size_t line, const std::string& what);
+};
+
+// A row too short for the price column when nobody can be asked for another one.
+class EShortPriceRow : public EKestrovaError {
+public:
+    using EKestrovaError::EKestrovaError;
+};
+
+// A column answer that names no field of the row: "List index out of bounds (%d)".
+class EPriceColumnError : public EListError {
+public:
+    using EListError::EListError;
+};
+
+// The fewest price rows a workspace fills its two rows from.
+inline constexpr std::size_t MinimumPriceRows = 10;
+
+// An export with fewer price rows than a workspace needs: "The export holds N price rows; at
+// least 10 are needed."
+class ETooFewPriceRows : public EKestrovaError {
+public:
+    explicit ETooFewPriceRows(std::size_t rows, std::size_t needed = MinimumPriceRows);
+};
+
+// Thrown from the input box of a prompt that cannot ask (kestrova-cli without --column); the
+// reader turns it into an EShortPriceRow naming the row.
+class EColumnNotAnswered : public EKestrovaError {
+public:
+    EColumnNotAnswered() : EKestrovaError("The price column was not given") {}
+};
+
 // The column that holds the price. A row too short for it makes the user name another one
 // ("Unusual price data loading"); the answer holds for this row and every later row.
 class TPriceColumn {
 public:
-    explicit TPriceColumn(int column) : Column_(column) {}
-    // The price field of a split row. Throws EConvertError for an answer that is no integer and
-    // EListError for a column that names no field of the row.
-    std::string_view Pick(const std::vector<std::string_view>& fields);
+    TPriceColumn(int column, std::string fileName) : Column_(column), FileName_(std::move(fileName)) {}
+    // The price field of a split row, line its number in the file (from 1). Throws EConvertError
+    // for an answer that is no integer, EPriceColumnError for a column that names no field of the row,
+    // and EShortPriceRow when the prompt cannot ask.
+    std::string_view Pick(const std::vector<std::string_view>& fields, std::size_t line);
     int Column() const { return Column_; }
 
 private:
     int Column_;
+    std::string FileName_;
 };
 
-// Every line a data row, price in column 5; but a first line that is a header naming the close
-// (see HeaderCloseColumn) is no data row, and the column it names holds the price.
+// The price text of a field as the source list keeps it: a decimal comma becomes a point. In a
+// row whose commas are no separators, a price holding a comma that is not one decimal comma, and
+// any price of an ambiguous row, throw EPriceRowError naming the line. The result may view
+// buffer.
+std::string_view PriceTextOf(std::string_view field, TCommaRole role, std::string& buffer,
+                             const std::string& fileName, std::size_t line);
+
+// Every line a data row, price in column 5, or in column 4 when the first row's first field holds
+// a date and a time; but a first line that is a header naming the close (see HeaderCloseColumn)
+// is no data row, and the column it names holds the price.
 void ReadCsvPriceLines(const std::string& fileName, TLineList& source);
 // A first line beginning with "Date" is a header and the price is in column 5; otherwise the
 // first three lines, or four when the third does not begin with "Time", are skipped and the

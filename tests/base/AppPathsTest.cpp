@@ -6,6 +6,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kestrova;
 using kestrova::test::TInstalledFolders;
@@ -106,4 +108,34 @@ TEST(AppPaths, TheManualIsFoundInTheBuildFolderOrTheInstalledPrefix) {
     Touch(bin + "/manual/index.html");
     EXPECT_EQ(ManualIndexPath(), bin + "/manual/index.html");
     SetExecutableDir(root.Path());
+}
+
+TEST(AppPaths, PrivateFoldersOfEndedProcessesAreRemovedWhenANewOneIsMade) {
+    TInstalledFolders installed;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string ended = std::to_string(child);
+    const std::string stale = installed.Runtime + "/kestrova-" + ended + "-a1b2c3";
+    std::filesystem::create_directories(stale + "/inner");
+    Touch(stale + "/inner/1.txt");
+    const std::vector<std::string> kept{
+        installed.Runtime + "/kestrova-1-a1b2c3",             // a process that runs
+        installed.Runtime + "/kestrova-a1b2c3",               // no process id
+        installed.Runtime + "/other-" + ended + "-a1b2c3",    // another program's
+        installed.Runtime + "/kestrova-" + ended + "-a1b2c3x", // not the pattern
+    };
+    for (const std::string& folder : kept)
+        std::filesystem::create_directory(folder);
+    const std::string link = installed.Runtime + "/kestrova-" + ended + "-l1n2k3";
+    std::filesystem::create_directory_symlink(installed.Home, link);
+
+    const std::string path = InSampleFolder("1.txt");
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const std::string& folder : kept)
+        EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_directory(installed.Home));
+    EXPECT_NE(path.find("/kestrova-" + std::to_string(getpid()) + "-"), std::string::npos) << path;
+    RemoveSampleFolder();
 }

@@ -21,9 +21,10 @@ TEST(DenoiseCli, PrintsTheSmoothedSeriesAsJson) {
 
 TEST(DenoiseCli, ErrorsAndUsage) {
     auto tooShort = RunProcess(Cli, {"denoise", "--order", "3", "--levels", "1", "1", "2", "3", "4"});
-    EXPECT_EQ(tooShort.ExitCode, 1);
-    EXPECT_EQ(tooShort.Err, "Длина сигнала не может быть меньше длины фильтра\n");
+    EXPECT_EQ(tooShort.ExitCode, 2);
+    EXPECT_EQ(tooShort.Err, "--levels: 1 level of order 3 needs at least 5 values; 4 were given\n");
     EXPECT_TRUE(tooShort.Out.empty());
+    EXPECT_EQ(RunProcess(Cli, {"denoise", "--order", "3", "--levels", "1", "1", "2", "3", "4", "5"}).ExitCode, 0);
 
     auto notANumber = RunProcess(Cli, {"denoise", "--order", "1", "--levels", "1", "1", "x"});
     EXPECT_EQ(notANumber.ExitCode, 1);

@@ -81,9 +81,13 @@ TEST_F(ImportCliTest, ColumnAnswersThePrompt) {
     for (int i = 0; i < 12; ++i)
         rows += "2024.03.01\t1.10" + std::to_string(10 + i) + "\t1.20" + std::to_string(10 + i) + "\t77\n";
     std::string file = Dir.Write("four-fields.csv", rows);
-    auto preset = RunProcess(Cli, {"import", file, "--json"});
-    ASSERT_EQ(preset.ExitCode, 0) << preset.Err;
-    EXPECT_EQ(nlohmann::json::parse(preset.Out)["short_fields"][9], "77.0000");
+    // Without --column nobody answers: the first row too short ends the import, naming it.
+    auto unanswered = RunProcess(Cli, {"import", file, "--json"});
+    EXPECT_EQ(unanswered.ExitCode, 1);
+    EXPECT_EQ(unanswered.Err, "Line 1 of '" + file +
+                                  "' holds 4 fields, too few for the price in column 5 (counted from 0); --column N "
+                                  "names the column to read\n");
+    EXPECT_TRUE(unanswered.Out.empty());
     auto second = RunProcess(Cli, {"import", file, "--column", "2", "--json"});
     ASSERT_EQ(second.ExitCode, 0) << second.Err;
     EXPECT_EQ(nlohmann::json::parse(second.Out)["short_fields"][9], "1.2021");
@@ -116,8 +120,8 @@ TEST_F(ImportCliTest, ErrorsAndUsage) {
                                                    "a,b,c,d,e,1.5,f\r\na,b,c,d,e,1.5,f\r\n");
     const Case cases[] = {
         {{"import", Dir.Write("prices.dat", "1\n")}, 1, "Unsupported file format!\n"},
-        {{"import", Dir.File("missing.csv")}, 1, "File not found\n"},
-        {{"import", nine}, 1, "List index out of bounds (-1)\n"},
+        {{"import", Dir.File("missing.csv")}, 1, "File not found: " + Dir.File("missing.csv") + "\n"},
+        {{"import", nine}, 1, "The export holds 9 price rows; at least 10 are needed.\n"},
         {{"import", Dir.Path() + "/"}, 1, "Unsupported file format!\n"},
     };
     for (const auto& c : cases) {

@@ -89,6 +89,8 @@ TEST_F(SignalFileCliTest, ErrorsAndUsage) {
     auto save =
         RunProcess(Cli, {"signal", DataFile("import_dealbook.txt"), "--seed", "1", "--save", nowhere});
     EXPECT_EQ(save.ExitCode, 1);
-    EXPECT_EQ(save.Err, "Unable to write to " + nowhere + "\n");
+    EXPECT_EQ(save.Err, "Unable to write to " + nowhere + ": the folder " + Dir.File("missing-folder") +
+                            " does not exist\n");
+    EXPECT_TRUE(save.Out.empty()) << "refused before the calculation";
     EXPECT_FALSE(FileExists(nowhere));
 }

@@ -35,9 +35,35 @@ TEST(ImportFieldSplitter, RunsOfTabsCommasAndSemicolonsAreOneSeparator) {
         // In a row with semicolons the comma belongs to its field: decimal commas stay whole.
         {"04.03.2024;00:00;0,93512;0,93562", {"04.03.2024", "00:00", "0,93512", "0,93562"}},
         {"a,b;c\td,e", {"a,b", "c", "d,e"}},
+        // In a tab-separated row whose commas all stand in numbers with one decimal comma, too.
+        {"2020.08.04\t12:30:00\t1,17985\t-1,18\t131", {"2020.08.04", "12:30:00", "1,17985", "-1,18", "131"}},
+        {"2020.08.04,12:30\t1.1,\t1.2", {"2020.08.04", "12:30", "1.1", "1.2"}}, // no decimal comma: as before
+        {"2020.08.04,12:30\t1,1\t1,2", {"2020.08.04,12:30", "1,1", "1,2"}},     // ambiguous: cut at tabs only
     };
     for (const auto& c : cases)
         EXPECT_EQ(Split(c.Line), c.Fields) << c.Line;
+}
+
+TEST(ImportFieldSplitter, TheRoleOfTheCommas) {
+    struct Case {
+        std::string_view Line;
+        TCommaRole Role;
+    };
+    const Case cases[] = {
+        {"1.1,1.2,1.3", TCommaRole::Separator},
+        {"1,1,1,2", TCommaRole::Separator}, // no tab, no semicolon: commas separate
+        {"a\tb", TCommaRole::Separator},
+        {"a\t1.1,1.2", TCommaRole::Separator},
+        {"a;1.1,1.2", TCommaRole::DecimalMark},
+        {"a\t1,1\t 2,25 \t+3,0", TCommaRole::DecimalMark},
+        {"a\t1,1\t2,2,5", TCommaRole::Ambiguous},
+        {"a\t1,1\t1.2,5", TCommaRole::Ambiguous},
+        {"a,b\t1,1", TCommaRole::Ambiguous},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommaRoleOf(c.Line), c.Role) << c.Line;
+    for (std::string_view field : {",1", "1,", "1,2,3", "1.2,3", "1e2,3", "-", "-,1", "x,1", "1 ,2"})
+        EXPECT_FALSE(IsDecimalCommaNumber(field)) << field;
 }
 
 TEST(ImportFieldSplitter, NextFieldStopsOnTheDelimiterAfterAField) {

@@ -49,11 +49,13 @@ TEST(ImportReaders, CsvFirstLineThatIsAHeaderNamingTheCloseGivesTheColumn) {
         {"  cLoSe  ,Volume", {"0.5"}},               // any letter case, blanks around the name
         {",,<close>,,Close", {"0.5"}},               // the first that names the close; empty fields count not
         {"Bar 1,Time,Open,High,Low,Close", {"5.5"}}, // digits inside a name are no number
+        {"Date,Time,Open,High,Low,\"Close\",Volume", {"5.5"}}, // names in quotes count alike
+        {"\"DateTime\",\"Open\",\"High\",\"Low\",\" close \",\"TickVolume\"", {"4.5"}},
         // Not a header naming the close: the first line is a row like any other, price in column 5.
         {"Date,Time,Open,High,Low,Last,Volume", {"Last", "5.5"}},
         {"Date,Time,Open,High,Low,Close Price,Volume", {"Close Price", "5.5"}},
-        {"Date,Time,Open,High,Low,\"Close\",Volume", {"\"Close\"", "5.5"}},
         {"Date,Time,Open,High,Low,Close,2024", {"Close", "5.5"}},     // holds a number
+        {"Date,Time,Open,High,Low,Close,\"2024\"", {"Close", "5.5"}}, // a number in quotes too
         {"Date,Time,Open,High,Low,Close, 1e-3 ", {"Close", "5.5"}},   // a price text, blanks around
         {"Date,Time,Open,High,Low,Close,0x1F", {"Close", "5.5"}},     // a whole number
         {"2024.03.01,10:00,1.1,1.2,1.0,1.15,Close", {"1.15", "5.5"}}, // a price row
@@ -68,6 +70,72 @@ TEST(ImportReaders, CsvFirstLineThatIsAHeaderNamingTheCloseGivesTheColumn) {
         EXPECT_EQ(source.ToVector(), c.Source) << c.FirstLine;
         EXPECT_TRUE(prompt.Shown.empty()) << c.FirstLine;
     }
+}
+
+// Exports that were read from the wrong column or cut in two: each is read from its close, or
+// refused with the line that cannot be read unambiguously.
+TEST(ImportReaders, ExportFormsAreReadFromTheCloseOrRefusedNamingTheLine) {
+    struct Case {
+        const char* Name;
+        const char* Content;
+        Texts Source;
+        std::string Error; // "{}" stands for the file's path
+    };
+    const Case cases[] = {
+        {"quoted header names",
+         "\"DateTime\",\"Open\",\"High\",\"Low\",\"Close\",\"TickVolume\",\"Spread\"\n"
+         "2024.03.04 00:00,158.10,158.30,157.90,158.20,16638,0\n",
+         {"158.20"},
+         ""},
+        {"date and time in the first field",
+         "2016.03.21 00:00:00,111.524,111.973,111.215,111.959,109529,0\n"
+         "2016.03.21 01:00:00,111.959,112.100,111.900,112.050,8000,0\n",
+         {"111.959", "112.050"},
+         ""},
+        {"other date and time forms", "21/03/2016 00:00,1,2,3,4.5,9\n2016-03-21T01:00,1,2,3,4.6,9\n", {"4.5", "4.6"}, ""},
+        {"date and time in fields of their own", "2016.03.21,00:00,1,2,3,4.5,9\n", {"4.5"}, ""},
+        {"a date without a time", "2016.03.21,1,2,3,4,5.5,9\n", {"5.5"}, ""},
+        {"tabs and decimal commas",
+         "2020.08.04\t12:30:00\t1,17985\t1,18012\t1,17950\t1,17990\t131\n",
+         {"1.17990"},
+         ""},
+        {"semicolons and decimal commas", "04.03.2024;00:00;0,93512;0,93562;0,93493;-0,93559;712\n", {"-0.93559"}, ""},
+        {"tabs with commas between fields as before", "2020.08.04,12:30\t1.1\t1.2\t1.0\t1.15\t7\n", {"1.15"}, ""},
+        {"tabs mixing decimal commas and commas between fields",
+         "2020.08.04\t12:30\t1,1\t1,2\t1,0\t1,15\t7\n2020.08.04,12:35\t1,1\t1,2\t1,0\t1,16\t7\n",
+         {"1.15"},
+         "Line 2 of '{}' mixes numbers with a decimal comma and commas between fields: it cannot be read "
+         "unambiguously"},
+        {"a price with two commas", "d;t;1;2;3;1,5;7\nd;t;1;2;3;1,234,5;7\n", {"1.5"},
+         "Line 2 of '{}' holds the price '1,234,5', which is no number with one decimal comma: it cannot be "
+         "read unambiguously"},
+        {"a price with grouping", "d;t;1;2;3;5.145,47;7\n", {},
+         "Line 1 of '{}' holds the price '5.145,47', which is no number with one decimal comma: it cannot be "
+         "read unambiguously"},
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        TScriptedPrompt prompt;
+        TLineList source;
+        const std::string path = dir.Write("export.csv", c.Content);
+        std::string error = c.Error;
+        if (const auto at = error.find("{}"); at != std::string::npos) error.replace(at, 2, path);
+        EXPECT_EQ(ErrorOf([&] { ReadCsvPriceLines(path, source); }), error.empty() ? "no error" : error) << c.Name;
+        EXPECT_EQ(source.ToVector(), c.Source) << c.Name;
+        EXPECT_TRUE(prompt.Shown.empty()) << c.Name;
+    }
+
+    // The TXT reader reads decimal commas alike and names the line in the file, headers counted.
+    TScriptedPrompt prompt;
+    TLineList source;
+    const std::string txt = dir.Write("export.txt", "Date\tTime\tOpen\tHigh\tLow\tClose\n"
+                                                    "03/01/2024\t01:00\t1,3010\t1,3018\t1,3004\t1,3013\n"
+                                                    "03/01/2024\t02:00\t1,3013\t1,3018\t1,3004\t1,3,1\n");
+    EXPECT_EQ(ErrorOf([&] { ReadTxtPriceLines(txt, source); }),
+              "Line 3 of '" + txt +
+                  "' mixes numbers with a decimal comma and commas between fields: it cannot be read "
+                  "unambiguously");
+    EXPECT_EQ(source.ToVector(), (Texts{"1.3013"}));
 }
 
 TEST(ImportReaders, RowTooShortForTheColumnANameGaveAsksAsForAnyOther) {
@@ -181,6 +249,29 @@ TEST(ImportReaders, ShortRowAsksForTheColumn) {
     EXPECT_EQ(prompt.Shown[0].Text, "Please specify the colomn number with price data to load");
     EXPECT_EQ(prompt.Shown[0].Preset, "4");
     EXPECT_EQ(prompt.Shown[1].Preset, "-1");
+}
+
+// A prompt that cannot ask for the column, as kestrova-cli without --column.
+class TNoColumnPrompt : public TScriptedPrompt {
+public:
+    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
+        throw EColumnNotAnswered();
+    }
+};
+
+TEST(ImportReaders, ShortRowWithNobodyToAskNamesTheLine) {
+    TTempDir dir;
+    const std::string csv = dir.Write("short.csv", "1,2,3,4,5,6,7\n1,2,3,4,5,6\n1,2,3\n1,2,3,4,5,6\n");
+    TNoColumnPrompt prompt;
+    TLineList source;
+    EXPECT_EQ(ErrorOf([&] { ReadCsvPriceLines(csv, source); }),
+              "Line 3 of '" + csv + "' holds 3 fields, too few for the price in column 5 (counted from 0)");
+    EXPECT_EQ(source.ToVector(), (Texts{"6", "6"}));
+
+    const std::string txt = dir.Write("short.txt", "Date\tTime\tOpen\tHigh\tLow\tClose\nd\tt\t1\t2\n");
+    source.Clear();
+    EXPECT_EQ(ErrorOf([&] { ReadTxtPriceLines(txt, source); }),
+              "Line 2 of '" + txt + "' holds 4 fields, too few for the price in column 5 (counted from 0)");
 }
 
 TEST(ImportReaders, ColumnAnswers) {

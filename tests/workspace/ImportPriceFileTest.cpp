@@ -167,9 +167,8 @@ TEST_F(ImportPriceFileTest, ExportsWithHeadersAndSemicolons) {
         {"import_daily_header.csv", "", 30, "1.10343", "1.1000", "1.1014"},
         {"import_semicolon.csv", "", 20, "1.26510", "1.2649", "1.2669"},
         {"import_semicolon_header.csv", "", 15, "0.65778", "0.6580", "0.6592"},
-        // Decimal commas are refused, not cut into two numbers; no field changes.
-        {"import_semicolon_decimal_comma.csv", "'0,93505' is not a valid floating point value", 15, "0,93559",
-         "old", "old"},
+        // Decimal commas are decimal marks, never cut into two numbers.
+        {"import_semicolon_decimal_comma.csv", "", 15, "0.93559", "0.9351", "0.9356"},
         // A header naming no close is a row as before: it fails once it is among the last fifty.
         {"import_header_no_close.csv", "'Last' is not a valid floating point value", 13, "Last", "1.0832",
          "1.0837"},

@@ -1,0 +1,26 @@
+// The files kestrova-cli writes on request (--trades, --save) and its standard output.
+//
+// An output file is checked before the work starts, so that a path in a missing folder or one
+// naming a device is refused at once rather than after every row was computed; it is written at
+// the end through WriteFileAtomically (a link is written through, an existing file keeps its
+// permissions). "-" names the standard output.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrova::cli {
+
+// Throws EKestrovaError "Unable to write to PATH: REASON" when the file cannot be written as far
+// as can be told now: a target that is no regular file, a missing or read-only folder.
+void CheckOutputFile(const std::string& path);
+
+// Writes content to path ("-": the standard output). Returns the error message when it failed.
+std::optional<std::string> TryWriteOutputFile(const std::string& path, std::string_view content);
+
+// Flushes the standard output; the message of a write to it that failed (a full disk, a closed
+// pipe, /dev/full), else nothing.
+std::optional<std::string> FlushStandardOutput();
+
+} // namespace kestrova::cli
