@@ -39,47 +39,46 @@ private:
     const std::function<void()>& Refresh_;
 };
 
-// Both rows from the last ten source lines, then the long-term prices and the chart from the
-// last fifty. A conversion error stops it where it happens.
-void FillFromSource(TfrmNeuralNetExtend& ws) {
-    const TLineList& source = ws.FLongTermSource;
+} // namespace
+
+void TWorkspaceLogic::FillFromSource() {
+    const TLineList& source = LongTermSource_;
     const long long count = static_cast<long long>(source.Count());
     if (count < static_cast<long long>(RowLength))
         throw EListError(count - static_cast<long long>(RowLength));
     const std::size_t first = source.Count() - RowLength;
     for (std::size_t k = 0; k < RowLength; ++k) {
         const double price = ParsePrice(source[first + k]);
-        ws.SetShortPrice(static_cast<int>(k), FormatFixed(price, ws.FDecimals));
+        SetShortPrice(static_cast<int>(k), FormatFixed(price, Decimals_));
     }
     for (std::size_t k = 0; k < RowLength; ++k)
-        ws.SetLongPrice(static_cast<int>(k), ws.ShortPrice(static_cast<int>(k)));
+        SetLongPrice(static_cast<int>(k), ShortPrice(static_cast<int>(k)));
 
-    ws.FLongTermNoData = false;
+    LongTermNoData_ = false;
     const std::size_t n = std::min(source.Count(), MaxLongTermPrices);
-    ws.FLongPrices.resize(n);
-    ws.FLongSeries.resize(n);
-    ws.FSumSignal2.resize(n + 1);
+    LongPrices_.resize(n);
+    LongSeries_.resize(n);
+    LongChart_.resize(n + 1);
     for (std::size_t i = 0; i < n; ++i)
-        ws.FLongPrices[i] = ParsePrice(source[source.Count() - n + i]);
-    if (TChartSeries* series = SupportPriceSeries()) series->Assign(ws.FLongPrices);
+        LongPrices_[i] = ParsePrice(source[source.Count() - n + i]);
+    if (TChartSeries* series = SupportPriceSeries()) series->Assign(LongPrices_);
 }
 
-} // namespace
 
-void TfrmNeuralNetExtend::ImportPriceFile() {
+void TWorkspaceLogic::ImportPriceFile() {
     if (RefuseWhileCalculating()) return;
     TRefreshOnExit refresh(OnChanged);
     Caption = "Calculate";
     Changed();
     const std::optional<std::string> chosen = Prompt().OpenFile(PriceFileFilters());
     if (!chosen) {
-        SetComboBox1(ModeManual);
+        SetLongTermMode(ModeManual);
         return;
     }
     const std::string& fileName = *chosen;
     ModeSelectorPos = FromFileModeSelectorPos;
     Caption = "Calculate - " + FileNameOf(fileName);
-    FLongTermSource.Clear();
+    LongTermSource_.Clear();
 
     const std::string extension = UpperCase(ExtensionOf(fileName));
     if (extension == ".SAV") {
@@ -97,19 +96,19 @@ void TfrmNeuralNetExtend::ImportPriceFile() {
         ShowMessage("Information", "Unsupported file format!", TMsgIcon::Information);
         return;
     }
-    FillFromSource(*this);
+    FillFromSource();
 }
 
-void TfrmNeuralNetExtend::ReadCsvPrices(const std::string& fileName) {
-    ReadCsvPriceLines(fileName, FLongTermSource);
+void TWorkspaceLogic::ReadCsvPrices(const std::string& fileName) {
+    ReadCsvPriceLines(fileName, LongTermSource_);
 }
 
-void TfrmNeuralNetExtend::ReadTxtPrices(const std::string& fileName) {
-    ReadTxtPriceLines(fileName, FLongTermSource);
+void TWorkspaceLogic::ReadTxtPrices(const std::string& fileName) {
+    ReadTxtPriceLines(fileName, LongTermSource_);
 }
 
-void TfrmNeuralNetExtend::ReadXmlPrices(const std::string& fileName) {
-    ReadXmlPriceLines(fileName, FLongTermSource);
+void TWorkspaceLogic::ReadXmlPrices(const std::string& fileName) {
+    ReadXmlPriceLines(fileName, LongTermSource_);
 }
 
 } // namespace kestrova

@@ -306,7 +306,7 @@ void TMainWindow::NewWorkspace() {
 
 void TMainWindow::OpenFile() {
     if (!ActiveWorkspace()) NewWorkspace();
-    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->LoadButtonClick();
+    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->Load();
 }
 
 namespace {
@@ -362,7 +362,7 @@ void TMainWindow::LoadIntoActive(const QString& path) {
     IUserPrompt& previous = Prompt();
     TPresetFilePrompt preset(previous, absolute.toStdString());
     SetPrompt(&preset);
-    RunCommand([workspace] { workspace->LoadButtonClick(); });
+    RunCommand([workspace] { workspace->Load(); });
     SetPrompt(&previous);
 }
 
@@ -382,11 +382,11 @@ void TMainWindow::FillRecentMenu() {
 }
 
 void TMainWindow::SaveWorkspace() {
-    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->SaveButtonClick();
+    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->Save();
 }
 
 void TMainWindow::ClearWorkspace() {
-    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->ClearButtonClick();
+    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->ClearAll();
 }
 
 void TMainWindow::Exit() {
@@ -418,7 +418,7 @@ void TMainWindow::ShowOptions() {
 
 void TMainWindow::ReapplyOptionsToWindows() {
     for (QWidget* w : Workspaces())
-        if (auto* workspace = dynamic_cast<TWorkspaceCommands*>(w)) workspace->TimeFrameComboBoxChange();
+        if (auto* workspace = dynamic_cast<TWorkspaceCommands*>(w)) workspace->ApplyTimeFrame();
     RefreshMoneyManager();
 }
 

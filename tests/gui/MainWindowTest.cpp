@@ -45,17 +45,17 @@ public:
         resize(300, 200);
     }
     // Loads as a workspace does: asks for the file and notes the answer.
-    void LoadButtonClick() override {
+    void Load() override {
         const auto file = Prompt().OpenFile({{"All", {"*.*"}}});
         Record(file ? ("Load " + QFileInfo(QString::fromStdString(*file)).fileName()).toUtf8().constData()
                     : "Load");
     }
-    void SaveButtonClick() override {
+    void Save() override {
         Record("Save");
         if (FailSave) throw EWriteError("/nowhere/x.SAV");
     }
-    void ClearButtonClick() override { Record("Clear"); }
-    void TimeFrameComboBoxChange() override { Record("TimeFrame"); }
+    void ClearAll() override { Record("Clear"); }
+    void ApplyTimeFrame() override { Record("TimeFrame"); }
     bool FailSave = false;
 
 private:

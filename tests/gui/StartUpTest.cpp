@@ -37,7 +37,7 @@ TWorkspaceWindow* Workspace(TKestrovaWindows& windows, int index) {
 }
 
 QLineEdit* Edit(QWidget* workspace, int number) {
-    return workspace->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
+    return workspace->findChild<QLineEdit*>(QStringLiteral("PriceField%1").arg(number));
 }
 
 void TypeRows(QWidget* workspace) {
@@ -116,9 +116,9 @@ private slots:
         TKestrovaWindows windows;
         windows.MainWindow->show();
         Trigger(windows, "NewAction");
-        Workspace(windows, 1)->findChild<QComboBox*>("TimeFrameComboBox")->setCurrentIndex(0);
+        Workspace(windows, 1)->findChild<QComboBox*>("TimeFrameSelector")->setCurrentIndex(0);
         Edit(Workspace(windows, 0), 1)->setText("1.2345");
-        auto* typed = Workspace(windows, 0)->findChild<QLineEdit*>("StopLossEdit");
+        auto* typed = Workspace(windows, 0)->findChild<QLineEdit*>("StopLossField");
         typed->setText("999"); // typed, never stored
 
         bool seen = false;
@@ -129,13 +129,13 @@ private slots:
             dialog->findChild<QComboBox*>("DecimalsComboBox")->setCurrentIndex(1); // decimals 2
             QTest::mouseClick(dialog->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
         });
-        QTest::mouseClick(Workspace(windows, 1)->findChild<TPictureButton*>("Image10"), Qt::LeftButton);
+        QTest::mouseClick(Workspace(windows, 1)->findChild<TPictureButton*>("OptionsPicture"), Qt::LeftButton);
         QVERIFY(seen);
         for (int i = 0; i < 2; ++i)
-            QCOMPARE(Workspace(windows, i)->findChild<QComboBox*>("DecimalComboBox")->currentText(),
+            QCOMPARE(Workspace(windows, i)->findChild<QComboBox*>("DecimalsSelector")->currentText(),
                      QString("2"));
         QCOMPARE(typed->text(), QString("30"));
-        QCOMPARE(Workspace(windows, 1)->findChild<QLineEdit*>("StopLossEdit")->text(), QString("15"));
+        QCOMPARE(Workspace(windows, 1)->findChild<QLineEdit*>("StopLossField")->text(), QString("15"));
         QCOMPARE(Edit(Workspace(windows, 0), 1)->text(), QString("1.2345"));
         QCOMPARE(windows.MoneyManager->Logic().Decimals(), 2);
     }
@@ -186,14 +186,14 @@ private slots:
 
         QTest::mouseClick(windows.MoneyManager->findChild<TPictureButton*>("NextImage"), Qt::LeftButton);
         windows.MoneyManager->findChild<QComboBox*>("PriceSourceComboBox")->setCurrentIndex(2); // "Long Term"
-        const TfrmNeuralNetExtend& ws = workspace->Logic();
-        QVERIFY2(ws.FBuySell2 != TSignalKind::NoTrade, "the seed should give the long term a trade");
+        const TWorkspaceLogic& ws = workspace->Logic();
+        QVERIFY2(ws.LongSignalKind() != TSignalKind::NoTrade, "the seed should give the long term a trade");
         auto* open = windows.MoneyManager->findChild<QLineEdit*>("OpenEdit");
         QCOMPARE(open->text(), Edit(workspace, 10)->text());
         QCOMPARE(windows.MoneyManager->findChild<QLineEdit*>("LimitEdit")->text().toStdString(),
-                 ws.TakeProfitLongStaticText);
+                 ws.TakeProfitLongText());
         QCOMPARE(windows.MoneyManager->findChild<QLineEdit*>("StopLossEdit")->text().toStdString(),
-                 ws.StopLossLongStaticText);
+                 ws.StopLossLongText());
         QVERIFY(!open->isEnabled());
     }
 
@@ -207,7 +207,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             TypeRows(Workspace(windows, i));
             Calculate(Workspace(windows, i));
-            QVERIFY(!Workspace(windows, i)->Logic().FNotCalculated);
+            QVERIFY(!Workspace(windows, i)->Logic().NotCalculated());
         }
         prompt.Shown.clear();
 
