@@ -22,14 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (ws.PipDivisor() < 10 || ws.PipDivisor() > 100000) __builtin_trap();
         }
         ws.SetDecimalsIndex(size % 5);
-        TFrmOptions options;
-        options.FormCreate();
+        TOptionsLogic options;
+        options.Open();
         for (int frame = 0; frame < TimeFrameCount; ++frame) {
             options.SetTimeFrameIndex(frame);
-            options.Button4Click();
+            options.ApplyClick();
         }
-        TFrmMoneyManager money;
-        money.FormCreate();
+        TMoneyManagerLogic money;
         money.Show();
     } catch (const EKestrovaError& e) {
         if (std::string_view(e.what()).empty()) __builtin_trap();

@@ -8,7 +8,7 @@ packages=(
   libfmt-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth locales-all fonts-dejavu-core
-  file desktop-file-utils appstream groff-base
+  file desktop-file-utils appstream groff-base shared-mime-info
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

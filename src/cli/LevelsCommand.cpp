@@ -40,7 +40,7 @@ void PrintLine(const char* title, const TChartSeries& series, int decimals) {
 
 int RunLevels(const TLevelsOptions& o) {
     TScriptedPrompt prompt;
-    TFrmSupportLines window;
+    TSupportLinesLogic window;
     TWorkspaceLogic ws;
     SetActiveWorkspaceProvider([&ws]() -> TToolWorkspace* { return &ws; });
     struct TRestore {
@@ -48,16 +48,16 @@ int RunLevels(const TLevelsOptions& o) {
     } restore;
 
     LoadIntoWorkspace(ws, prompt, o.File, o.Column);
-    window.PeriodDialog().ModalRunner = TFrmSetLinesPeriod::AnswerOk(o.Start, o.End);
+    window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerOk(o.Start, o.End);
     const std::size_t shownBefore = prompt.Shown.size();
-    window.SetPeriod1Click();
+    window.BuildLinesClick();
     for (std::size_t i = shownBefore; i < prompt.Shown.size(); ++i)
         if (prompt.Shown[i].Kind == "message") throw EKestrovaError(prompt.Shown[i].Text);
-    if (!window.LastFit()) throw EKestrovaError(TFrmSupportLines::NoDataText);
+    if (!window.LastFit()) throw EKestrovaError(TSupportLinesLogic::NoDataText);
 
-    const TChartSeries& trend = window.Series(TFrmSupportLines::TrendSeries);
-    const TChartSeries& support = window.Series(TFrmSupportLines::SupportSeries);
-    const TChartSeries& resistance = window.Series(TFrmSupportLines::ResistanceSeries);
+    const TChartSeries& trend = window.Series(TSupportLinesLogic::TrendSeries);
+    const TChartSeries& support = window.Series(TSupportLinesLogic::SupportSeries);
+    const TChartSeries& resistance = window.Series(TSupportLinesLogic::ResistanceSeries);
     const double sigma = window.LastFit()->Sigma;
     if (o.Json) {
         PrintJson({{"trend", Line(trend)},

@@ -39,20 +39,26 @@ public:
     }
 };
 
-// The captions the result page shows before each label.
-const std::pair<TMoneyLabel, const char*> LabelCaptions[] = {
-    {TMoneyLabel::Label5, "RISK ="},
-    {TMoneyLabel::RiskPipsLabel, "Risk Pips ="},
-    {TMoneyLabel::TradeRiskLabel, "Trade Risk ="},
-    {TMoneyLabel::RewardPipsLabel, "Reward Pips ="},
-    {TMoneyLabel::TradeRewardLabel, "Trade Reward ="},
-    {TMoneyLabel::ProfitRatioLabel, "Profit ratio (Reward/Risk) ="},
-    {TMoneyLabel::LotsToTradeLabel, "LOTS TO TRADE ="},
+// Each label of the result pages: its key in the JSON "labels" object and the caption the
+// wizard shows before it.
+struct TLabelOut {
+    TMoneyLabel Label;
+    const char* Key;
+    const char* Caption;
+};
+const TLabelOut LabelsOut[] = {
+    {TMoneyLabel::RiskMoneyLabel, "risk", "RISK ="},
+    {TMoneyLabel::RiskPipsLabel, "risk_pips", "Risk Pips ="},
+    {TMoneyLabel::TradeRiskLabel, "trade_risk", "Trade Risk ="},
+    {TMoneyLabel::RewardPipsLabel, "reward_pips", "Reward Pips ="},
+    {TMoneyLabel::TradeRewardLabel, "trade_reward", "Trade Reward ="},
+    {TMoneyLabel::ProfitRatioLabel, "profit_ratio", "Profit ratio (Reward/Risk) ="},
+    {TMoneyLabel::LotsToTradeLabel, "lots_to_trade", "LOTS TO TRADE ="},
 };
 
 int RunLots(const TLotsOptions& options) {
     TConfirmingPrompt prompt;
-    TFrmMoneyManager window;
+    TMoneyManagerLogic window;
     window.SetDecimals(options.Decimals);
     window.SetText(TMoneyField::AccountEdit, options.Account);
     window.SetText(TMoneyField::RiskEdit, options.Risk);
@@ -71,8 +77,8 @@ int RunLots(const TLotsOptions& options) {
     }
     if (options.Json) {
         nlohmann::json labels;
-        for (const auto& [label, caption] : LabelCaptions)
-            labels[TFrmMoneyManager::LabelName(label)] = window.LabelText(label);
+        for (const TLabelOut& out : LabelsOut)
+            labels[out.Key] = window.LabelText(out.Label);
         const TMoneyResults& r = window.Results();
         PrintJson({{"risk_money", window.RiskMoney()},
                    {"risk_pips", r.RiskPips},
@@ -83,10 +89,10 @@ int RunLots(const TLotsOptions& options) {
                    {"lots", r.LotsToTrade},
                    {"labels", labels}});
     } else {
-        for (const auto& [label, caption] : LabelCaptions) {
-            std::string line = caption;
+        for (const TLabelOut& out : LabelsOut) {
+            std::string line = out.Caption;
             line.resize(30, ' ');
-            std::cout << line << window.LabelText(label) << "\n";
+            std::cout << line << window.LabelText(out.Label) << "\n";
         }
     }
     return ExitOk;

@@ -8,6 +8,7 @@
 
 #include "app/OptionsStore.h"
 #include "base/Errors.h"
+#include "base/Version.h"
 
 #include <iostream>
 #include <memory>
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
     using namespace kestrova::cli;
     kestrova::SetOptionsFileReadOnly(true);
     CLI::App app{"kestrova-cli: trading signals, price imports and analysis tools from the command line"};
+    app.set_version_flag("--version", std::string("kestrova-cli ") + kestrova::ProgramVersion(),
+                         "print the program's version and exit");
     app.require_subcommand(1);
     std::vector<std::pair<CLI::App*, TCommandRunner>> commands;
     for (auto& entry : Registry()) {
@@ -56,6 +59,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << e.what() << "\n";

@@ -6,27 +6,25 @@
 
 namespace kestrova {
 
-TFrmSetLinesPeriod* FrmSetLinesPeriod = nullptr;
-
-int TSpinEdit::Value() const {
+int TSpinField::Value() const {
     return std::clamp(TryParseInteger(Text).value_or(0), MinValue, MaxValue);
 }
 
-TFrmSetLinesPeriod::TFrmSetLinesPeriod() = default;
+TLinesPeriodLogic::TLinesPeriodLogic() = default;
 
-void TFrmSetLinesPeriod::SetSpinEdit1Text(const std::string& text) {
-    if (text == SpinEdit1_.Text) return;
-    SpinEdit1_.Text = text;
+void TLinesPeriodLogic::SetStartText(const std::string& text) {
+    if (text == StartField_.Text) return;
+    StartField_.Text = text;
     Changed();
 }
 
-void TFrmSetLinesPeriod::SetSpinEdit2Text(const std::string& text) {
-    if (text == SpinEdit2_.Text) return;
-    SpinEdit2_.Text = text;
+void TLinesPeriodLogic::SetEndText(const std::string& text) {
+    if (text == EndField_.Text) return;
+    EndField_.Text = text;
     Changed();
 }
 
-TModalResult TFrmSetLinesPeriod::ShowModal() {
+TModalResult TLinesPeriodLogic::ShowModal() {
     if (!ModalRunner) return TModalResult::OK;
     Visible_ = true;
     Changed();
@@ -43,33 +41,33 @@ TModalResult TFrmSetLinesPeriod::ShowModal() {
     return result == TModalResult::OK ? TModalResult::OK : TModalResult::Cancel;
 }
 
-TFrmSetLinesPeriod::TModalRunner TFrmSetLinesPeriod::AnswerOk(const std::string& start,
-                                                              const std::string& end) {
-    return [start, end](TFrmSetLinesPeriod& dialog) {
-        dialog.SetSpinEdit1Text(start);
-        dialog.SetSpinEdit2Text(end);
+TLinesPeriodLogic::TModalRunner TLinesPeriodLogic::AnswerOk(const std::string& start,
+                                                            const std::string& end) {
+    return [start, end](TLinesPeriodLogic& dialog) {
+        dialog.SetStartText(start);
+        dialog.SetEndText(end);
         return TModalResult::OK;
     };
 }
 
-TFrmSetLinesPeriod::TModalRunner TFrmSetLinesPeriod::AnswerOk(int start, int end) {
+TLinesPeriodLogic::TModalRunner TLinesPeriodLogic::AnswerOk(int start, int end) {
     return AnswerOk(FormatInt(start), FormatInt(end));
 }
 
-TFrmSetLinesPeriod::TModalRunner TFrmSetLinesPeriod::AnswerCancel() {
-    return [](TFrmSetLinesPeriod&) { return TModalResult::Cancel; };
+TLinesPeriodLogic::TModalRunner TLinesPeriodLogic::AnswerCancel() {
+    return [](TLinesPeriodLogic&) { return TModalResult::Cancel; };
 }
 
-TFrmSetLinesPeriod::TModalRunner TFrmSetLinesPeriod::AnswerCancel(const std::string& start,
-                                                                  const std::string& end) {
-    return [start, end](TFrmSetLinesPeriod& dialog) {
-        dialog.SetSpinEdit1Text(start);
-        dialog.SetSpinEdit2Text(end);
+TLinesPeriodLogic::TModalRunner TLinesPeriodLogic::AnswerCancel(const std::string& start,
+                                                                const std::string& end) {
+    return [start, end](TLinesPeriodLogic& dialog) {
+        dialog.SetStartText(start);
+        dialog.SetEndText(end);
         return TModalResult::Cancel;
     };
 }
 
-void TFrmSetLinesPeriod::Changed() {
+void TLinesPeriodLogic::Changed() {
     if (OnChange) OnChange();
 }
 

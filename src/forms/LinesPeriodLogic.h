@@ -15,7 +15,7 @@
 namespace kestrova {
 
 // A whole-number spin field: the text as typed, and its value brought into range.
-struct TSpinEdit {
+struct TSpinField {
     std::string Text;
     int MinValue = 0;
     int MaxValue = 0;
@@ -23,25 +23,25 @@ struct TSpinEdit {
     int Value() const;
 };
 
-class TFrmSetLinesPeriod {
+class TLinesPeriodLogic {
 public:
     static constexpr const char* Caption = "Set Calculation Period";
     static constexpr int ClientWidth = 257;
     static constexpr int ClientHeight = 139;
-    static constexpr const char* StartLabel = "Start Period";
-    static constexpr const char* EndLabel = "End Period";
-    static constexpr const char* OkButton = "Ok";         // the default button
-    static constexpr const char* CancelButton = "Cancel"; // the cancel button
+    static constexpr const char* StartCaption = "Start Period";
+    static constexpr const char* EndCaption = "End Period";
+    static constexpr const char* OkCaption = "Ok";         // the default button
+    static constexpr const char* CancelCaption = "Cancel"; // the cancel button
 
-    using TModalRunner = std::function<TModalResult(TFrmSetLinesPeriod&)>;
+    using TModalRunner = std::function<TModalResult(TLinesPeriodLogic&)>;
 
-    TFrmSetLinesPeriod();
+    TLinesPeriodLogic();
 
-    // SpinEdit1 "Start Period" (0..50, "0" at first) and SpinEdit2 "End Period" (0..49, "49").
-    const TSpinEdit& SpinEdit1() const { return SpinEdit1_; }
-    const TSpinEdit& SpinEdit2() const { return SpinEdit2_; }
-    void SetSpinEdit1Text(const std::string& text);
-    void SetSpinEdit2Text(const std::string& text);
+    // "Start Period" (0..50, "0" at first) and "End Period" (0..49, "49").
+    const TSpinField& Start() const { return StartField_; }
+    const TSpinField& End() const { return EndField_; }
+    void SetStartText(const std::string& text);
+    void SetEndText(const std::string& text);
 
     // Runs the dialog modally through ModalRunner. Without a runner it closes at once with OK, as
     // Enter on its default button "Ok" would.
@@ -61,12 +61,9 @@ public:
 private:
     void Changed();
 
-    TSpinEdit SpinEdit1_{"0", 0, 50};
-    TSpinEdit SpinEdit2_{"49", 0, 49};
+    TSpinField StartField_{"0", 0, 50};
+    TSpinField EndField_{"49", 0, 49};
     bool Visible_ = false;
 };
-
-// The period dialog of the run, set by whoever creates the windows.
-extern TFrmSetLinesPeriod* FrmSetLinesPeriod;
 
 } // namespace kestrova

@@ -1,13 +1,13 @@
 #include "forms/MoneyManagerLogic.h"
 
 #include "app/OptionsStore.h"
+#include "base/ChartColors.h"
 #include "base/Errors.h"
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
-#include "base/ChartColors.h"
+#include "base/ValueFormat.h"
 #include "forms/ToolLinks.h"
 #include "forms/ToolWorkspace.h"
-#include "base/ValueFormat.h"
 
 #include <climits>
 #include <cmath>
@@ -15,20 +15,19 @@
 
 namespace kestrova {
 
-TFrmMoneyManager* FrmMoneyManager = nullptr;
-
-const std::array<const char*, 6> TFrmMoneyManager::FieldNames = {"AccountEdit", "RiskEdit",  "PipsCostEdit",
-                                                                 "OpenEdit",    "LimitEdit", "StopLossEdit"};
-const std::array<const char*, 7> TFrmMoneyManager::LabelNames = {
-    "Label5",           "RiskPipsLabel",    "TradeRiskLabel",  "RewardPipsLabel",
+const std::array<const char*, 6> TMoneyManagerLogic::FieldNames = {
+    "AccountEdit", "RiskEdit", "PipsCostEdit", "OpenEdit", "LimitEdit", "StopLossEdit"};
+const std::array<const char*, 7> TMoneyManagerLogic::LabelNames = {
+    "RiskMoneyLabel",   "RiskPipsLabel",    "TradeRiskLabel",  "RewardPipsLabel",
     "TradeRewardLabel", "ProfitRatioLabel", "LotsToTradeLabel"};
-const std::array<const char*, 2> TFrmMoneyManager::AccountTypes = {"MiniForex", "Standard"};
-const std::array<const char*, 3> TFrmMoneyManager::PriceSources = {"Manual", "Short Term", "Long Term"};
-const std::array<const char*, 3> TFrmMoneyManager::PageTitles = {
+const std::array<const char*, 2> TMoneyManagerLogic::AccountTypes = {"MiniForex", "Standard"};
+const std::array<const char*, 3> TMoneyManagerLogic::PriceSources = {"Manual", "Short Term", "Long Term"};
+const std::array<const char*, 3> TMoneyManagerLogic::PageTitles = {
     "Step 1 : Set account and risk parameters", "Step 2 : Input your orders parameters",
     "Step 3 : Money management calculation results"};
-const std::array<const char*, 3> TFrmMoneyManager::HelpPictures = {"Image28", "Image4", "Image5"};
-const std::array<const char*, 3> TFrmMoneyManager::MoneyManagerHelpTexts = {
+const std::array<const char*, 3> TMoneyManagerLogic::HelpPictures = {"AccountHelpImage", "OrderHelpImage",
+                                                                     "ResultsHelpImage"};
+const std::array<const char*, 3> TMoneyManagerLogic::HelpTexts = {
     "Step 1: Please set your account details: size of deposit, Account type and Pips cost.\r\nAlso you "
     "should set the maximum risk of the trade.\r\nKestrova only recommends using 1-2% of your account on "
     "any one trade and never more than 5%.",
@@ -37,17 +36,17 @@ const std::array<const char*, 3> TFrmMoneyManager::MoneyManagerHelpTexts = {
     "Here you can see the results of money management calculation:\r\nyour trade risk and reward and the "
     "number of lots recommended to trade."};
 
-const char* const TFrmMoneyManager::RiskQuestionCaption = "Confirm Risk Level";
-const char* const TFrmMoneyManager::RiskQuestionText =
+const char* const TMoneyManagerLogic::RiskQuestionCaption = "Confirm Risk Level";
+const char* const TMoneyManagerLogic::RiskQuestionText =
     "Kestrova only recommend using 1-2% of you account on any one trade and never more than 5%.\r\nHowever "
     "if you wish use a higher risk setting, please initial the \"YES - I Understand & Accept The Risk\" "
     "box,\r\nsaying you understand the risk and that Kestrova is in no way responsible for any losses that "
     "may occur using such high risk.";
-const char* const TFrmMoneyManager::IncorrectInputText = "Incorrect input value";
-const char* const TFrmMoneyManager::CalculationErrorText = "Error in calculations";
-const char* const TFrmMoneyManager::NotCalculatedText =
+const char* const TMoneyManagerLogic::IncorrectInputText = "Incorrect input value";
+const char* const TMoneyManagerLogic::CalculationErrorText = "Error in calculations";
+const char* const TMoneyManagerLogic::NotCalculatedText =
     "Before loading signal results into Money Manager please calculate them first in main Kestrova Window";
-const char* const TFrmMoneyManager::NoTradeText =
+const char* const TMoneyManagerLogic::NoTradeText =
     "Kestrova calculated No-Trade Signal - that means it recommends not to open any trades now.\r\nTry "
     "again later or use price data from other currency or timeframe!";
 
@@ -86,50 +85,49 @@ int PowerOfTen(int exponent) {
 
 } // namespace
 
-TFrmMoneyManager::TFrmMoneyManager() {
+TMoneyManagerLogic::TMoneyManagerLogic() {
     Fields_ = {TEdit{"10000"}, TEdit{"4"}, TEdit{"1"}, TEdit{"1.2000"}, TEdit{"1.2100"}, TEdit{"1.1950"}};
-    for (TItemChart* chart : {&Chart1_, &Chart2_, &Chart3_})
+    for (TItemChart* chart : {&RiskChart_, &PricesChart_, &RiskRewardChart_})
         chart->OnChange = [this] { Changed(); };
-    FormCreate();
-    SetMoneyManagerRefresh([this] { FormShow(); });
+    StartOnFirstPage();
+    SetMoneyManagerRefresh([this] { ReadDecimals(); });
 }
 
-TFrmMoneyManager::~TFrmMoneyManager() {
+TMoneyManagerLogic::~TMoneyManagerLogic() {
     SetMoneyManagerRefresh(nullptr);
-    if (FrmMoneyManager == this) FrmMoneyManager = nullptr;
 }
 
 // ---- Fields ----------------------------------------------------------------------------------------
 
-void TFrmMoneyManager::SetText(TMoneyField field, const std::string& text) {
+void TMoneyManagerLogic::SetText(TMoneyField field, const std::string& text) {
     TEdit& edit = Fields_[Index(field)];
     if (edit.Text == text) return;
     TChangeNotifier::TUpdateScope scope(Notifier_);
     edit.Text = text;
     Changed();
     if (IsAccountField(field))
-        AccountEditChange();
+        AccountFieldsChange();
     else
-        OpenEditChange();
+        OrderFieldsChange();
 }
 
-void TFrmMoneyManager::SetComboBox2ItemIndex(int index) {
-    if (index < 0 || index >= static_cast<int>(AccountTypes.size()) || index == ComboBox2_) return;
+void TMoneyManagerLogic::SetAccountTypeIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(AccountTypes.size()) || index == AccountType_) return;
     TChangeNotifier::TUpdateScope scope(Notifier_);
-    ComboBox2_ = index;
+    AccountType_ = index;
     Changed();
-    ComboBox2Change();
+    AccountTypeChange();
 }
 
-void TFrmMoneyManager::SetComboBox1ItemIndex(int index) {
-    if (index < 0 || index >= static_cast<int>(PriceSources.size()) || index == ComboBox1_) return;
+void TMoneyManagerLogic::SetPriceSourceIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(PriceSources.size()) || index == PriceSource_) return;
     TChangeNotifier::TUpdateScope scope(Notifier_);
-    ComboBox1_ = index;
+    PriceSource_ = index;
     Changed();
-    ComboBox1Change();
+    PriceSourceChange();
 }
 
-void TFrmMoneyManager::SetPriceFieldsEnabled(bool enabled) {
+void TMoneyManagerLogic::SetPriceFieldsEnabled(bool enabled) {
     for (TMoneyField field : PriceFields) {
         if (Fields_[Index(field)].Enabled == enabled) continue;
         Fields_[Index(field)].Enabled = enabled;
@@ -137,24 +135,24 @@ void TFrmMoneyManager::SetPriceFieldsEnabled(bool enabled) {
     }
 }
 
-void TFrmMoneyManager::SetLabel(TMoneyLabel label, std::string text) {
+void TMoneyManagerLogic::SetLabel(TMoneyLabel label, std::string text) {
     Labels_[Index(label)] = std::move(text);
     Changed();
 }
 
-void TFrmMoneyManager::SetPage(int page) {
+void TMoneyManagerLogic::SetPage(int page) {
     if (PageIndex_ == page) return;
     PageIndex_ = page;
     Changed();
 }
 
-void TFrmMoneyManager::HideHelpBalloon() {
+void TMoneyManagerLogic::HideHelpBalloon() {
     if (!HelpBalloon_.Visible) return;
     HelpBalloon_.Visible = false;
     Changed();
 }
 
-void TFrmMoneyManager::SetDecimals(int decimals) {
+void TMoneyManagerLogic::SetDecimals(int decimals) {
     Decimals_ = decimals;
     PipMultiplier_ = PowerOfTen(decimals);
     Changed();
@@ -162,25 +160,25 @@ void TFrmMoneyManager::SetDecimals(int decimals) {
 
 // ---- Window events ------------------------------------------------------------------------------
 
-void TFrmMoneyManager::FormCreate() {
+void TMoneyManagerLogic::StartOnFirstPage() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     SetPage(0);
-    AccountEditChange();
-    OpenEditChange();
+    AccountFieldsChange();
+    OrderFieldsChange();
 }
 
-void TFrmMoneyManager::FormShow() {
+void TMoneyManagerLogic::ReadDecimals() {
     SetDecimals(ReadTimeFrameParams(0).Decimals);
 }
 
-void TFrmMoneyManager::Show() {
+void TMoneyManagerLogic::Show() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     Visible_ = true;
     Changed();
-    FormShow();
+    ReadDecimals();
 }
 
-void TFrmMoneyManager::Close() {
+void TMoneyManagerLogic::Close() {
     if (!Visible_) return;
     Visible_ = false;
     Changed();
@@ -188,7 +186,7 @@ void TFrmMoneyManager::Close() {
 
 // ---- Page 1 ----------------------------------------------------------------------------------------
 
-void TFrmMoneyManager::AccountEditChange() {
+void TMoneyManagerLogic::AccountFieldsChange() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     if (ParseInteger(Text(TMoneyField::RiskEdit)) > MaxRiskPercent &&
         !AskYesNo(RiskQuestionCaption, RiskQuestionText, TMsgIcon::Warning))
@@ -198,19 +196,19 @@ void TFrmMoneyManager::AccountEditChange() {
     const int account = ParseInteger(Text(TMoneyField::AccountEdit));
     const int risk = ParseInteger(Text(TMoneyField::RiskEdit));
     RiskMoney_ = account * (risk / 100.0) * pipCost;
-    SetLabel(TMoneyLabel::Label5, WholeMoney(RiskMoney_));
-    Chart1_.Clear();
-    Chart1_.Add("Risk", 0, RiskMoney_, ColorRed);
-    Chart1_.Add("Account", 1, account, ColorGreen);
+    SetLabel(TMoneyLabel::RiskMoneyLabel, WholeMoney(RiskMoney_));
+    RiskChart_.Clear();
+    RiskChart_.Add("Risk", 0, RiskMoney_, ColorRed);
+    RiskChart_.Add("Account", 1, account, ColorGreen);
 }
 
-void TFrmMoneyManager::ComboBox2Change() {
-    SetText(TMoneyField::PipsCostEdit, ComboBox2_ == AccountStandard ? "10.0" : "1.0");
+void TMoneyManagerLogic::AccountTypeChange() {
+    SetText(TMoneyField::PipsCostEdit, AccountType_ == AccountStandard ? "10.0" : "1.0");
 }
 
 // ---- Page 2 ----------------------------------------------------------------------------------------
 
-void TFrmMoneyManager::OpenEditChange() {
+void TMoneyManagerLogic::OrderFieldsChange() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     auto open = TryParsePrice(Text(TMoneyField::OpenEdit));
     auto limit = TryParsePrice(Text(TMoneyField::LimitEdit));
@@ -219,25 +217,25 @@ void TFrmMoneyManager::OpenEditChange() {
         ShowMessage("Error", IncorrectInputText, TMsgIcon::Error);
         return;
     }
-    Chart2_.SetValueFormat(DecimalsPicture(Decimals_, '#'));
-    Chart2_.Clear();
-    Chart2_.Add("Open", 0, *open, ColorRed);
-    Chart2_.Add("Limit", 1, *limit, ColorGreen);
-    Chart2_.Add("Close", 2, *stop, ColorBlue);
+    PricesChart_.SetValueFormat(DecimalsPicture(Decimals_, '#'));
+    PricesChart_.Clear();
+    PricesChart_.Add("Open", 0, *open, ColorRed);
+    PricesChart_.Add("Limit", 1, *limit, ColorGreen);
+    PricesChart_.Add("Close", 2, *stop, ColorBlue);
 }
 
-void TFrmMoneyManager::ComboBox1Change() {
+void TMoneyManagerLogic::PriceSourceChange() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
-    SetPriceFieldsEnabled(ComboBox1_ == SourceManual);
-    if (ComboBox1_ == SourceManual) return;
+    SetPriceFieldsEnabled(PriceSource_ == SourceManual);
+    if (PriceSource_ == SourceManual) return;
 
     TToolWorkspace* workspace = ActiveWorkspace();
     if (!workspace || workspace->NotCalculated()) {
         ShowMessage("Error", NotCalculatedText, TMsgIcon::Error);
-        SetComboBox1ItemIndex(SourceManual);
+        SetPriceSourceIndex(SourceManual);
         return;
     }
-    const bool shortTerm = ComboBox1_ == SourceShortTerm;
+    const bool shortTerm = PriceSource_ == SourceShortTerm;
     if ((shortTerm ? workspace->ShortSignalKind() : workspace->LongSignalKind()) == TSignalKind::NoTrade) {
         ShowMessage("Error", NoTradeText, TMsgIcon::Error);
         return;
@@ -249,7 +247,7 @@ void TFrmMoneyManager::ComboBox1Change() {
             shortTerm ? workspace->StopLossShortText() : workspace->StopLossLongText());
 }
 
-void TFrmMoneyManager::SpeedButton1Click() {
+void TMoneyManagerLogic::CalculateLots() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     try {
         const double open = ParsePrice(Text(TMoneyField::OpenEdit));
@@ -273,9 +271,9 @@ void TFrmMoneyManager::SpeedButton1Click() {
         ShowMessage("Error", CalculationErrorText, TMsgIcon::Error);
         return;
     }
-    Chart3_.Clear();
-    Chart3_.Add("Risk", 0, Results_.RiskPips, ColorRed);
-    Chart3_.Add("Reward", 1, Results_.RewardPips, ColorGreen);
+    RiskRewardChart_.Clear();
+    RiskRewardChart_.Add("Risk", 0, Results_.RiskPips, ColorRed);
+    RiskRewardChart_.Add("Reward", 1, Results_.RewardPips, ColorGreen);
     SetPage(2);
     BackImagePage_ = 2;
     Changed();
@@ -283,21 +281,21 @@ void TFrmMoneyManager::SpeedButton1Click() {
 
 // ---- Picture buttons --------------------------------------------------------------------------------
 
-void TFrmMoneyManager::NextImageClick() {
+void TMoneyManagerLogic::NextImageClick() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     HideHelpBalloon();
-    AccountEditChange();
+    AccountFieldsChange();
     SetPage(1);
 }
 
-void TFrmMoneyManager::CalculateImageClick() {
+void TMoneyManagerLogic::CalculateImageClick() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     HideHelpBalloon();
-    OpenEditChange();
-    SpeedButton1Click();
+    OrderFieldsChange();
+    CalculateLots();
 }
 
-void TFrmMoneyManager::BackImageClick() {
+void TMoneyManagerLogic::BackImageClick() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     HideHelpBalloon();
     if (PageIndex_ == 1) {
@@ -307,42 +305,41 @@ void TFrmMoneyManager::BackImageClick() {
         BackImagePage_ = 1;
         Changed();
     }
-    AccountEditChange();
-    OpenEditChange();
+    AccountFieldsChange();
+    OrderFieldsChange();
 }
 
-void TFrmMoneyManager::FinishImageClick() {
+void TMoneyManagerLogic::FinishImageClick() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     HideHelpBalloon();
     Close();
 }
 
-void TFrmMoneyManager::ResetImageClick() {
+void TMoneyManagerLogic::ResetImageClick() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     HideHelpBalloon();
-    Chart1_.Clear();
-    Chart2_.Clear();
-    Chart3_.Clear();
+    RiskChart_.Clear();
+    PricesChart_.Clear();
+    RiskRewardChart_.Clear();
     // The start values go in as a whole and their handlers run once afterwards: a value typed
     // before (a risk above 5, a text that is not a number) then neither asks nor stops the reset.
     const char* const start[] = {"10000", "4", "1", "1", "1", "1"};
     for (std::size_t i = 0; i < Fields_.size(); ++i)
         Fields_[i].Text = start[i];
-    ComboBox2_ = AccountMiniForex;
-    ComboBox1_ = SourceManual;
+    AccountType_ = AccountMiniForex;
+    PriceSource_ = SourceManual;
     SetPriceFieldsEnabled(true);
     BackImagePage_ = 1;
     Changed();
-    AccountEditChange();
-    OpenEditChange();
+    AccountFieldsChange();
+    OrderFieldsChange();
     SetPage(0);
 }
 
-void TFrmMoneyManager::Image28Click(int tag) {
-    if (tag < 0 || tag >= static_cast<int>(MoneyManagerHelpTexts.size())) return;
-    auto i = static_cast<std::size_t>(tag);
-    HelpBalloon_ =
-        THelpBalloon{true, HelpPictures[i], "Help", MoneyManagerHelpTexts[i], HelpBalloonDisplayMs};
+void TMoneyManagerLogic::HelpPictureClick(int page) {
+    if (page < 0 || page >= static_cast<int>(HelpTexts.size())) return;
+    auto i = static_cast<std::size_t>(page);
+    HelpBalloon_ = THelpBalloon{true, HelpPictures[i], "Help", HelpTexts[i], HelpBalloonDisplayMs};
     Changed();
 }
 

@@ -18,7 +18,7 @@ namespace kestrova {
 
 enum class TMoneyField { AccountEdit, RiskEdit, PipsCostEdit, OpenEdit, LimitEdit, StopLossEdit };
 enum class TMoneyLabel {
-    Label5,
+    RiskMoneyLabel,
     RiskPipsLabel,
     TradeRiskLabel,
     RewardPipsLabel,
@@ -27,7 +27,7 @@ enum class TMoneyLabel {
     LotsToTradeLabel
 };
 
-// Price sources of ComboBox1 and account types of ComboBox2.
+// The price sources of page 2 and the account types of page 1.
 constexpr int SourceManual = 0, SourceShortTerm = 1, SourceLongTerm = 2;
 constexpr int AccountMiniForex = 0, AccountStandard = 1;
 
@@ -41,7 +41,7 @@ struct TMoneyResults {
     double LotsToTrade = 0;
 };
 
-class TFrmMoneyManager {
+class TMoneyManagerLogic {
 public:
     static constexpr int ClientWidth = 521;
     static constexpr int ClientHeight = 266;
@@ -49,12 +49,12 @@ public:
     static constexpr int MaxRiskPercent = 5;
 
     static const std::array<const char*, 6> FieldNames;   // "AccountEdit" .. "StopLossEdit"
-    static const std::array<const char*, 7> LabelNames;   // "Label5" .. "LotsToTradeLabel"
-    static const std::array<const char*, 2> AccountTypes; // ComboBox2 items
-    static const std::array<const char*, 3> PriceSources; // ComboBox1 items
+    static const std::array<const char*, 7> LabelNames;   // "RiskMoneyLabel" .. "LotsToTradeLabel"
+    static const std::array<const char*, 2> AccountTypes; // the account type selector's items
+    static const std::array<const char*, 3> PriceSources; // the price source selector's items
     static const std::array<const char*, 3> PageTitles;   // "Step 1 : ..." .. "Step 3 : ..."
-    static const std::array<const char*, 3> HelpPictures; // help pictures by Tag
-    static const std::array<const char*, 3> MoneyManagerHelpTexts;
+    static const std::array<const char*, 3> HelpPictures; // the help picture of each page
+    static const std::array<const char*, 3> HelpTexts;
     static const char* const RiskQuestionCaption;
     static const char* const RiskQuestionText;
     static const char* const IncorrectInputText;
@@ -62,12 +62,12 @@ public:
     static const char* const NotCalculatedText;
     static const char* const NoTradeText;
 
-    // Creates the window on page 1 (FormCreate) and registers FormShow as the money manager
-    // refresh that workspaces and the main window run.
-    TFrmMoneyManager();
-    ~TFrmMoneyManager();
-    TFrmMoneyManager(const TFrmMoneyManager&) = delete;
-    TFrmMoneyManager& operator=(const TFrmMoneyManager&) = delete;
+    // Creates the window on page 1 and registers ReadDecimals as the money manager refresh that
+    // workspaces and the main window run.
+    TMoneyManagerLogic();
+    ~TMoneyManagerLogic();
+    TMoneyManagerLogic(const TMoneyManagerLogic&) = delete;
+    TMoneyManagerLogic& operator=(const TMoneyManagerLogic&) = delete;
 
     // ---- Fields ---------------------------------------------------------------------------------
     const std::string& Text(TMoneyField field) const { return Fields_[Index(field)].Text; }
@@ -78,18 +78,18 @@ public:
     // Page (0..2) a field sits on.
     static int FieldPage(TMoneyField field) { return field <= TMoneyField::PipsCostEdit ? 0 : 1; }
 
-    int ComboBox2ItemIndex() const { return ComboBox2_; } // account type
-    void SetComboBox2ItemIndex(int index);                // runs ComboBox2Change
-    int ComboBox1ItemIndex() const { return ComboBox1_; } // price source
-    void SetComboBox1ItemIndex(int index);                // runs ComboBox1Change
+    int AccountTypeIndex() const { return AccountType_; } // account type
+    void SetAccountTypeIndex(int index);                  // runs AccountTypeChange
+    int PriceSourceIndex() const { return PriceSource_; } // price source
+    void SetPriceSourceIndex(int index);                  // runs PriceSourceChange
 
     // ---- What the view shows ---------------------------------------------------------------------
     const std::string& LabelText(TMoneyLabel label) const { return Labels_[Index(label)]; }
     static const char* LabelName(TMoneyLabel label) { return LabelNames[Index(label)]; }
 
-    const TItemChart& Chart1() const { return Chart1_; } // "Risk" and "Account" bars
-    const TItemChart& Chart2() const { return Chart2_; } // "Open", "Limit" and "Close" bars
-    const TItemChart& Chart3() const { return Chart3_; } // "Risk" and "Reward" pie
+    const TItemChart& RiskChart() const { return RiskChart_; }             // "Risk" and "Account" bars
+    const TItemChart& PricesChart() const { return PricesChart_; }         // "Open", "Limit" and "Close" bars
+    const TItemChart& RiskRewardChart() const { return RiskRewardChart_; } // "Risk" and "Reward" pie
 
     int PageIndex() const { return PageIndex_; }
     // The page the "<< Back" picture sits on (1 or 2), and whether it is on show.
@@ -105,33 +105,32 @@ public:
     double RiskMoney() const { return RiskMoney_; }
     int Decimals() const { return Decimals_; }
     int PipMultiplier() const { return PipMultiplier_; }
-    // Decimals and the pip multiplier from them, as FormShow takes them from the options file.
+    // Decimals and the pip multiplier from them, as ReadDecimals takes them from the options file.
     void SetDecimals(int decimals);
     const TMoneyResults& Results() const { return Results_; }
 
     // ---- Handlers -------------------------------------------------------------------------------------
-    void FormCreate();
     // Reads the decimals of the options file (time frame "5 Min").
-    void FormShow();
-    // Shows the window: Visible, then FormShow. The fields, page and charts stay as they were.
+    void ReadDecimals();
+    // Shows the window: Visible, then ReadDecimals. The fields, page and charts stay as they were.
     void Show();
     // The window's close box: hides it.
     void Close();
 
-    void AccountEditChange();
-    void ComboBox2Change();
-    void OpenEditChange();
-    void ComboBox1Change();
+    void AccountFieldsChange();
+    void AccountTypeChange();
+    void OrderFieldsChange();
+    void PriceSourceChange();
     // The lot calculation; a failing step shows "Error in calculations".
-    void SpeedButton1Click();
+    void CalculateLots();
 
     void NextImageClick();
     void CalculateImageClick();
     void BackImageClick();
     void FinishImageClick();
     void ResetImageClick();
-    // The help pictures, by their Tag 0..2.
-    void Image28Click(int tag);
+    // The help picture of page 0..2.
+    void HelpPictureClick(int page);
 
 private:
     struct TEdit {
@@ -142,6 +141,8 @@ private:
     void SetPriceFieldsEnabled(bool enabled);
     void SetLabel(TMoneyLabel label, std::string text);
     void SetPage(int page);
+    // Page 1 with the charts of the start values.
+    void StartOnFirstPage();
     void Changed() { Notifier_.Changed(); }
 
     TChangeNotifier Notifier_;
@@ -152,12 +153,12 @@ public:
 
 private:
     std::array<TEdit, 6> Fields_;
-    int ComboBox2_ = AccountMiniForex;
-    int ComboBox1_ = SourceManual;
+    int AccountType_ = AccountMiniForex;
+    int PriceSource_ = SourceManual;
     std::array<std::string, 7> Labels_;
-    TItemChart Chart1_{TItemChartKind::Bars, true};
-    TItemChart Chart2_{TItemChartKind::Bars, false};
-    TItemChart Chart3_{TItemChartKind::Pie, true};
+    TItemChart RiskChart_{TItemChartKind::Bars, true};
+    TItemChart PricesChart_{TItemChartKind::Bars, false};
+    TItemChart RiskRewardChart_{TItemChartKind::Pie, true};
     int PageIndex_ = 0;
     int BackImagePage_ = 1;
     THelpBalloon HelpBalloon_;
@@ -167,8 +168,5 @@ private:
     int PipMultiplier_ = 0;
     TMoneyResults Results_;
 };
-
-// The money manager of the run, set by whoever creates the windows.
-extern TFrmMoneyManager* FrmMoneyManager;
 
 } // namespace kestrova

@@ -13,61 +13,61 @@ int WholeNumberOrZero(const std::string& text) {
 
 } // namespace
 
-void TFrmOptions::FormCreate() {
+void TOptionsLogic::Open() {
     ModalResult_ = TModalResult::None;
     if (TimeFrameIndex_ == 0)
-        ComboBox2Change();
+        TimeFrameChange();
     else
         SetTimeFrameIndex(0);
 }
 
-void TFrmOptions::SetTimeFrameIndex(int index) {
+void TOptionsLogic::SetTimeFrameIndex(int index) {
     if (index < 0 || index >= TimeFrameCount || index == TimeFrameIndex_) return;
     TimeFrameIndex_ = index;
-    ComboBox2Change();
+    TimeFrameChange();
 }
 
-void TFrmOptions::SetStopLossText(const std::string& text) {
+void TOptionsLogic::SetStopLossText(const std::string& text) {
     StopLossText_ = text;
 }
 
-void TFrmOptions::SetTakeProfitText(const std::string& text) {
+void TOptionsLogic::SetTakeProfitText(const std::string& text) {
     TakeProfitText_ = text;
 }
 
-void TFrmOptions::SetDecimalsIndex(int index) {
+void TOptionsLogic::SetDecimalsIndex(int index) {
     DecimalsIndex_ = (index >= 0 && index < DecimalsCount) ? index : -1;
     if (DecimalsIndex_ >= 0) ShownDecimals_ = DecimalsIndex_ + 1;
 }
 
-void TFrmOptions::ComboBox2Change() {
+void TOptionsLogic::TimeFrameChange() {
     TTimeFrameParams p = ReadTimeFrameParams(TimeFrameIndex_);
     Show(p.StopLoss, p.TakeProfit, p.Decimals);
 }
 
-void TFrmOptions::Button3Click() {
+void TOptionsLogic::DefaultsClick() {
     TTimeFrameParams p = DefaultTimeFrameParams(TimeFrameIndex_);
     Show(p.StopLoss, p.TakeProfit, p.Decimals);
 }
 
-void TFrmOptions::Button4Click() {
+void TOptionsLogic::ApplyClick() {
     int decimals = DecimalsIndex_ >= 0 ? DecimalsIndex_ + 1 : ShownDecimals_;
     WriteTimeFrameParams(TimeFrameIndex_, WholeNumberOrZero(StopLossText_),
                          WholeNumberOrZero(TakeProfitText_), decimals);
 }
 
-void TFrmOptions::Button1Click() {
-    Button4Click();
+void TOptionsLogic::OkClick() {
+    ApplyClick();
     ModalResult_ = TModalResult::OK;
     if (OnClose) OnClose();
 }
 
-void TFrmOptions::Button2Click() {
+void TOptionsLogic::CancelClick() {
     ModalResult_ = TModalResult::Cancel;
     if (OnClose) OnClose();
 }
 
-void TFrmOptions::Show(int stopLoss, int takeProfit, int decimals) {
+void TOptionsLogic::Show(int stopLoss, int takeProfit, int decimals) {
     StopLossText_ = FormatInt(stopLoss);
     TakeProfitText_ = FormatInt(takeProfit);
     ShownDecimals_ = decimals;
@@ -75,7 +75,7 @@ void TFrmOptions::Show(int stopLoss, int takeProfit, int decimals) {
     Changed();
 }
 
-void TFrmOptions::Changed() {
+void TOptionsLogic::Changed() {
     if (OnChange) OnChange();
 }
 

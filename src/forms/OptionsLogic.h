@@ -10,38 +10,37 @@ namespace kestrova {
 
 enum class TModalResult { None, OK, Cancel };
 
-class TFrmOptions {
+class TOptionsLogic {
 public:
     static constexpr int DecimalsCount = 5; // "1" .. "5"
 
-    // Selects "5 Min" and reads its stored values.
-    void FormCreate();
+    // Opens the dialog: selects "5 Min" and reads its stored values.
+    void Open();
 
-    // ComboBox2: the time frame, 0..6, or -1 before FormCreate. Setting a different index runs
-    // ComboBox2Change.
+    // The time frame, 0..6, or -1 before Open. Setting a different index runs TimeFrameChange.
     int TimeFrameIndex() const { return TimeFrameIndex_; }
     void SetTimeFrameIndex(int index);
 
-    // SpinEdit1 and SpinEdit2 as the texts the user typed.
+    // The stop-loss and take-profit distances as the texts the user typed.
     const std::string& StopLossText() const { return StopLossText_; }
     const std::string& TakeProfitText() const { return TakeProfitText_; }
     void SetStopLossText(const std::string& text);
     void SetTakeProfitText(const std::string& text);
 
-    // ComboBox1: index 0..4 for decimals 1..5, or -1 when nothing is selected.
+    // The decimals: index 0..4 for decimals 1..5, or -1 when nothing is selected.
     int DecimalsIndex() const { return DecimalsIndex_; }
     void SetDecimalsIndex(int index);
 
     // Reads the stored values of the selected time frame; unapplied edits are lost.
-    void ComboBox2Change();
+    void TimeFrameChange();
     // Defaults: the built-in values of the selected time frame and decimals 4; nothing stored.
-    void Button3Click();
+    void DefaultsClick();
     // Apply: stores the values on show for the selected time frame.
-    void Button4Click();
+    void ApplyClick();
     // OK: Apply, then close.
-    void Button1Click();
+    void OkClick();
     // Cancel, the close box or Escape: close without storing.
-    void Button2Click();
+    void CancelClick();
 
     TModalResult ModalResult() const { return ModalResult_; }
 

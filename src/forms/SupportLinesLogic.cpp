@@ -1,57 +1,55 @@
 #include "forms/SupportLinesLogic.h"
 
-#include "base/UserPrompt.h"
 #include "base/ChartColors.h"
+#include "base/NumberText.h"
+#include "base/UserPrompt.h"
+#include "base/ValueFormat.h"
 #include "forms/ToolLinks.h"
 #include "forms/ToolWorkspace.h"
-#include "base/ValueFormat.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kestrova {
 
-TFrmSupportLines* FrmSupportLines = nullptr;
-
-const std::array<TToolPicture, 10> TFrmSupportLines::Pictures = {{
+const std::array<TToolPicture, 10> TSupportLinesLogic::Pictures = {{
     {"BuildImage", "Build lines"},
     {"ZoomInImage", "Zoom In"},
     {"ZoomOutImage", "Zoom Out"},
-    {"OriginalZoomImage", "Original zoom"},
-    {"MoveUpImage", "Move up"},
-    {"MoveDownImage", "Move down"},
-    {"MoveLeftImage", "Move left"},
-    {"MoveRightImage", "Move right"},
-    {"ExitImage", "Close"},
-    {"Image4", "Help"},
+    {"WholeChartImage", "Whole chart (1:1)"},
+    {"HigherPricesImage", "Show higher prices"},
+    {"LowerPricesImage", "Show lower prices"},
+    {"OlderPricesImage", "Show older prices"},
+    {"NewerPricesImage", "Show newer prices"},
+    {"CloseImage", "Close"},
+    {"HelpImage", "Help"},
 }};
 
-const char* const TFrmSupportLines::NoDataText =
+const char* const TSupportLinesLogic::NoDataText =
     "No data loaded. To build Support/Resistance levels you should first load\r\nthe price data into "
     "Kestrova using \"Load\" command from main menu";
 
-const char* const TFrmSupportLines::HelpText =
+const char* const TSupportLinesLogic::HelpText =
     "Here you can automatically calculate and build trend line, support and resistance levels, zoom and "
     "pan the graph.\r\nPress Build Graph Button and set the calculation period.";
 
-TFrmSupportLines::TFrmSupportLines()
+TSupportLinesLogic::TSupportLinesLogic()
     : Series_{TChartSeries("Price", ColorBlue), TChartSeries("Trend Line", ColorGreen),
               TChartSeries("Support Level", ColorRed), TChartSeries("Resistance Level", ColorViolet)},
       Axes_([this](bool horizontal) { return DataRange(horizontal); }) {
     for (auto& series : Series_)
         series.OnChange = [this] { Changed(); };
     Axes_.OnChange = [this] { Changed(); };
-    FormCreate();
+    for (auto& series : Series_)
+        series.PenWidth = PenWidth;
     SetSupportPriceSeries(&Series_[PriceSeries]);
 }
 
-TFrmSupportLines::~TFrmSupportLines() {
+TSupportLinesLogic::~TSupportLinesLogic() {
     if (SupportPriceSeries() == &Series_[PriceSeries]) SetSupportPriceSeries(nullptr);
-    if (FrmSupportLines == this) FrmSupportLines = nullptr;
-    if (FrmSetLinesPeriod == &PeriodDialog_) FrmSetLinesPeriod = nullptr;
 }
 
-TAxisRange TFrmSupportLines::DataRange(bool horizontal) const {
+TAxisRange TSupportLinesLogic::DataRange(bool horizontal) const {
     bool any = false;
     TAxisRange range;
     for (const auto& series : Series_) {
@@ -71,35 +69,28 @@ TAxisRange TFrmSupportLines::DataRange(bool horizontal) const {
     return {range.Minimum - room, range.Maximum + room};
 }
 
-void TFrmSupportLines::HideHelpBalloon() {
+void TSupportLinesLogic::HideHelpBalloon() {
     if (!HelpBalloon_.Visible) return;
     HelpBalloon_.Visible = false;
     Changed();
 }
 
-void TFrmSupportLines::FormCreate() {
-    TChangeNotifier::TUpdateScope scope(Notifier_);
-    for (auto& series : Series_)
-        series.PenWidth = PenWidth;
-    Changed();
-}
-
-void TFrmSupportLines::FormShow() {
+void TSupportLinesLogic::ClearLines() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     Series_[TrendSeries].Clear();
     Series_[SupportSeries].Clear();
     Series_[ResistanceSeries].Clear();
-    ToolButton7Click();
+    WholeChartClick();
 }
 
-void TFrmSupportLines::Show() {
+void TSupportLinesLogic::Show() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     Visible_ = true;
     Changed();
-    FormShow();
+    ClearLines();
 }
 
-void TFrmSupportLines::SetPeriod1Click() {
+void TSupportLinesLogic::BuildLinesClick() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     TToolWorkspace* workspace = ActiveWorkspace();
     if (!workspace) {
@@ -107,19 +98,20 @@ void TFrmSupportLines::SetPeriod1Click() {
         return;
     }
     LeftAxisLabelFormat_ = DecimalsPicture(workspace->Decimals(), '0');
+    LabelDecimals_ = workspace->Decimals();
     Changed();
     if (workspace->LongTermNoData()) {
         ShowMessage("Error", NoDataText, TMsgIcon::Error);
         return;
     }
     if (PeriodDialog_.ShowModal() == TModalResult::OK) {
-        StartPeriod_ = PeriodDialog_.SpinEdit1().Value();
-        EndPeriod_ = PeriodDialog_.SpinEdit2().Value();
+        StartPeriod_ = PeriodDialog_.Start().Value();
+        EndPeriod_ = PeriodDialog_.End().Value();
     }
     CalculateLines();
 }
 
-void TFrmSupportLines::CalculateLines() {
+void TSupportLinesLogic::CalculateLines() {
     TToolWorkspace* workspace = ActiveWorkspace();
     if (!workspace) return;
     TLinesFit fit = FitLines(workspace->LongPrices(), StartPeriod_, EndPeriod_);
@@ -137,52 +129,60 @@ void TFrmSupportLines::CalculateLines() {
     LastFit_ = fit;
 }
 
-void TFrmSupportLines::ShiftAxis(TAxisKind axis, double percent) {
-    Axes_.Shift(axis, percent);
-}
-
-void TFrmSupportLines::Button1Click() {
+void TSupportLinesLogic::ZoomInClick() {
     Axes_.ZoomPercent(ZoomInPercent);
 }
-void TFrmSupportLines::Button2Click() {
+void TSupportLinesLogic::ZoomOutClick() {
     Axes_.ZoomPercent(ZoomOutPercent);
 }
-void TFrmSupportLines::ToolButton7Click() {
-    Axes_.UndoZoom();
+void TSupportLinesLogic::WholeChartClick() {
+    Axes_.ShowAll();
 }
 
-void TFrmSupportLines::ToolButton11Click() {
+void TSupportLinesLogic::ShowHigherClick() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
-    ShiftAxis(TAxisKind::Left, -MovePercent);
-    ShiftAxis(TAxisKind::Right, -MovePercent);
+    Axes_.Shift(TAxisKind::Left, MovePercent);
+    Axes_.Shift(TAxisKind::Right, MovePercent);
 }
 
-void TFrmSupportLines::ToolButton12Click() {
+void TSupportLinesLogic::ShowLowerClick() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
-    ShiftAxis(TAxisKind::Left, MovePercent);
-    ShiftAxis(TAxisKind::Right, MovePercent);
+    Axes_.Shift(TAxisKind::Left, -MovePercent);
+    Axes_.Shift(TAxisKind::Right, -MovePercent);
 }
 
-void TFrmSupportLines::ToolButton8Click() {
+// Positions count from the oldest price, so newer prices lie to the right.
+void TSupportLinesLogic::ShowNewerClick() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
-    ShiftAxis(TAxisKind::Top, MovePercent);
-    ShiftAxis(TAxisKind::Bottom, MovePercent);
+    Axes_.Shift(TAxisKind::Top, MovePercent);
+    Axes_.Shift(TAxisKind::Bottom, MovePercent);
 }
 
-void TFrmSupportLines::ToolButton9Click() {
+void TSupportLinesLogic::ShowOlderClick() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
-    ShiftAxis(TAxisKind::Top, -MovePercent);
-    ShiftAxis(TAxisKind::Bottom, -MovePercent);
+    Axes_.Shift(TAxisKind::Top, -MovePercent);
+    Axes_.Shift(TAxisKind::Bottom, -MovePercent);
 }
 
-void TFrmSupportLines::Close1Click() {
+std::vector<TSupportLinesLogic::TLineLabel> TSupportLinesLogic::LineLabels() const {
+    std::vector<TLineLabel> labels;
+    for (int index : {ResistanceSeries, TrendSeries, SupportSeries}) {
+        const TChartSeries& series = Series_[static_cast<std::size_t>(index)];
+        if (series.Points().empty()) continue;
+        const double value = series.Points().back().Y;
+        labels.push_back({index, value, FormatFixed(value, std::max(LabelDecimals_, 0), 0)});
+    }
+    return labels;
+}
+
+void TSupportLinesLogic::CloseClick() {
     if (!Visible_) return;
     Visible_ = false;
     Changed();
 }
 
-void TFrmSupportLines::Image4Click() {
-    HelpBalloon_ = THelpBalloon{true, "Image4", "Help", HelpText, HelpBalloonDisplayMs};
+void TSupportLinesLogic::HelpClick() {
+    HelpBalloon_ = THelpBalloon{true, "HelpImage", "Help", HelpText, HelpBalloonDisplayMs};
     Changed();
 }
 

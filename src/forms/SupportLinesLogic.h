@@ -2,22 +2,23 @@
 // trend, support and resistance lines over a chosen period, and the zoom and move commands. The
 // view draws the four series and the axis ranges given here and forwards the pictures' clicks to
 // the handlers; nothing here needs a window system, so a command-line program can build lines too
-// (install a prompt, an active workspace and a scripted period dialog, then SetPeriod1Click).
+// (install a prompt, an active workspace and a scripted period dialog, then BuildLinesClick).
 //
 // While it exists, its "Price" series is the one the workspaces feed (SupportPriceSeries()). The
 // window hooks the OnChange of its four series itself; a view hooks the window's OnChange.
 #pragma once
 
-#include "tools/ChartAxes.h"
 #include "base/ChartSeries.h"
-#include "forms/LinesPeriodLogic.h"
-#include "tools/LinesFit.h"
 #include "forms/ChangeNotifier.h"
+#include "forms/LinesPeriodLogic.h"
+#include "tools/ChartAxes.h"
+#include "tools/LinesFit.h"
 
 #include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrova {
 
@@ -27,23 +28,25 @@ struct TToolPicture {
     const char* Hint;
 };
 
-class TFrmSupportLines {
+class TSupportLinesLogic {
 public:
     static constexpr int ClientWidth = 870;
     static constexpr int ClientHeight = 593;
     static constexpr int PriceSeries = 0, TrendSeries = 1, SupportSeries = 2, ResistanceSeries = 3;
     static constexpr int PenWidth = 3;
-    static constexpr double ZoomInPercent = 110, ZoomOutPercent = 90, MovePercent = 10;
+    // Zoom In takes a tenth of each axis off either end (80 % stays); Zoom Out adds an eighth of
+    // the width at either end, which is 125 % of it, and so undoes one Zoom In exactly.
+    static constexpr double ZoomInPercent = 110, ZoomOutPercent = 87.5, MovePercent = 10;
     // The strip's pictures left to right, then the help picture on the chart.
     static const std::array<TToolPicture, 10> Pictures;
     static const char* const NoDataText;
     static const char* const HelpText;
 
-    // Creates the window (FormCreate) and registers its "Price" series for the workspaces.
-    TFrmSupportLines();
-    ~TFrmSupportLines();
-    TFrmSupportLines(const TFrmSupportLines&) = delete;
-    TFrmSupportLines& operator=(const TFrmSupportLines&) = delete;
+    // Creates the window and registers its "Price" series for the workspaces.
+    TSupportLinesLogic();
+    ~TSupportLinesLogic();
+    TSupportLinesLogic(const TSupportLinesLogic&) = delete;
+    TSupportLinesLogic& operator=(const TSupportLinesLogic&) = delete;
 
     // ---- What the view shows ---------------------------------------------------------------
     // Series 0..3: "Price", "Trend Line", "Support Level", "Resistance Level".
@@ -58,7 +61,6 @@ public:
     TAxisRange AxisRange(TAxisKind axis) const { return Axes_.Range(axis); }
     bool AxisAutomatic(TAxisKind axis) const { return Axes_.Automatic(axis); }
     bool Zoomed() const { return Axes_.Zoomed(); }
-    static constexpr bool AnimatedZoom = true;
     // Picture of the price axis labels ("0.0000" for four decimals); empty until the first build
     // (the chart's own format).
     const std::string& LeftAxisLabelFormat() const { return LeftAxisLabelFormat_; }
@@ -72,40 +74,47 @@ public:
     // The period of the builds, kept from build to build for the whole run.
     int StartPeriod() const { return StartPeriod_; }
     int EndPeriod() const { return EndPeriod_; }
-    TFrmSetLinesPeriod& PeriodDialog() { return PeriodDialog_; }
+    TLinesPeriodLogic& PeriodDialog() { return PeriodDialog_; }
     // The fit of the last build that drew lines, with its sigma and work arrays.
     const std::optional<TLinesFit>& LastFit() const { return LastFit_; }
 
     // ---- Handlers ------------------------------------------------------------------------------
-    // Pen width 3 for all four series.
-    void FormCreate();
-    // Removes the three lines and undoes the zoom.
-    void FormShow();
-    // Shows the window (the view runs it modally): Visible, then FormShow.
+    // Shows the window (the view runs it modally): the three lines go and the whole chart shows.
     void Show();
-    // "Build lines": the period dialog, then CalculateLines. Throws EMathError for a period of
-    // fewer than two positions, before any series changes.
-    void SetPeriod1Click();
-    void Button1Click();      // Zoom In
-    void Button2Click();      // Zoom Out
-    void ToolButton7Click();  // Original zoom
-    void ToolButton11Click(); // Move up
-    void ToolButton12Click(); // Move down
-    void ToolButton8Click();  // Move left
-    void ToolButton9Click();  // Move right
-    void Close1Click();       // Close (hides)
-    void Image4Click();       // Help balloon
+    // "Build lines": the period dialog, then the lines over the period. Throws EMathError for a
+    // period of fewer than two positions, before any series changes.
+    void BuildLinesClick();
+    // Zoom In shows the middle 80 % of each axis; Zoom Out gives back exactly what one Zoom In took.
+    void ZoomInClick();
+    void ZoomOutClick();
+    // 1:1: the whole chart, after any zoom, move or panning.
+    void WholeChartClick();
+    // The arrows move the view by a tenth of what is on show towards what they name.
+    void ShowHigherClick();
+    void ShowLowerClick();
+    void ShowOlderClick();
+    void ShowNewerClick();
+    void CloseClick();
+    void HelpClick();
 
-    // The three lines over the current period from the active workspace's long-term prices.
-    void CalculateLines();
-    // Moves one axis by percent of its width.
-    void ShiftAxis(TAxisKind axis, double percent);
     // The chart's own mouse zoom and panning.
     void MouseZoom(TAxisRange horizontal, TAxisRange vertical) { Axes_.ZoomTo(horizontal, vertical); }
     void MousePan(TAxisKind axis, TAxisRange range) { Axes_.SetRange(axis, range); }
 
+    // The value labels at the chart's right edge: resistance, trend and support where each line
+    // ends, with the workspace's decimals; none before a build.
+    struct TLineLabel {
+        int SeriesIndex = 0;
+        double Value = 0;
+        std::string Text;
+    };
+    std::vector<TLineLabel> LineLabels() const;
+
 private:
     TAxisRange DataRange(bool horizontal) const;
+    // The three lines over the current period from the active workspace's long-term prices.
+    void CalculateLines();
+    void ClearLines();
     void Changed() { Notifier_.Changed(); }
 
     TChangeNotifier Notifier_;
@@ -118,16 +127,14 @@ public:
 private:
     std::array<TChartSeries, 4> Series_;
     TChartAxes Axes_;
-    TFrmSetLinesPeriod PeriodDialog_;
+    TLinesPeriodLogic PeriodDialog_;
     std::string LeftAxisLabelFormat_;
+    int LabelDecimals_ = 4;
     THelpBalloon HelpBalloon_;
     int StartPeriod_ = 0;
     int EndPeriod_ = 49;
     std::optional<TLinesFit> LastFit_;
     bool Visible_ = false;
 };
-
-// The support and resistance window of the run, set by whoever creates the windows.
-extern TFrmSupportLines* FrmSupportLines;
 
 } // namespace kestrova

@@ -15,17 +15,17 @@ class TToolWorkspace {
 public:
     virtual ~TToolWorkspace() = default;
 
-    virtual const std::vector<double>& LongPrices() const = 0; // FLongPrices
-    virtual bool LongTermNoData() const = 0;                   // FLongTermNoData
-    virtual int Decimals() const = 0;                          // FDecimals
-    virtual bool NotCalculated() const = 0;                    // FNotCalculated
+    virtual const std::vector<double>& LongPrices() const = 0; // the long-term input prices, oldest first
+    virtual bool LongTermNoData() const = 0;
+    virtual int Decimals() const = 0;
+    virtual bool NotCalculated() const = 0;
     virtual TSignalKind ShortSignalKind() const = 0;
     virtual TSignalKind LongSignalKind() const = 0;
-    virtual std::string CurrentPriceText() const = 0;          // text of Edit10
-    virtual std::string StopLossShortText() const = 0;         // StopLossShortStaticText
-    virtual std::string TakeProfitShortText() const = 0;       // TakeProfitShortStaticText
-    virtual std::string StopLossLongText() const = 0;          // StopLossLongStaticText
-    virtual std::string TakeProfitLongText() const = 0;        // TakeProfitLongStaticText
+    virtual std::string CurrentPriceText() const = 0;  // the newest short-term price as typed
+    virtual std::string StopLossShortText() const = 0; // the result levels as shown
+    virtual std::string TakeProfitShortText() const = 0;
+    virtual std::string StopLossLongText() const = 0;
+    virtual std::string TakeProfitLongText() const = 0;
 };
 
 // The active workspace, or nullptr when none is open.

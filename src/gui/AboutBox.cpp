@@ -1,16 +1,32 @@
 #include "gui/AboutBox.h"
 
-#include "base/UserPrompt.h"
+#include "base/Version.h"
 #include "gui/Artwork.h"
 
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QFrame>
-#include <QMouseEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QVBoxLayout>
+
+// The licence text lives in a static library, so its resource data must be registered by hand.
+static void RegisterLicence() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(licence);
+        return true;
+    }();
+    (void)registered;
+}
 
 namespace kestrova::gui {
 
-const char* const AboutWebAddress = "https://www.kestrova.example";
+const char* const LicenceNotice =
+    "Copyright \u00a9 Kestrova developers.\n"
+    "Kestrova is free software: you can redistribute it and/or modify it under the terms of the GNU "
+    "General Public License, version 3 or (at your option) any later version (GPL-3.0-or-later). It "
+    "comes with ABSOLUTELY NO WARRANTY.";
 
 namespace {
 
@@ -23,64 +39,21 @@ const char* const AboutText =
 
 } // namespace
 
-TLinkLabel::TLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    setObjectName(QStringLiteral("Label4"));
-    setTextFormat(Qt::PlainText);
-    setCursor(Qt::PointingHandCursor);
-    QFont f = font();
-    f.setUnderline(true);
-    setFont(f);
-    SetColor(Qt::blue);
-}
-
-void TLinkLabel::SetColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
-    setPalette(p);
-}
-
-void TLinkLabel::Label4MouseEnter() {
-    SetColor(Qt::red);
-}
-
-void TLinkLabel::Label4MouseLeave() {
-    SetColor(Qt::blue);
-}
-
-void TLinkLabel::Label4Click() {
-    Prompt().OpenWithDesktop(text().toStdString());
-}
-
-void TLinkLabel::enterEvent(QEnterEvent* event) {
-    QLabel::enterEvent(event);
-    Label4MouseEnter();
-}
-
-void TLinkLabel::leaveEvent(QEvent* event) {
-    QLabel::leaveEvent(event);
-    Label4MouseLeave();
-}
-
-void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-    QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Label4Click();
-}
-
-TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FrmAbout"));
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Copyrights"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(536, 404);
 
     auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setObjectName(QStringLiteral("AboutPicture"));
     picture->setPixmap(Picture(QStringLiteral("about")));
     picture->setGeometry(12, 12, 200, 380);
 
     const int left = 228, width = 296;
     auto* title = new QLabel(QStringLiteral("Kestrova Signal Software"), this);
-    title->setObjectName(QStringLiteral("Label1"));
+    title->setObjectName(QStringLiteral("TitleLabel"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(24);
     titleFont.setBold(true);
@@ -89,17 +62,17 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
     title->setWordWrap(true);
     title->setGeometry(left, 16, width, 64);
 
-    auto* version = new QLabel(QStringLiteral("v.3.32"), this);
-    version->setObjectName(QStringLiteral("Label2"));
-    version->setGeometry(left, 84, width, 20);
+    auto* version = new QLabel(QStringLiteral("v.") + QString::fromLatin1(ProgramVersion()), this);
+    version->setObjectName(QStringLiteral("VersionLabel"));
+    version->setGeometry(left, 80, width, 20);
 
     auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("Bevel1"));
+    frame->setObjectName(QStringLiteral("AboutFrame"));
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Sunken);
-    frame->setGeometry(left, 112, width, 190);
+    frame->setGeometry(left, 104, width, 150);
     auto* text = new QLabel(QString::fromLatin1(AboutText), frame);
-    text->setObjectName(QStringLiteral("Label3"));
+    text->setObjectName(QStringLiteral("AboutText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -107,20 +80,56 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {
     bold.setBold(true);
     text->setFont(bold);
     auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(10, 10, 10, 10);
+    frameLayout->setContentsMargins(10, 8, 10, 8);
     frameLayout->addWidget(text);
 
-    auto* site = new QLabel(QStringLiteral("Web-site:"), this);
-    site->setObjectName(QStringLiteral("Label5"));
-    site->setGeometry(left, 318, 70, 20);
-    auto* link = new TLinkLabel(QString::fromLatin1(AboutWebAddress), this);
-    link->setGeometry(left + 72, 318, width - 72, 20);
+    auto* licence = new QLabel(QString::fromUtf8(LicenceNotice), this);
+    licence->setObjectName(QStringLiteral("LicenceLabel"));
+    licence->setTextFormat(Qt::PlainText);
+    licence->setWordWrap(true);
+    licence->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont small = licence->font();
+    small.setPixelSize(11);
+    licence->setFont(small);
+    licence->setGeometry(left, 262, width, 88);
+
+    auto* showLicence = new QPushButton(QStringLiteral("Licence..."), this);
+    showLicence->setObjectName(QStringLiteral("LicenceButton"));
+    showLicence->setAutoDefault(false);
+    showLicence->setGeometry(left, 360, 100, 28);
+    connect(showLicence, &QPushButton::clicked, this, &TAboutBox::ShowLicence);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setObjectName(QStringLiteral("OkButton"));
     ok->setDefault(true);
     ok->setGeometry(left + width - 90, 360, 90, 28);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString TAboutBox::LicenceText() {
+    RegisterLicence();
+    QFile file(QStringLiteral(":/licence/LICENSE"));
+    if (!file.open(QIODevice::ReadOnly)) return QString::fromUtf8(LicenceNotice);
+    return QString::fromUtf8(file.readAll());
+}
+
+void TAboutBox::ShowLicence() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("LicenceDialog"));
+    dialog.setWindowTitle(QStringLiteral("Licence"));
+    dialog.resize(640, 520);
+    auto* text = new QTextBrowser(&dialog);
+    text->setObjectName(QStringLiteral("LicenceText"));
+    text->setPlainText(LicenceText());
+    QFont fixed(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    text->setFont(fixed);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    dialog.exec();
 }
 
 } // namespace kestrova::gui

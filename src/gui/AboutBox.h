@@ -1,38 +1,22 @@
-// The "Copyrights" box: picture, title, version, a few words about the program and the link to
-// its web site, which turns red under the mouse and opens in the browser.
+// The "Copyrights" box: picture, title, version, a few words about the program, its copyright and
+// licence, and a button that shows the licence's full text.
 #pragma once
 
 #include <QDialog>
-#include <QLabel>
 
 namespace kestrova::gui {
 
-// The address the about box links to.
-extern const char* const AboutWebAddress;
+// The licence notice the box shows.
+extern const char* const LicenceNotice;
 
-// Label4: the web address as a link.
-class TLinkLabel : public QLabel {
+class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TLinkLabel(const QString& text, QWidget* parent = nullptr);
+    explicit TAboutBox(QWidget* parent = nullptr);
 
-    void Label4MouseEnter();
-    void Label4MouseLeave();
-    void Label4Click();
-
-protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void SetColor(const QColor& color);
-};
-
-class TFrmAbout : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFrmAbout(QWidget* parent = nullptr);
+    // The full text of the licence, as shipped with the program (LICENSE).
+    static QString LicenceText();
+    void ShowLicence();
 };
 
 } // namespace kestrova::gui

@@ -4,6 +4,7 @@
 #include "gui/QtUserPrompt.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,6 +84,10 @@ TBalloonHint::TBalloonHint(QWidget* anchor, const QString& title, const QString&
     });
     Timer_.start(displayMs);
     qApp->installEventFilter(this);
+    // A click in another program leaves this one inactive: that is a click elsewhere too.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && Shown() == this) HideCurrent();
+    });
 }
 
 QString TBalloonHint::Title() const {
@@ -146,7 +151,41 @@ void TBalloonHint::paintEvent(QPaintEvent*) {
 }
 
 bool TBalloonHint::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && Shown() == this) HideCurrent();
+    if (Shown() != this) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+        HideCurrent();
+        break;
+    case QEvent::KeyPress:
+        // Escape closes the balloon alone; the window under it stays open.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            HideCurrent();
+            return true;
+        }
+        break;
+    case QEvent::ShortcutOverride:
+        // Claimed so that no shortcut on Escape takes it first.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The anchor's window, or a window inside it, moved: the balloon goes along.
+        if (watched->isWidgetType() && Anchor_ && static_cast<QWidget*>(watched)->isAncestorOf(Anchor_))
+            QMetaObject::invokeMethod(
+                this, [this] { Place(); }, Qt::QueuedConnection);
+        break;
+    case QEvent::Hide:
+        if (watched->isWidgetType() && Anchor_ &&
+            (watched == Anchor_ || static_cast<QWidget*>(watched)->isAncestorOf(Anchor_)))
+            HideCurrent();
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

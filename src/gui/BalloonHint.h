@@ -1,7 +1,8 @@
 // The help balloon: a bubble with a title and a text, pointing at the picture that asked for it.
-// It opens below and to the left of the picture (BalloonPlacement.h), stays for its display time,
-// and closes earlier at the next mouse click anywhere in the program or when another balloon takes
-// its place. It takes no mouse input itself: a click on it goes to the window underneath, so a
+// It opens below and to the left of the picture (BalloonPlacement.h) and moves along when its
+// window moves. It stays for its display time and closes earlier on Escape, at the next mouse
+// click anywhere in the program or in another one, when its window hides, or when another balloon
+// takes its place. It takes no mouse input itself: a click on it goes to the window underneath, so a
 // button it covers still works. One balloon at a time.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "gui/ItemChartView.h"
 
+#include "gui/QtText.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -13,10 +15,6 @@ namespace {
 
 QColor ColorOf(TRgb c) {
     return QColor(c.R, c.G, c.B);
-}
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 // Bars stand on zero, unless the values lie so close together (prices) that bars from zero would

@@ -1,5 +1,5 @@
-// One of the money manager's small charts (Chart1..Chart3): bars with their value written above
-// them, or a round pie whose slices carry their share of the whole, with the legend along the
+// One of the money manager's small charts (risk, prices, risk and reward): bars with their value
+// written above them, or a round pie whose slices carry their share of the whole, with the legend along the
 // bottom. No axes. It draws what its TItemChart holds, with the texts the chart gives.
 #pragma once
 

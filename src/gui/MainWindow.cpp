@@ -1,19 +1,22 @@
 #include "gui/MainWindow.h"
 
-#include "forms/ScreenResolution.h"
 #include "base/AppPaths.h"
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
+#include "forms/ScreenResolution.h"
+#include "forms/ToolLinks.h"
 #include "gui/AboutBox.h"
 #include "gui/Artwork.h"
 #include "gui/CommandGuard.h"
+#include "gui/HelpWindow.h"
 #include "gui/OptionsDialogView.h"
+#include "gui/RecentFiles.h"
 #include "gui/WorkspaceCommands.h"
-#include "forms/ToolLinks.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,12 +24,14 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace kestrova::gui {
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-    setObjectName(QStringLiteral("Form1"));
+TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Kestrova"));
     setWindowIcon(PictureIcon(QStringLiteral("app_icon")));
 
@@ -40,24 +45,45 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     CreateActions();
 
-    resize(1036, 765);
-    if (QScreen* s = screen()) {
-        QRect area = s->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
-    FormCreate();
+    FitToScreen();
+    CheckScreenResolution();
 }
 
-TForm1::~TForm1() {
+void TMainWindow::FitToScreen() {
+    const QSize wanted(1036, 765);
+    QScreen* s = screen();
+    if (!s) {
+        resize(wanted);
+        return;
+    }
+    const QRect area = s->availableGeometry();
+    // The window system's frame is known once the window is on show.
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    const QSize fitted = wanted.boundedTo(area.size() - frame).expandedTo(minimumSizeHint());
+    resize(fitted);
+    const QSize outer = fitted + frame;
+    move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
+         area.top() + std::max(0, (area.height() - outer.height()) / 2));
+}
+
+void TMainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!Fitted_) {
+        Fitted_ = true;
+        FitToScreen();
+    }
+}
+
+TMainWindow::~TMainWindow() {
     if (MdiArea_) MdiArea_->disconnect(this);
 }
 
-void TForm1::FormCreate() {
+void TMainWindow::CheckScreenResolution() {
     const int dpi = WrongScreenResolution(PrimaryScreenDpi());
     if (dpi != 0) ShowMessage("Error", ResolutionMessage(dpi), TMsgIcon::Error);
 }
 
-TScreenDpi TForm1::PrimaryScreenDpi() {
+TScreenDpi TMainWindow::PrimaryScreenDpi() {
     TScreenDpi dpi;
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         dpi.LogicalDpi = s->logicalDotsPerInch();
@@ -70,11 +96,11 @@ TScreenDpi TForm1::PrimaryScreenDpi() {
     return dpi;
 }
 
-std::string TForm1::HelpFilePath() {
+std::string TMainWindow::HelpFilePath() {
     return InExecutableDir("kestrovahelp.chm");
 }
 
-QAction* TForm1::AddAction(const char* objectName, const QString& text, void (TForm1::*handler)()) {
+QAction* TMainWindow::AddAction(const char* objectName, const QString& text, void (TMainWindow::*handler)()) {
     auto* action = new QAction(text, this);
     action->setObjectName(QString::fromLatin1(objectName));
     connect(action, &QAction::triggered, this,
@@ -82,86 +108,112 @@ QAction* TForm1::AddAction(const char* objectName, const QString& text, void (TF
     return action;
 }
 
-void TForm1::CreateActions() {
-    QAction* newAction = AddAction("new1", QStringLiteral("New"), &TForm1::new1Click);
+void TMainWindow::CreateActions() {
+    QAction* newAction = AddAction("NewAction", QStringLiteral("New"), &TMainWindow::NewWorkspace);
     newAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     newAction->setToolTip(QStringLiteral("New"));
     newAction->setIcon(PictureIcon(QStringLiteral("tool_new")));
 
-    QAction* openAction = AddAction("Open1", QStringLiteral("Open..."), &TForm1::Open1Click);
+    QAction* openAction = AddAction("OpenAction", QStringLiteral("Open..."), &TMainWindow::OpenFile);
     openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     openAction->setToolTip(QStringLiteral("Open Existing"));
     openAction->setIcon(PictureIcon(QStringLiteral("tool_open")));
 
-    QAction* saveAction = AddAction("Save1", QStringLiteral("Save..."), &TForm1::Save1Click);
+    QAction* saveAction = AddAction("SaveAction", QStringLiteral("Save..."), &TMainWindow::SaveWorkspace);
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     saveAction->setToolTip(QStringLiteral("Save"));
     saveAction->setIcon(PictureIcon(QStringLiteral("tool_save")));
 
-    QAction* clearAction = AddAction("Clear1", QStringLiteral("Clear"), &TForm1::Clear1Click);
-    QAction* exitAction = AddAction("Exit1", QStringLiteral("Exit"), &TForm1::Exit1Click);
+    // A workspace's Save always asks for the file, so Save As is the same command under the name
+    // the desktop's programs give it.
+    QAction* saveAsAction =
+        AddAction("SaveAsAction", QStringLiteral("Save As..."), &TMainWindow::SaveWorkspace);
+    saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+
+    QAction* clearAction = AddAction("ClearAction", QStringLiteral("Clear"), &TMainWindow::ClearWorkspace);
+    QAction* exitAction = AddAction("ExitAction", QStringLiteral("Exit"), &TMainWindow::Exit);
+    exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QAction* moneyAction =
-        AddAction("MoneyManager1", QStringLiteral("Money Manager"), &TForm1::MoneyManager1Click);
+        AddAction("MoneyManagerAction", QStringLiteral("Money Manager"), &TMainWindow::ShowMoneyManager);
     moneyAction->setToolTip(QStringLiteral("Money Manager"));
     moneyAction->setIcon(PictureIcon(QStringLiteral("tool_money")));
 
-    QAction* linesAction =
-        AddAction("Lines1", QStringLiteral("Support / Resistance Levels"), &TForm1::Lines1Click);
+    QAction* linesAction = AddAction("SupportLinesAction", QStringLiteral("Support / Resistance Levels"),
+                                     &TMainWindow::ShowSupportLines);
     linesAction->setToolTip(QStringLiteral("Support&Resistance Lines"));
     linesAction->setIcon(PictureIcon(QStringLiteral("tool_lines")));
 
-    QAction* backtestAction = AddAction("Backtest1", QStringLiteral("Backtest..."), &TForm1::Backtest1Click);
+    QAction* backtestAction =
+        AddAction("BacktestAction", QStringLiteral("Backtest..."), &TMainWindow::ShowBacktest);
     backtestAction->setToolTip(QStringLiteral("Backtest"));
     backtestAction->setIcon(PictureIcon(QStringLiteral("tool_backtest")));
 
-    QAction* optionsAction = AddAction("Options2", QStringLiteral("Options..."), &TForm1::Options2Click);
+    QAction* optionsAction =
+        AddAction("OptionsAction", QStringLiteral("Options..."), &TMainWindow::ShowOptions);
     optionsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     optionsAction->setIcon(PictureIcon(QStringLiteral("tool_options")));
 
-    QAction* cascadeAction = AddAction("Cascade1", QStringLiteral("Cascade"), &TForm1::Cascade1Click);
+    QAction* cascadeAction =
+        AddAction("CascadeAction", QStringLiteral("Cascade"), &TMainWindow::CascadeWindows);
+    QAction* tileAction = AddAction("TileAction", QStringLiteral("Tile"), &TMainWindow::TileWindows);
+    QAction* nextAction =
+        AddAction("NextWindowAction", QStringLiteral("Next Window"), &TMainWindow::NextWindow);
+    nextAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)});
+    QAction* previousAction =
+        AddAction("PreviousWindowAction", QStringLiteral("Previous Window"), &TMainWindow::PreviousWindow);
+    previousAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
 
-    QAction* helpAction = AddAction("DetailedInstructions1", QStringLiteral("Detailed Instructions..."),
-                                    &TForm1::DetailedInstructions1Click);
+    QAction* helpAction =
+        AddAction("HelpAction", QStringLiteral("Detailed Instructions..."), &TMainWindow::ShowHelp);
     helpAction->setToolTip(QStringLiteral("Detailed Instruction"));
     helpAction->setIcon(PictureIcon(QStringLiteral("tool_help")));
 
-    QAction* aboutAction = AddAction("Copyrights1", QStringLiteral("Copyrights"), &TForm1::Copyrights1Click);
+    QAction* aboutAction = AddAction("AboutAction", QStringLiteral("Copyrights"), &TMainWindow::ShowAbout);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    file->setObjectName(QStringLiteral("File1"));
+    file->setObjectName(QStringLiteral("FileMenu"));
     file->addAction(newAction);
     file->addAction(openAction);
     file->addAction(saveAction);
+    file->addAction(saveAsAction);
+    RecentMenu_ = file->addMenu(QStringLiteral("Recent Files"));
+    RecentMenu_->setObjectName(QStringLiteral("RecentFilesMenu"));
+    connect(RecentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     file->addAction(clearAction);
     file->addSeparator();
     file->addAction(exitAction);
 
     QMenu* managers = menuBar()->addMenu(QStringLiteral("Managers"));
-    managers->setObjectName(QStringLiteral("Managers1"));
+    managers->setObjectName(QStringLiteral("ManagersMenu"));
     managers->addAction(moneyAction);
 
     QMenu* analyse = menuBar()->addMenu(QStringLiteral("Analyse"));
-    analyse->setObjectName(QStringLiteral("Analyse1"));
+    analyse->setObjectName(QStringLiteral("AnalyseMenu"));
     analyse->addAction(linesAction);
     analyse->addAction(backtestAction);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
-    options->setObjectName(QStringLiteral("Options1"));
+    options->setObjectName(QStringLiteral("OptionsMenu"));
     options->addAction(optionsAction);
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("Window"));
-    window->setObjectName(QStringLiteral("Window1"));
+    window->setObjectName(QStringLiteral("WindowMenu"));
     window->addAction(cascadeAction);
+    window->addAction(tileAction);
+    window->addSeparator();
+    window->addAction(nextAction);
+    window->addAction(previousAction);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("Help1"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
     help->addAction(helpAction);
     help->addSeparator();
     help->addAction(aboutAction);
 
     QToolBar* bar = addToolBar(QStringLiteral("Tools"));
-    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setIconSize(QSize(24, 24));
@@ -179,102 +231,185 @@ void TForm1::CreateActions() {
     UpdateActions();
 }
 
-void TForm1::UpdateActions() {
+void TMainWindow::UpdateActions() {
     auto enable = [this](const char* name, bool on) {
         if (auto* a = findChild<QAction*>(QString::fromLatin1(name))) a->setEnabled(on);
     };
     const bool workspaces = static_cast<bool>(WorkspaceFactory_);
-    enable("new1", workspaces);
-    enable("Open1", workspaces);
-    enable("MoneyManager1", MoneyManager_ != nullptr);
-    enable("Lines1", SupportLines_ != nullptr);
-    enable("Backtest1", BacktestOpener_ && ActiveWorkspace() != nullptr);
+    enable("NewAction", workspaces);
+    enable("OpenAction", workspaces);
+    enable("MoneyManagerAction", MoneyManager_ != nullptr);
+    enable("SupportLinesAction", SupportLines_ != nullptr);
+    enable("BacktestAction", BacktestOpener_ && ActiveWorkspace() != nullptr);
 }
 
-void TForm1::SetWorkspaceFactory(TWorkspaceFactory factory) {
+void TMainWindow::SetWorkspaceFactory(TWorkspaceFactory factory) {
     WorkspaceFactory_ = std::move(factory);
     UpdateActions();
 }
 
-void TForm1::SetMoneyManagerWindow(QWidget* window) {
+void TMainWindow::SetMoneyManagerWindow(QWidget* window) {
     MoneyManager_ = window;
     UpdateActions();
 }
 
-void TForm1::SetSupportLinesWindow(QDialog* window) {
+void TMainWindow::SetSupportLinesWindow(QDialog* window) {
     SupportLines_ = window;
     UpdateActions();
 }
 
-void TForm1::SetBacktestOpener(TBacktestOpener opener) {
+void TMainWindow::SetBacktestOpener(TBacktestOpener opener) {
     BacktestOpener_ = std::move(opener);
     UpdateActions();
 }
 
-QList<QWidget*> TForm1::Workspaces() const {
+QList<QWidget*> TMainWindow::Workspaces() const {
     QList<QWidget*> out;
     for (QMdiSubWindow* sub : MdiArea_->subWindowList(QMdiArea::CreationOrder))
         if (sub->widget()) out << sub->widget();
     return out;
 }
 
-QWidget* TForm1::ActiveWorkspace() const {
+QWidget* TMainWindow::ActiveWorkspace() const {
     // The current child stays the active workspace also while the program is not the active
     // application.
     QMdiSubWindow* sub = MdiArea_->currentSubWindow();
     return sub ? sub->widget() : nullptr;
 }
 
-TWorkspaceCommands* TForm1::ActiveCommands() const {
+TWorkspaceCommands* TMainWindow::ActiveCommands() const {
     return dynamic_cast<TWorkspaceCommands*>(ActiveWorkspace());
 }
 
-void TForm1::new1Click() {
+void TMainWindow::NewWorkspace() {
     if (!WorkspaceFactory_) return;
     QWidget* workspace = WorkspaceFactory_();
     if (!workspace) return;
+    const QList<QMdiSubWindow*> before = MdiArea_->subWindowList(QMdiArea::CreationOrder);
     QMdiSubWindow* sub =
         MdiArea_->addSubWindow(workspace, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
+    // Each new window one step down and right of the last one made; back to the corner when the
+    // next step would leave too little of it in view.
+    QPoint at(0, 0);
+    if (!before.isEmpty()) {
+        at = before.last()->pos() + QPoint(CascadeStep, CascadeStep);
+        const QSize view = MdiArea_->viewport()->size();
+        if (at.x() > view.width() - 4 * CascadeStep || at.y() > view.height() - 4 * CascadeStep)
+            at = QPoint(0, 0);
+    }
+    sub->move(at);
     workspace->show();
     MdiArea_->setActiveSubWindow(sub);
 }
 
-void TForm1::Open1Click() {
-    if (!ActiveWorkspace()) new1Click();
+void TMainWindow::OpenFile() {
+    if (!ActiveWorkspace()) NewWorkspace();
     if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->Load();
 }
 
-void TForm1::Save1Click() {
+namespace {
+
+// Answers the next file dialog with a given file and passes every other question on.
+class TPresetFilePrompt final : public IUserPrompt {
+public:
+    TPresetFilePrompt(IUserPrompt& next, std::string file) : Next_(next), File_(std::move(file)) {}
+    TMsgResult MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
+                          TMsgButtons buttons) override {
+        return Next_.MessageBox(caption, text, icon, buttons);
+    }
+    std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override {
+        if (File_.empty()) return Next_.OpenFile(filters);
+        return std::exchange(File_, std::string());
+    }
+    std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
+                                        bool overwritePrompt) override {
+        return Next_.SaveFile(filters, overwritePrompt);
+    }
+    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& preset) override {
+        return Next_.InputBox(caption, prompt, preset);
+    }
+    void OpenWithDesktop(const std::string& target) override { Next_.OpenWithDesktop(target); }
+    void ProcessEvents() override { Next_.ProcessEvents(); }
+    void ShowError(const std::string& message) override { Next_.ShowError(message); }
+
+private:
+    IUserPrompt& Next_;
+    std::string File_;
+};
+
+} // namespace
+
+void TMainWindow::OpenFiles(const QStringList& files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (i > 0 || !ActiveWorkspace()) NewWorkspace();
+        LoadIntoActive(files[i]);
+    }
+}
+
+void TMainWindow::OpenRecentFile(const QString& path) {
+    if (!ActiveWorkspace()) NewWorkspace();
+    LoadIntoActive(path);
+}
+
+void TMainWindow::LoadIntoActive(const QString& path) {
+    TWorkspaceCommands* workspace = ActiveCommands();
+    if (!workspace) return;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    TRecentFiles::Note(absolute);
+    IUserPrompt& previous = Prompt();
+    TPresetFilePrompt preset(previous, absolute.toStdString());
+    SetPrompt(&preset);
+    RunCommand([workspace] { workspace->Load(); });
+    SetPrompt(&previous);
+}
+
+void TMainWindow::FillRecentMenu() {
+    RecentMenu_->clear();
+    const QStringList files = TRecentFiles::Files();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QAction* action =
+            RecentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
+        action->setObjectName(QStringLiteral("RecentFile%1").arg(i + 1));
+        action->setToolTip(files[i]);
+        action->setStatusTip(files[i]);
+        action->setEnabled(static_cast<bool>(WorkspaceFactory_));
+        connect(action, &QAction::triggered, this, [this, path = files[i]] { OpenRecentFile(path); });
+    }
+    if (files.isEmpty()) RecentMenu_->addAction(QStringLiteral("(none)"))->setEnabled(false);
+}
+
+void TMainWindow::SaveWorkspace() {
     if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->Save();
 }
 
-void TForm1::Clear1Click() {
+void TMainWindow::ClearWorkspace() {
     if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->ClearAll();
 }
 
-void TForm1::Exit1Click() {
+void TMainWindow::Exit() {
     close();
 }
 
-void TForm1::MoneyManager1Click() {
+void TMainWindow::ShowMoneyManager() {
     if (!MoneyManager_) return;
     MoneyManager_->show();
     MoneyManager_->raise();
     MoneyManager_->activateWindow();
 }
 
-void TForm1::Lines1Click() {
+void TMainWindow::ShowSupportLines() {
     if (SupportLines_) SupportLines_->exec();
 }
 
-void TForm1::Backtest1Click() {
+void TMainWindow::ShowBacktest() {
     if (QWidget* workspace = ActiveWorkspace(); workspace && BacktestOpener_) BacktestOpener_(workspace);
 }
 
-void TForm1::Options2Click() {
+void TMainWindow::ShowOptions() {
     {
         TOptionsDialogView dialog(this);
         dialog.exec();
@@ -282,34 +417,59 @@ void TForm1::Options2Click() {
     ReapplyOptionsToWindows();
 }
 
-void TForm1::ReapplyOptionsToWindows() {
+void TMainWindow::ReapplyOptionsToWindows() {
     for (QWidget* w : Workspaces())
         if (auto* workspace = dynamic_cast<TWorkspaceCommands*>(w)) workspace->ApplyTimeFrame();
     RefreshMoneyManager();
 }
 
-void TForm1::Cascade1Click() {
+void TMainWindow::CascadeWindows() {
     MdiArea_->cascadeSubWindows();
 }
 
-void TForm1::DetailedInstructions1Click() {
+void TMainWindow::TileWindows() {
+    MdiArea_->tileSubWindows();
+}
+
+void TMainWindow::NextWindow() {
+    MdiArea_->activateNextSubWindow();
+}
+
+void TMainWindow::PreviousWindow() {
+    MdiArea_->activatePreviousSubWindow();
+}
+
+void TMainWindow::ShowHelp() {
     const std::string path = HelpFilePath();
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) {
         Prompt().OpenWithDesktop(path);
         return;
     }
-    // Without the help file: the user manual that comes with the program, in the browser.
+    // Without the help file: the user manual that comes with the program, in a window of its own.
     const std::string manual = ManualIndexPath();
-    if (!manual.empty()) Prompt().OpenWithDesktop(manual);
+    if (manual.empty()) {
+        const auto place = [](const char* name) {
+            return std::filesystem::path(InExecutableDir(name)).lexically_normal().string();
+        };
+        ShowMessage("Information",
+                    "The user manual was not found. It is looked for in " + place("manual/index.html") +
+                        " and " + place("../share/doc/kestrova/index.html") + ".",
+                    TMsgIcon::Information);
+        return;
+    }
+    if (!Help_) Help_ = new THelpWindow(QString::fromStdString(manual), this);
+    Help_->show();
+    Help_->raise();
+    Help_->activateWindow();
 }
 
-void TForm1::Copyrights1Click() {
-    TFrmAbout about(this);
+void TMainWindow::ShowAbout() {
+    TAboutBox about(this);
     about.exec();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void TMainWindow::closeEvent(QCloseEvent* event) {
     // One question for every workspace whose results are not saved; Cancel keeps the program open.
     std::vector<TWorkspaceCommands*> unsaved;
     for (QWidget* w : Workspaces())

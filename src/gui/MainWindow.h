@@ -7,6 +7,8 @@
 #include "forms/ScreenResolution.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -14,18 +16,20 @@
 class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 
 namespace kestrova::gui {
 
+class THelpWindow;
 class TWorkspaceCommands;
 
-class TForm1 : public QMainWindow {
+class TMainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TMainWindow(QWidget* parent = nullptr);
     // The multiple-document area announces the loss of its last window while the base classes
     // destroy it; by then this window is gone, so it stops listening first.
-    ~TForm1() override;
+    ~TMainWindow() override;
 
     // Makes a new workspace window; it must also be a TWorkspaceCommands.
     using TWorkspaceFactory = std::function<QWidget*()>;
@@ -48,22 +52,34 @@ public:
     // The help file beside the executable.
     static std::string HelpFilePath();
 
+    // The files named when the program starts: each opens in a workspace of its own as File >
+    // Open would with that file chosen, price exports and workspaces (.SAV) alike. The first
+    // goes into the workspace the start made.
+    void OpenFiles(const QStringList& files);
+    // File > Recent Files: the file into the active workspace, as File > Open would.
+    void OpenRecentFile(const QString& path);
+    // Makes the Recent Files menu of the files noted (RecentFiles.h); the menu does so when it opens.
+    void FillRecentMenu();
+
     // True once the main window is closing: the workspaces then close without asking anything.
     bool IsClosing() const { return Closing_; }
 
 public slots:
-    void new1Click();
-    void Open1Click();
-    void Save1Click();
-    void Clear1Click();
-    void Exit1Click();
-    void MoneyManager1Click();
-    void Lines1Click();
-    void Backtest1Click();
-    void Options2Click();
-    void Cascade1Click();
-    void DetailedInstructions1Click();
-    void Copyrights1Click();
+    void NewWorkspace();
+    void OpenFile();
+    void SaveWorkspace();
+    void ClearWorkspace();
+    void Exit();
+    void ShowMoneyManager();
+    void ShowSupportLines();
+    void ShowBacktest();
+    void ShowOptions();
+    void CascadeWindows();
+    void TileWindows();
+    void NextWindow();
+    void PreviousWindow();
+    void ShowHelp();
+    void ShowAbout();
 
     // After the options dialog: every workspace re-reads the options of its time frame, in the
     // order they were opened, then the money manager refreshes.
@@ -75,20 +91,28 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
+    void CheckScreenResolution();
+    // 1036 x 765 where the screen has room, else what its free area holds, in the middle of it.
+    void FitToScreen();
+    void LoadIntoActive(const QString& path);
     void CreateActions();
-    QAction* AddAction(const char* objectName, const QString& text, void (TForm1::*handler)());
+    QAction* AddAction(const char* objectName, const QString& text, void (TMainWindow::*handler)());
     TWorkspaceCommands* ActiveCommands() const;
     void UpdateActions();
 
     QMdiArea* MdiArea_ = nullptr;
+    QPointer<THelpWindow> Help_;
     TWorkspaceFactory WorkspaceFactory_;
     QWidget* MoneyManager_ = nullptr;
     QDialog* SupportLines_ = nullptr;
     TBacktestOpener BacktestOpener_;
     bool Closing_ = false;
+    bool Fitted_ = false;
+    QMenu* RecentMenu_ = nullptr;
+    static constexpr int CascadeStep = 28;
 };
 
 } // namespace kestrova::gui

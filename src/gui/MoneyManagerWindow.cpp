@@ -1,11 +1,12 @@
 #include "gui/MoneyManagerWindow.h"
 
 #include "base/NumberText.h"
+#include "base/ValueFormat.h"
 #include "gui/Artwork.h"
 #include "gui/CommandGuard.h"
 #include "gui/ItemChartView.h"
 #include "gui/PictureButton.h"
-#include "base/ValueFormat.h"
+#include "gui/QtText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,10 +27,8 @@ constexpr int FieldWidth = 92;
 constexpr int FieldHeight = 21;
 constexpr int ButtonTop = 226;
 const QRect ChartArea(264, 48, 245, 165);
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
+const char* const PageNames[] = {"AccountPage", "OrderPage", "ResultsPage"};
+const char* const ChartNames[] = {"RiskChart", "PricesChart", "RiskRewardChart"};
 
 // A field whose caption on the page picture has its baseline at `baseline`.
 QRect FieldAt(int baseline) {
@@ -40,20 +39,20 @@ QRect FieldAt(int baseline) {
 
 TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
     : QDialog(parent), Balloon_(this, [this] { Logic_.HideHelpBalloon(); }) {
-    setObjectName(QStringLiteral("FrmMoneyManager"));
+    setObjectName(QStringLiteral("MoneyManagerWindow"));
     setWindowTitle(QStringLiteral("Money Manager"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(TFrmMoneyManager::ClientWidth, TFrmMoneyManager::ClientHeight);
+    setFixedSize(TMoneyManagerLogic::ClientWidth, TMoneyManagerLogic::ClientHeight);
     setModal(false);
     QFont face = font();
     face.setPixelSize(12);
     setFont(face);
 
     Pages_ = new QStackedWidget(this);
-    Pages_->setObjectName(QStringLiteral("PageControl1"));
+    Pages_->setObjectName(QStringLiteral("Pages"));
     Pages_->setGeometry(rect());
-    for (int i = 0; i < TFrmMoneyManager::PageCount; ++i)
+    for (int i = 0; i < TMoneyManagerLogic::PageCount; ++i)
         PageWidgets_[static_cast<std::size_t>(i)] = AddPage(i);
     QWidget* page1 = PageWidgets_[0];
     QWidget* page2 = PageWidgets_[1];
@@ -62,33 +61,33 @@ TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
     // Page 1: account and risk.
     Fields_[0] = AddField(TMoneyField::AccountEdit, FieldAt(67));
     AccountType_ = new QComboBox(page1);
-    AccountType_->setObjectName(QStringLiteral("ComboBox2"));
-    for (const char* item : TFrmMoneyManager::AccountTypes)
+    AccountType_->setObjectName(QStringLiteral("AccountTypeComboBox"));
+    for (const char* item : TMoneyManagerLogic::AccountTypes)
         AccountType_->addItem(QString::fromLatin1(item));
     AccountType_->setGeometry(FieldAt(97));
     connect(AccountType_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { Run([&] { Logic_.SetComboBox2ItemIndex(index); }); });
+            [this](int index) { Run([&] { Logic_.SetAccountTypeIndex(index); }); });
     Fields_[1] = AddField(TMoneyField::RiskEdit, FieldAt(127));
     Fields_[2] = AddField(TMoneyField::PipsCostEdit, FieldAt(157));
-    AddLabel(TMoneyLabel::Label5, QRect(88, 180, 154, 26), 18, true, QColor(0xc0, 0x39, 0x2b));
+    AddLabel(TMoneyLabel::RiskMoneyLabel, QRect(88, 180, 154, 26), 18, true, QColor(0xc0, 0x39, 0x2b));
     AddPicture(page1, "NextImage", QStringLiteral("mm_next"), QStringLiteral("Next"), {408, ButtonTop},
-               &TFrmMoneyManager::NextImageClick);
+               &TMoneyManagerLogic::NextImageClick);
 
     // Page 2: the order's prices.
     Source_ = new QComboBox(page2);
-    Source_->setObjectName(QStringLiteral("ComboBox1"));
-    for (const char* item : TFrmMoneyManager::PriceSources)
+    Source_->setObjectName(QStringLiteral("PriceSourceComboBox"));
+    for (const char* item : TMoneyManagerLogic::PriceSources)
         Source_->addItem(QString::fromLatin1(item));
     Source_->setGeometry(FieldAt(67));
     connect(Source_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { Run([&] { Logic_.SetComboBox1ItemIndex(index); }); });
+            [this](int index) { Run([&] { Logic_.SetPriceSourceIndex(index); }); });
     Fields_[3] = AddField(TMoneyField::OpenEdit, FieldAt(107));
     Fields_[4] = AddField(TMoneyField::LimitEdit, FieldAt(137));
     Fields_[5] = AddField(TMoneyField::StopLossEdit, FieldAt(167));
     Back_ = AddPicture(page2, "BackImage", QStringLiteral("mm_back"), QStringLiteral("Back"), {9, ButtonTop},
-                       &TFrmMoneyManager::BackImageClick);
+                       &TMoneyManagerLogic::BackImageClick);
     AddPicture(page2, "CalculateImage", QStringLiteral("mm_calculate"), QStringLiteral("Calculate"),
-               {408, ButtonTop}, &TFrmMoneyManager::CalculateImageClick);
+               {408, ButtonTop}, &TMoneyManagerLogic::CalculateImageClick);
 
     // Page 3: the results.
     const QColor ink(0x1d, 0x2b, 0x3a);
@@ -99,14 +98,14 @@ TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
         AddLabel(results[i], QRect(150, 67 + 22 * i - 14, 92, 18), 12, true, ink);
     AddLabel(TMoneyLabel::LotsToTradeLabel, QRect(150, 178, 92, 24), 16, true, QColor(0x1f, 0x5f, 0xbf));
     AddPicture(page3, "ResetImage", QStringLiteral("mm_reset"), QStringLiteral("Reset"), {298, ButtonTop},
-               &TFrmMoneyManager::ResetImageClick);
+               &TMoneyManagerLogic::ResetImageClick);
     AddPicture(page3, "FinishImage", QStringLiteral("mm_finish"), QStringLiteral("Finish"), {408, ButtonTop},
-               &TFrmMoneyManager::FinishImageClick);
+               &TMoneyManagerLogic::FinishImageClick);
 
-    const TItemChart* charts[] = {&Logic_.Chart1(), &Logic_.Chart2(), &Logic_.Chart3()};
+    const TItemChart* charts[] = {&Logic_.RiskChart(), &Logic_.PricesChart(), &Logic_.RiskRewardChart()};
     for (std::size_t i = 0; i < 3; ++i) {
         auto* chart = new TItemChartView(*charts[i], PageWidgets_[i]);
-        chart->setObjectName(QStringLiteral("Chart%1").arg(i + 1));
+        chart->setObjectName(QString::fromLatin1(ChartNames[i]));
         chart->setGeometry(ChartArea);
         Charts_[i] = chart;
         AddHelpPicture(PageWidgets_[i], static_cast<int>(i));
@@ -125,7 +124,7 @@ TMoneyManagerWindow::~TMoneyManagerWindow() {
 
 QWidget* TMoneyManagerWindow::AddPage(int index) {
     auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet%1").arg(index + 1));
+    page->setObjectName(QString::fromLatin1(PageNames[static_cast<std::size_t>(index)]));
     auto* background = new QLabel(page);
     background->setPixmap(Picture(QStringLiteral("mm_page%1").arg(index + 1)));
     background->setGeometry(0, 0, width(), height());
@@ -134,8 +133,8 @@ QWidget* TMoneyManagerWindow::AddPage(int index) {
 }
 
 QLineEdit* TMoneyManagerWindow::AddField(TMoneyField field, QRect at) {
-    auto* edit = new QLineEdit(PageWidgets_[static_cast<std::size_t>(TFrmMoneyManager::FieldPage(field))]);
-    edit->setObjectName(QString::fromLatin1(TFrmMoneyManager::FieldName(field)));
+    auto* edit = new QLineEdit(PageWidgets_[static_cast<std::size_t>(TMoneyManagerLogic::FieldPage(field))]);
+    edit->setObjectName(QString::fromLatin1(TMoneyManagerLogic::FieldName(field)));
     edit->setGeometry(at);
     connect(edit, &QLineEdit::textChanged, this,
             [this, field](const QString& text) { Run([&] { Logic_.SetText(field, text.toStdString()); }); });
@@ -144,12 +143,12 @@ QLineEdit* TMoneyManagerWindow::AddField(TMoneyField field, QRect at) {
 
 QLabel* TMoneyManagerWindow::AddLabel(TMoneyLabel label, QRect at, int pixelSize, bool bold,
                                       const QColor& color) {
-    QWidget* page = PageWidgets_[label == TMoneyLabel::Label5 ? 0 : 2];
+    QWidget* page = PageWidgets_[label == TMoneyLabel::RiskMoneyLabel ? 0 : 2];
     auto* text = new QLabel(page);
-    text->setObjectName(QString::fromLatin1(TFrmMoneyManager::LabelName(label)));
+    text->setObjectName(QString::fromLatin1(TMoneyManagerLogic::LabelName(label)));
     text->setGeometry(at);
-    text->setAlignment(label == TMoneyLabel::Label5 ? Qt::AlignLeft | Qt::AlignVCenter
-                                                    : Qt::AlignRight | Qt::AlignVCenter);
+    text->setAlignment(label == TMoneyLabel::RiskMoneyLabel ? Qt::AlignLeft | Qt::AlignVCenter
+                                                            : Qt::AlignRight | Qt::AlignVCenter);
     QFont face = text->font();
     face.setPixelSize(pixelSize);
     face.setBold(bold);
@@ -163,7 +162,7 @@ QLabel* TMoneyManagerWindow::AddLabel(TMoneyLabel label, QRect at, int pixelSize
 
 TPictureButton* TMoneyManagerWindow::AddPicture(QWidget* page, const char* objectName, const QString& drawing,
                                                 const QString& tip, QPoint at,
-                                                void (TFrmMoneyManager::*handler)()) {
+                                                void (TMoneyManagerLogic::*handler)()) {
     auto* button = new TPictureButton(drawing, tip, page);
     button->setObjectName(QString::fromLatin1(objectName));
     button->move(at);
@@ -172,13 +171,13 @@ TPictureButton* TMoneyManagerWindow::AddPicture(QWidget* page, const char* objec
     return button;
 }
 
-void TMoneyManagerWindow::AddHelpPicture(QWidget* page, int tag) {
+void TMoneyManagerWindow::AddHelpPicture(QWidget* page, int index) {
     auto* button = new TPictureButton(QStringLiteral("small_help"), QStringLiteral("Help"), page);
-    button->setObjectName(QString::fromLatin1(TFrmMoneyManager::HelpPictures[static_cast<std::size_t>(tag)]));
-    button->Tag = tag;
+    button->setObjectName(
+        QString::fromLatin1(TMoneyManagerLogic::HelpPictures[static_cast<std::size_t>(index)]));
     button->move(width() - 40 - 10, 9);
     connect(button, &TPictureButton::clicked, this,
-            [this, button] { Run([&] { Logic_.Image28Click(button->Tag); }); });
+            [this, index] { Run([&] { Logic_.HelpPictureClick(index); }); });
 }
 
 void TMoneyManagerWindow::Run(const std::function<void()>& handler) {
@@ -197,10 +196,10 @@ void TMoneyManagerWindow::Refresh() {
         if (Fields_[i]->text() != text) Fields_[i]->setText(text);
         Fields_[i]->setEnabled(Logic_.Enabled(field));
     }
-    if (AccountType_->currentIndex() != Logic_.ComboBox2ItemIndex())
-        AccountType_->setCurrentIndex(Logic_.ComboBox2ItemIndex());
-    if (Source_->currentIndex() != Logic_.ComboBox1ItemIndex())
-        Source_->setCurrentIndex(Logic_.ComboBox1ItemIndex());
+    if (AccountType_->currentIndex() != Logic_.AccountTypeIndex())
+        AccountType_->setCurrentIndex(Logic_.AccountTypeIndex());
+    if (Source_->currentIndex() != Logic_.PriceSourceIndex())
+        Source_->setCurrentIndex(Logic_.PriceSourceIndex());
     for (std::size_t i = 0; i < Labels_.size(); ++i)
         Labels_[i]->setText(Q(Logic_.LabelText(static_cast<TMoneyLabel>(i))));
     for (TItemChartView* chart : Charts_)
@@ -225,11 +224,11 @@ void TMoneyManagerWindow::KeepPriceMarksInStep() {
     // (as a change of a price would), so that 1.2000 does not read "1". Prices that are no
     // numbers wait for the user's next change, which reports them.
     const std::string picture = DecimalsPicture(Logic_.Decimals(), '#');
-    if (Remarking_ || Logic_.Chart2().ValueFormat() == picture) return;
+    if (Remarking_ || Logic_.PricesChart().ValueFormat() == picture) return;
     for (TMoneyField field : {TMoneyField::OpenEdit, TMoneyField::LimitEdit, TMoneyField::StopLossEdit})
         if (!TryParsePrice(Logic_.Text(field))) return;
     Remarking_ = true;
-    RunCommand([this] { Logic_.OpenEditChange(); });
+    RunCommand([this] { Logic_.OrderFieldsChange(); });
     Remarking_ = false;
 }
 

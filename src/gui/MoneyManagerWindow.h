@@ -1,10 +1,10 @@
-// The money manager on screen: a three-page wizard over TFrmMoneyManager. Each page has its
+// The money manager on screen: a three-page wizard over TMoneyManagerLogic. Each page has its
 // background picture with the captions, its fields, its chart and its picture buttons; the pages
 // change only through the buttons. The window is not modal and stays on top of the others.
 #pragma once
 
-#include "gui/BalloonMirror.h"
 #include "forms/MoneyManagerLogic.h"
+#include "gui/BalloonMirror.h"
 
 #include <QDialog>
 
@@ -27,7 +27,7 @@ public:
     explicit TMoneyManagerWindow(QWidget* parent = nullptr);
     ~TMoneyManagerWindow() override;
 
-    TFrmMoneyManager& Logic() { return Logic_; }
+    TMoneyManagerLogic& Logic() { return Logic_; }
     QStackedWidget* Pages() const { return Pages_; }
 
     void Refresh();
@@ -43,12 +43,12 @@ private:
     QLineEdit* AddField(TMoneyField field, QRect at);
     QLabel* AddLabel(TMoneyLabel label, QRect at, int pixelSize, bool bold, const QColor& color);
     TPictureButton* AddPicture(QWidget* page, const char* objectName, const QString& drawing,
-                               const QString& tip, QPoint at, void (TFrmMoneyManager::*handler)());
-    void AddHelpPicture(QWidget* page, int tag);
+                               const QString& tip, QPoint at, void (TMoneyManagerLogic::*handler)());
+    void AddHelpPicture(QWidget* page, int index);
     void Run(const std::function<void()>& handler);
     void KeepPriceMarksInStep();
 
-    TFrmMoneyManager Logic_;
+    TMoneyManagerLogic Logic_;
     QStackedWidget* Pages_ = nullptr;
     std::array<QWidget*, 3> PageWidgets_{};
     std::array<QLineEdit*, 6> Fields_{};

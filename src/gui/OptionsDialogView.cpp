@@ -39,21 +39,21 @@ QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
 } // namespace
 
 TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FrmOptions"));
+    setObjectName(QStringLiteral("OptionsDialog"));
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(329, 177);
 
     TimeFrame_ = new QComboBox(this);
-    TimeFrame_->setObjectName(QStringLiteral("ComboBox2"));
+    TimeFrame_->setObjectName(QStringLiteral("TimeFrameComboBox"));
     for (const char* name : TimeFrameNames)
         TimeFrame_->addItem(QString::fromLatin1(name));
 
     auto* frame = new QGroupBox(this);
-    frame->setObjectName(QStringLiteral("GroupBox1"));
-    StopLoss_ = WholeNumberField("SpinEdit1", frame);
-    TakeProfit_ = WholeNumberField("SpinEdit2", frame);
+    frame->setObjectName(QStringLiteral("DistancesGroup"));
+    StopLoss_ = WholeNumberField("StopLossSpinBox", frame);
+    TakeProfit_ = WholeNumberField("TakeProfitSpinBox", frame);
     auto* frameLayout = new QGridLayout(frame);
     frameLayout->setContentsMargins(10, 6, 10, 8);
     frameLayout->setVerticalSpacing(2);
@@ -63,8 +63,8 @@ TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
     frameLayout->addWidget(TakeProfit_, 1, 1);
 
     Decimals_ = new QComboBox(this);
-    Decimals_->setObjectName(QStringLiteral("ComboBox1"));
-    for (int i = 1; i <= TFrmOptions::DecimalsCount; ++i)
+    Decimals_->setObjectName(QStringLiteral("DecimalsComboBox"));
+    for (int i = 1; i <= TOptionsLogic::DecimalsCount; ++i)
         Decimals_->addItem(QString::number(i));
 
     auto* fields = new QGridLayout;
@@ -76,11 +76,11 @@ TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
     fields->addWidget(Decimals_, 2, 1);
     fields->setColumnStretch(2, 1);
 
-    QPushButton* defaults = Button("Button3", QStringLiteral("Defaults"), this);
-    QPushButton* ok = Button("Button1", QStringLiteral("OK"), this);
+    QPushButton* defaults = Button("DefaultsButton", QStringLiteral("Defaults"), this);
+    QPushButton* ok = Button("OkButton", QStringLiteral("OK"), this);
     ok->setDefault(true);
-    QPushButton* apply = Button("Button4", QStringLiteral("Apply"), this);
-    QPushButton* cancel = Button("Button2", QStringLiteral("Cancel"), this);
+    QPushButton* apply = Button("ApplyButton", QStringLiteral("Apply"), this);
+    QPushButton* cancel = Button("CancelButton", QStringLiteral("Cancel"), this);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     for (QPushButton* b : {defaults, ok, apply, cancel})
@@ -106,17 +106,18 @@ TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
             [this] { Logic_.SetTakeProfitText(TakeProfit_->cleanText().toStdString()); });
     connect(Decimals_, &QComboBox::currentIndexChanged, this,
             [this](int index) { Logic_.SetDecimalsIndex(index); });
-    connect(defaults, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.Button3Click(); }); });
-    connect(apply, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.Button4Click(); }); });
-    connect(ok, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.Button1Click(); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] { Logic_.Button2Click(); });
+    connect(defaults, &QPushButton::clicked, this,
+            [this] { RunCommand([this] { Logic_.DefaultsClick(); }); });
+    connect(apply, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.ApplyClick(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.OkClick(); }); });
+    connect(cancel, &QPushButton::clicked, this, [this] { Logic_.CancelClick(); });
 
-    RunCommand([this] { Logic_.FormCreate(); });
+    RunCommand([this] { Logic_.Open(); });
     Refresh();
 }
 
 void TOptionsDialogView::reject() {
-    Logic_.Button2Click();
+    Logic_.CancelClick();
 }
 
 void TOptionsDialogView::Refresh() {

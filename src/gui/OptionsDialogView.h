@@ -1,4 +1,4 @@
-// The options dialog on screen: shows the state of TFrmOptions and passes the user's actions on.
+// The options dialog on screen: shows the state of TOptionsLogic and passes the user's actions on.
 #pragma once
 
 #include "forms/OptionsLogic.h"
@@ -15,7 +15,7 @@ class TOptionsDialogView : public QDialog {
 public:
     explicit TOptionsDialogView(QWidget* parent = nullptr);
 
-    TFrmOptions& Logic() { return Logic_; }
+    TOptionsLogic& Logic() { return Logic_; }
 
 public slots:
     void reject() override;
@@ -23,7 +23,7 @@ public slots:
 private:
     void Refresh();
 
-    TFrmOptions Logic_;
+    TOptionsLogic Logic_;
     QComboBox* TimeFrame_ = nullptr;
     QSpinBox* StopLoss_ = nullptr;
     QSpinBox* TakeProfit_ = nullptr;

@@ -1,5 +1,7 @@
 #include "gui/QtUserPrompt.h"
 
+#include "gui/QtText.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -10,10 +12,6 @@
 namespace kestrova::gui {
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QMessageBox::Icon BoxIcon(TMsgIcon icon) {
     switch (icon) {

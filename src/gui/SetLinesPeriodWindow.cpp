@@ -14,7 +14,7 @@ namespace kestrova::gui {
 
 namespace {
 
-QSpinBox* SpinField(const char* name, const TSpinEdit& edit, QWidget* parent) {
+QSpinBox* SpinField(const char* name, const TSpinField& edit, QWidget* parent) {
     auto* spin = new QSpinBox(parent);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(edit.MinValue, edit.MaxValue);
@@ -24,29 +24,29 @@ QSpinBox* SpinField(const char* name, const TSpinEdit& edit, QWidget* parent) {
 
 } // namespace
 
-TSetLinesPeriodWindow::TSetLinesPeriodWindow(TFrmSetLinesPeriod& logic, QWidget* parent)
+TSetLinesPeriodWindow::TSetLinesPeriodWindow(TLinesPeriodLogic& logic, QWidget* parent)
     : QDialog(parent), Logic_(logic) {
-    setObjectName(QStringLiteral("FrmSetLinesPeriod"));
-    setWindowTitle(QString::fromLatin1(TFrmSetLinesPeriod::Caption));
+    setObjectName(QStringLiteral("LinesPeriodDialog"));
+    setWindowTitle(QString::fromLatin1(TLinesPeriodLogic::Caption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(TFrmSetLinesPeriod::ClientWidth, TFrmSetLinesPeriod::ClientHeight);
+    setFixedSize(TLinesPeriodLogic::ClientWidth, TLinesPeriodLogic::ClientHeight);
     setModal(true);
 
-    Start_ = SpinField("SpinEdit1", Logic_.SpinEdit1(), this);
-    End_ = SpinField("SpinEdit2", Logic_.SpinEdit2(), this);
+    Start_ = SpinField("StartSpinBox", Logic_.Start(), this);
+    End_ = SpinField("EndSpinBox", Logic_.End(), this);
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(14);
-    fields->addWidget(new QLabel(QString::fromLatin1(TFrmSetLinesPeriod::StartLabel), this), 0, 0);
+    fields->addWidget(new QLabel(QString::fromLatin1(TLinesPeriodLogic::StartCaption), this), 0, 0);
     fields->addWidget(Start_, 0, 1);
-    fields->addWidget(new QLabel(QString::fromLatin1(TFrmSetLinesPeriod::EndLabel), this), 1, 0);
+    fields->addWidget(new QLabel(QString::fromLatin1(TLinesPeriodLogic::EndCaption), this), 1, 0);
     fields->addWidget(End_, 1, 1);
 
-    auto* ok = new QPushButton(QString::fromLatin1(TFrmSetLinesPeriod::OkButton), this);
-    ok->setObjectName(QStringLiteral("Button1"));
+    auto* ok = new QPushButton(QString::fromLatin1(TLinesPeriodLogic::OkCaption), this);
+    ok->setObjectName(QStringLiteral("OkButton"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QString::fromLatin1(TFrmSetLinesPeriod::CancelButton), this);
-    cancel->setObjectName(QStringLiteral("Button2"));
+    auto* cancel = new QPushButton(QString::fromLatin1(TLinesPeriodLogic::CancelCaption), this);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
     cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -60,14 +60,14 @@ TSetLinesPeriodWindow::TSetLinesPeriodWindow(TFrmSetLinesPeriod& logic, QWidget*
     layout->addLayout(buttons);
 
     connect(Start_, &QSpinBox::textChanged, this,
-            [this] { Logic_.SetSpinEdit1Text(Start_->cleanText().toStdString()); });
+            [this] { Logic_.SetStartText(Start_->cleanText().toStdString()); });
     connect(End_, &QSpinBox::textChanged, this,
-            [this] { Logic_.SetSpinEdit2Text(End_->cleanText().toStdString()); });
+            [this] { Logic_.SetEndText(End_->cleanText().toStdString()); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     Logic_.OnChange = [this] { Refresh(); };
-    Logic_.ModalRunner = [this](TFrmSetLinesPeriod&) {
+    Logic_.ModalRunner = [this](TLinesPeriodLogic&) {
         Refresh();
         Start_->setFocus();
         Start_->selectAll();
@@ -87,10 +87,8 @@ TSetLinesPeriodWindow::~TSetLinesPeriodWindow() {
 void TSetLinesPeriodWindow::Refresh() {
     const QSignalBlocker b1(Start_), b2(End_);
     // What was typed stays as typed; a text that is no whole number shows the value it counts as.
-    if (Start_->cleanText().toStdString() != Logic_.SpinEdit1().Text)
-        Start_->setValue(Logic_.SpinEdit1().Value());
-    if (End_->cleanText().toStdString() != Logic_.SpinEdit2().Text)
-        End_->setValue(Logic_.SpinEdit2().Value());
+    if (Start_->cleanText().toStdString() != Logic_.Start().Text) Start_->setValue(Logic_.Start().Value());
+    if (End_->cleanText().toStdString() != Logic_.End().Text) End_->setValue(Logic_.End().Value());
 }
 
 } // namespace kestrova::gui

@@ -14,15 +14,15 @@ namespace kestrova::gui {
 class TSetLinesPeriodWindow : public QDialog {
     Q_OBJECT
 public:
-    TSetLinesPeriodWindow(TFrmSetLinesPeriod& logic, QWidget* parent = nullptr);
+    TSetLinesPeriodWindow(TLinesPeriodLogic& logic, QWidget* parent = nullptr);
     ~TSetLinesPeriodWindow() override;
 
-    TFrmSetLinesPeriod& Logic() { return Logic_; }
+    TLinesPeriodLogic& Logic() { return Logic_; }
 
 private:
     void Refresh();
 
-    TFrmSetLinesPeriod& Logic_;
+    TLinesPeriodLogic& Logic_;
     QSpinBox* Start_ = nullptr;
     QSpinBox* End_ = nullptr;
 };

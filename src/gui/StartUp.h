@@ -1,13 +1,13 @@
 // The windows of a run, created at start in their order: the main window (which checks the screen
 // resolution), one workspace, then the hidden support and resistance window, its period dialog
-// and the money manager. The tools' logic is reachable through the global pointers for the whole
-// run, and the tools read the main window's active workspace. Backtest windows are made when first
-// asked for, one per workspace, and belong to the main window.
+// and the money manager, which live for the whole run; the workspaces reach them through
+// forms/ToolLinks.h, and the tools read the main window's active workspace. Backtest windows are
+// made when first asked for, one per workspace, and belong to the main window.
 #pragma once
 
 namespace kestrova::gui {
 
-class TForm1;
+class TMainWindow;
 class TMoneyManagerWindow;
 class TSetLinesPeriodWindow;
 class TSupportLinesWindow;
@@ -20,7 +20,7 @@ public:
     TKestrovaWindows& operator=(const TKestrovaWindows&) = delete;
 
     // The main window owns the others (the period dialog belongs to the support and resistance window).
-    TForm1* Form1 = nullptr;
+    TMainWindow* MainWindow = nullptr;
     TSupportLinesWindow* SupportLines = nullptr;
     TSetLinesPeriodWindow* SetLinesPeriod = nullptr;
     TMoneyManagerWindow* MoneyManager = nullptr;

@@ -7,6 +7,8 @@
 
 #include <QChart>
 #include <QEasingCurve>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -15,7 +17,9 @@
 #include <QValueAxis>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kestrova::gui {
 
@@ -23,6 +27,7 @@ namespace {
 
 constexpr int StripHeight = 46;
 constexpr int ZoomAnimationMs = 280;
+constexpr int LabelRoom = 74;
 
 QColor ColorOf(TRgb c) {
     return QColor(c.R, c.G, c.B);
@@ -55,11 +60,11 @@ double NiceTick(TAxisRange r, int count, double smallest) {
 
 TSupportLinesWindow::TSupportLinesWindow(QWidget* parent)
     : QDialog(parent), Balloon_(this, [this] { Logic_.HideHelpBalloon(); }) {
-    setObjectName(QStringLiteral("FrmSupportLines"));
+    setObjectName(QStringLiteral("SupportLinesWindow"));
     setWindowTitle(QStringLiteral("Support / Resistance Levels"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(TFrmSupportLines::ClientWidth, TFrmSupportLines::ClientHeight);
+    setFixedSize(TSupportLinesLogic::ClientWidth, TSupportLinesLogic::ClientHeight);
     setModal(true);
 
     Chart_ = new QChart;
@@ -67,7 +72,8 @@ TSupportLinesWindow::TSupportLinesWindow(QWidget* parent)
     Chart_->setPlotAreaBackgroundVisible(true);
     Chart_->setPlotAreaBackgroundBrush(Qt::white);
     Chart_->setPlotAreaBackgroundPen(QPen(QColor(0xc6, 0xd1, 0xdc)));
-    Chart_->setMargins(QMargins(6, 10, 14, 4));
+    // Room at the right for the lines' value labels.
+    Chart_->setMargins(QMargins(6, 10, LabelRoom, 4));
     Chart_->legend()->setAlignment(Qt::AlignBottom);
     Chart_->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     QFont legendFont = Chart_->legend()->font();
@@ -101,12 +107,12 @@ TSupportLinesWindow::TSupportLinesWindow(QWidget* parent)
     }
 
     View_ = new TLinesChartView(Chart_, this);
-    View_->setObjectName(QStringLiteral("Chart1"));
+    View_->setObjectName(QStringLiteral("LinesChart"));
     View_->setGeometry(0, StripHeight, width(), height() - StripHeight);
     View_->OnZoom = [this](TAxisRange h, TAxisRange v) { RunCommand([&] { Logic_.MouseZoom(h, v); }); };
     View_->OnUndoZoom = [this] {
         AnimateNext_ = true;
-        RunCommand([this] { Logic_.ToolButton7Click(); });
+        RunCommand([this] { Logic_.WholeChartClick(); });
         AnimateNext_ = false;
     };
     View_->OnPan = [this](TAxisRange h, TAxisRange v) {
@@ -129,20 +135,35 @@ TSupportLinesWindow::TSupportLinesWindow(QWidget* parent)
         SetShownRanges(Between(FromPositions_, ToPositions_, t), Between(FromPrices_, ToPrices_, t));
     });
 
-    const auto& pictures = TFrmSupportLines::Pictures;
-    AddPicture(pictures[0], QStringLiteral("sr_build"), {8, 6}, &TFrmSupportLines::SetPeriod1Click);
-    AddPicture(pictures[1], QStringLiteral("sr_zoom_in"), {142, 6}, &TFrmSupportLines::Button1Click, true);
-    AddPicture(pictures[2], QStringLiteral("sr_zoom_out"), {180, 6}, &TFrmSupportLines::Button2Click, true);
-    AddPicture(pictures[3], QStringLiteral("sr_zoom_reset"), {218, 6}, &TFrmSupportLines::ToolButton7Click,
+    const auto& pictures = TSupportLinesLogic::Pictures;
+    AddPicture(pictures[0], QStringLiteral("sr_build"), {8, 6}, &TSupportLinesLogic::BuildLinesClick);
+    AddPicture(pictures[1], QStringLiteral("sr_zoom_in"), {142, 6}, &TSupportLinesLogic::ZoomInClick, true);
+    AddPicture(pictures[2], QStringLiteral("sr_zoom_out"), {180, 6}, &TSupportLinesLogic::ZoomOutClick, true);
+    AddPicture(pictures[3], QStringLiteral("sr_zoom_reset"), {218, 6}, &TSupportLinesLogic::WholeChartClick,
                true);
-    AddPicture(pictures[4], QStringLiteral("sr_move_up"), {270, 6}, &TFrmSupportLines::ToolButton11Click);
-    AddPicture(pictures[5], QStringLiteral("sr_move_down"), {308, 6}, &TFrmSupportLines::ToolButton12Click);
-    AddPicture(pictures[6], QStringLiteral("sr_move_left"), {346, 6}, &TFrmSupportLines::ToolButton8Click);
-    AddPicture(pictures[7], QStringLiteral("sr_move_right"), {384, 6}, &TFrmSupportLines::ToolButton9Click);
+    // Each arrow points the way the view moves: up to higher prices, left to older ones.
+    AddPicture(pictures[4], QStringLiteral("sr_move_up"), {270, 6}, &TSupportLinesLogic::ShowHigherClick);
+    AddPicture(pictures[5], QStringLiteral("sr_move_down"), {308, 6}, &TSupportLinesLogic::ShowLowerClick);
+    AddPicture(pictures[6], QStringLiteral("sr_move_left"), {346, 6}, &TSupportLinesLogic::ShowOlderClick);
+    AddPicture(pictures[7], QStringLiteral("sr_move_right"), {384, 6}, &TSupportLinesLogic::ShowNewerClick);
     AddPicture(pictures[8], QStringLiteral("sr_close"), {width() - 8 - 34, 6},
-               &TFrmSupportLines::Close1Click);
+               &TSupportLinesLogic::CloseClick);
     AddPicture(pictures[9], QStringLiteral("small_help"), {width() - 40 - 16, StripHeight + 10},
-               &TFrmSupportLines::Image4Click);
+               &TSupportLinesLogic::HelpClick);
+
+    for (auto& label : LineLabels_) {
+        label.Box = new QGraphicsRectItem(Chart_);
+        label.Box->setPen(Qt::NoPen);
+        label.Box->setZValue(10);
+        label.Text = new QGraphicsSimpleTextItem(label.Box);
+        QFont face = label.Text->font();
+        face.setPixelSize(11);
+        face.setBold(true);
+        label.Text->setFont(face);
+        label.Text->setBrush(Qt::white);
+        label.Box->hide();
+    }
+    connect(Chart_, &QChart::plotAreaChanged, this, [this] { PlaceLineLabels(); });
 
     Logic_.OnChange = [this] { Refresh(); };
     Refresh();
@@ -158,7 +179,7 @@ TSupportLinesWindow::~TSupportLinesWindow() {
 }
 
 void TSupportLinesWindow::AddPicture(const TToolPicture& picture, const QString& drawing, QPoint at,
-                                     void (TFrmSupportLines::*handler)(), bool animated) {
+                                     void (TSupportLinesLogic::*handler)(), bool animated) {
     auto* button = new TPictureButton(drawing, QString::fromLatin1(picture.Hint), this);
     button->setObjectName(QString::fromLatin1(picture.Name));
     button->move(at);
@@ -179,6 +200,56 @@ void TSupportLinesWindow::SetShownRanges(TAxisRange positions, TAxisRange prices
     PriceAxis_->setTickInterval(NiceTick(prices, 8, 1e-9));
     PositionAxis_->setRange(positions.Minimum, positions.Maximum);
     PriceAxis_->setRange(prices.Minimum, prices.Maximum);
+    PlaceLineLabels();
+}
+
+void TSupportLinesWindow::PlaceLineLabels() {
+    const auto labels = Logic_.LineLabels();
+    const QRectF plot = Chart_->plotArea();
+    struct TPlaced {
+        TLineLabelItem* Item;
+        double Y;
+    };
+    std::vector<TPlaced> placed;
+    for (std::size_t i = 0; i < LineLabels_.size(); ++i) {
+        TLineLabelItem& item = LineLabels_[i];
+        if (i >= labels.size() || plot.isEmpty()) {
+            item.Box->hide();
+            continue;
+        }
+        const auto& label = labels[i];
+        item.Text->setText(QString::fromStdString(label.Text));
+        const QRectF text = item.Text->boundingRect();
+        item.Box->setRect(0, 0, text.width() + 8, text.height() + 2);
+        item.Text->setPos(4, 1);
+        item.Box->setBrush(ColorOf(Logic_.Series(label.SeriesIndex).Color));
+        const double y = Chart_->mapToPosition(QPointF(PositionAxis_->max(), label.Value), Series_[0]).y();
+        // A value out of view gets no label: its place would tell a wrong price.
+        if (y < plot.top() - 0.5 || y > plot.bottom() + 0.5) {
+            item.Box->hide();
+            continue;
+        }
+        placed.push_back({&item, y});
+        item.Box->show();
+    }
+    // Top to bottom, each below the one above it where values lie close together.
+    std::sort(placed.begin(), placed.end(), [](const TPlaced& a, const TPlaced& b) { return a.Y < b.Y; });
+    double nextTop = -1e9;
+    for (const TPlaced& p : placed) {
+        const double height = p.Item->Box->rect().height();
+        const double top = std::max(p.Y - height / 2, nextTop);
+        p.Item->Box->setPos(plot.right() + 4, top);
+        nextTop = top + height + 1;
+    }
+}
+
+QList<TSupportLinesWindow::TShownLabel> TSupportLinesWindow::ShownLineLabels() const {
+    QList<TShownLabel> shown;
+    for (const TLineLabelItem& item : LineLabels_)
+        if (item.Box->isVisible())
+            shown.push_back(
+                {item.Text->text(), item.Box->mapRectToScene(item.Box->rect()), item.Box->brush().color()});
+    return shown;
 }
 
 void TSupportLinesWindow::ApplyAxes() {
@@ -222,7 +293,7 @@ void TSupportLinesWindow::Refresh() {
 }
 
 void TSupportLinesWindow::reject() {
-    if (Logic_.Visible()) RunCommand([this] { Logic_.Close1Click(); });
+    if (Logic_.Visible()) RunCommand([this] { Logic_.CloseClick(); });
     if (isVisible()) QDialog::reject();
 }
 

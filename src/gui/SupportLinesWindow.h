@@ -1,18 +1,22 @@
 // The support and resistance window on screen: the strip of picture buttons, the line chart of the
-// four series of TFrmSupportLines with its price and position axes, and the help picture on the
+// four series of TSupportLinesLogic with its price and position axes, and the help picture on the
 // chart. Zooms are animated; the chart's own mouse zoom and panning go through the logic too, so
 // "Original zoom" undoes them like the buttons' zooms.
 #pragma once
 
-#include "gui/BalloonMirror.h"
 #include "forms/SupportLinesLogic.h"
+#include "gui/BalloonMirror.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QRectF>
 
 #include <array>
 #include <functional>
 
 class QChart;
+class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
 class QVariantAnimation;
@@ -27,7 +31,7 @@ public:
     explicit TSupportLinesWindow(QWidget* parent = nullptr);
     ~TSupportLinesWindow() override;
 
-    TFrmSupportLines& Logic() { return Logic_; }
+    TSupportLinesLogic& Logic() { return Logic_; }
     QChart* Chart() const { return Chart_; }
     QLineSeries* Series(int index) const { return Series_.at(static_cast<std::size_t>(index)); }
     QValueAxis* PriceAxis() const { return PriceAxis_; }
@@ -36,6 +40,15 @@ public:
     std::pair<TAxisRange, TAxisRange> TargetRanges() const;
 
     void Refresh();
+
+    // The value labels on show at the chart's right edge, top to bottom as they were made
+    // (resistance, trend, support), in the chart's scene coordinates.
+    struct TShownLabel {
+        QString Text;
+        QRectF Box;
+        QColor Color;
+    };
+    QList<TShownLabel> ShownLineLabels() const;
 
 public slots:
     void reject() override;
@@ -46,11 +59,18 @@ protected:
 
 private:
     void AddPicture(const TToolPicture& picture, const QString& drawing, QPoint at,
-                    void (TFrmSupportLines::*handler)(), bool animated = false);
+                    void (TSupportLinesLogic::*handler)(), bool animated = false);
     void ApplyAxes();
     void SetShownRanges(TAxisRange positions, TAxisRange prices);
+    void PlaceLineLabels();
 
-    TFrmSupportLines Logic_;
+    struct TLineLabelItem {
+        QGraphicsRectItem* Box = nullptr;
+        QGraphicsSimpleTextItem* Text = nullptr;
+    };
+    std::array<TLineLabelItem, 3> LineLabels_{};
+
+    TSupportLinesLogic Logic_;
     QChart* Chart_ = nullptr;
     std::array<QLineSeries*, 4> Series_{};
     QValueAxis* PositionAxis_ = nullptr;

@@ -57,7 +57,7 @@ QStringList Items(const char* const* names, int count) {
 
 } // namespace
 
-TWorkspaceWindow::TWorkspaceWindow(TForm1* mainWindow, QWidget* parent)
+TWorkspaceWindow::TWorkspaceWindow(TMainWindow* mainWindow, QWidget* parent)
     : QWidget(parent), MainWindow_(mainWindow), Background_(Picture(QStringLiteral("workspace_background"))) {
     setObjectName(QStringLiteral("WorkspaceWindow"));
     QFont face = font();
@@ -70,10 +70,10 @@ TWorkspaceWindow::TWorkspaceWindow(TForm1* mainWindow, QWidget* parent)
     Logic_.OnChanged = [this] { Refresh(); };
     Logic_.OnProgress = [this] { ShowProgress(); };
     Logic_.OnOptionsRequest = [this] {
-        if (MainWindow_) MainWindow_->Options2Click();
+        if (MainWindow_) MainWindow_->ShowOptions();
     };
     Logic_.OnHelpRequest = [this] {
-        if (MainWindow_) MainWindow_->DetailedInstructions1Click();
+        if (MainWindow_) MainWindow_->ShowHelp();
     };
     Refresh();
 }

@@ -21,7 +21,7 @@ class QProgressBar;
 
 namespace kestrova::gui {
 
-class TForm1;
+class TMainWindow;
 class TPictureButton;
 class TPriceChart;
 
@@ -29,7 +29,7 @@ class TWorkspaceWindow : public QWidget, public TWorkspaceCommands {
     Q_OBJECT
 public:
     // The main window runs the Options and Help pictures and says when the whole program ends.
-    explicit TWorkspaceWindow(TForm1* mainWindow = nullptr, QWidget* parent = nullptr);
+    explicit TWorkspaceWindow(TMainWindow* mainWindow = nullptr, QWidget* parent = nullptr);
     ~TWorkspaceWindow() override;
 
     TWorkspaceLogic& Logic() { return Logic_; }
@@ -82,7 +82,7 @@ private:
     void ShowProgress();
 
     TWorkspaceLogic Logic_;
-    QPointer<TForm1> MainWindow_;
+    QPointer<TMainWindow> MainWindow_;
     QPixmap Background_;
 
     std::array<QLineEdit*, 20> Edits_{};

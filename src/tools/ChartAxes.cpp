@@ -52,6 +52,13 @@ void TChartAxes::UndoZoom() {
     Changed();
 }
 
+void TChartAxes::ShowAll() {
+    for (TAxis& axis : Axes_)
+        axis = TAxis{};
+    Zoomed_ = false;
+    Changed();
+}
+
 void TChartAxes::ZoomTo(TAxisRange horizontal, TAxisRange vertical) {
     RememberBeforeZoom();
     for (TAxisKind axis : AllAxes)

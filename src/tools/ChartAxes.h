@@ -38,6 +38,8 @@ public:
     // Gives every axis back its range and automatic state from before the first zoom since the
     // last undo; nothing when there was no zoom.
     void UndoZoom();
+    // Every axis follows the data again, whatever zooms and moves came before.
+    void ShowAll();
 
     // The view's own mouse zoom (a zoom, undone by UndoZoom) and panning (a move, like Shift).
     void ZoomTo(TAxisRange horizontal, TAxisRange vertical);

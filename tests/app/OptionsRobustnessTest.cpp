@@ -39,11 +39,11 @@ TEST(OptionsRobustness, HandEditedFileReadsByTheRulesAndKeepsItsOtherLinesOnWrit
     EXPECT_EQ(zero.Decimals, 4);                    // beyond the integers: the default
     EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 30); // no whole number: the default
 
-    TFrmOptions dlg;
-    dlg.FormCreate();
+    TOptionsLogic dlg;
+    dlg.Open();
     EXPECT_EQ(dlg.DecimalsIndex(), 3);
     dlg.SetStopLossText("25");
-    dlg.Button4Click();
+    dlg.ApplyClick();
     const TIniFile after = TIniFile::Load(OptionsFilePath());
     EXPECT_EQ(after.ReadString("Main", "StopLoss0", ""), "25");
     EXPECT_EQ(after.ReadString("Extra", "Mine", ""), "kept");
@@ -54,12 +54,12 @@ TEST(OptionsRobustness, HandEditedFileReadsByTheRulesAndKeepsItsOtherLinesOnWrit
 TEST(OptionsRobustness, AWriteThatCannotBeDoneLeavesTheFileAsItWas) {
     TTempDir dir;
     dir.Write("SYS", HandEdited);
-    TFrmOptions dlg;
-    dlg.FormCreate();
+    TOptionsLogic dlg;
+    dlg.Open();
     dlg.SetStopLossText("25");
     auto apply = [&] {
         try {
-            dlg.Button4Click();
+            dlg.ApplyClick();
         } catch (const EWriteError& e) {
             return std::string(e.what());
         }

@@ -58,10 +58,10 @@ TEST(OptionsStore, ReadOnlyModeKeepsWritesInMemoryOverTheFile) {
     ExpectParams(ReadTimeFrameParams(2), 11, 22, 5);
     ExpectParams(ReadTimeFrameParams(0), 25, 20, 5);
     // The options dialog writes through the same place, and a later write wins.
-    TFrmOptions dlg;
-    dlg.FormCreate();
+    TOptionsLogic dlg;
+    dlg.Open();
     dlg.SetStopLossText("30");
-    dlg.Button4Click();
+    dlg.ApplyClick();
     ExpectParams(ReadTimeFrameParams(0), 30, 20, 5);
     EXPECT_EQ(LoadOptions().ReadInteger("Main", "StopLoss2", 0), 11);
     EXPECT_EQ(ReadFile(dir.File("SYS")), stored);

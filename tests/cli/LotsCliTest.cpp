@@ -22,7 +22,7 @@ TEST(LotsCli, PrintsTheResultsOfTheMoneyManager) {
     struct TCase {
         std::vector<std::string> Args;
         double RiskMoney, TradeRisk, Lots;
-        const char *Label5, *TradeRiskLabel, *LotsLabel;
+        const char *RiskLabel, *TradeRiskLabel, *LotsLabel;
     };
     const TCase cases[] = {
         {Lots("10000", "4", "1", "1.2000", "1.2100", "1.1950", "4"), 400, 50, 8, "400$", "50.00$", "8.00"},
@@ -41,11 +41,15 @@ TEST(LotsCli, PrintsTheResultsOfTheMoneyManager) {
         EXPECT_NEAR(json.at("lots").get<double>(), c.Lots, 1e-9);
         EXPECT_NEAR(json.at("profit_ratio").get<double>(), 2, 1e-9);
         const auto& labels = json.at("labels");
-        EXPECT_EQ(labels.at("Label5"), c.Label5);
-        EXPECT_EQ(labels.at("TradeRiskLabel"), c.TradeRiskLabel);
-        EXPECT_EQ(labels.at("LotsToTradeLabel"), c.LotsLabel);
-        EXPECT_EQ(labels.at("ProfitRatioLabel"), "2.00");
-        EXPECT_EQ(labels.size(), 7u);
+        EXPECT_EQ(labels.at("risk"), c.RiskLabel);
+        EXPECT_EQ(labels.at("trade_risk"), c.TradeRiskLabel);
+        EXPECT_EQ(labels.at("lots_to_trade"), c.LotsLabel);
+        EXPECT_EQ(labels.at("profit_ratio"), "2.00");
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : labels.items())
+            keys.push_back(key);
+        EXPECT_EQ(keys, (std::vector<std::string>{"lots_to_trade", "profit_ratio", "reward_pips", "risk",
+                                                  "risk_pips", "trade_reward", "trade_risk"}));
     }
 }
 

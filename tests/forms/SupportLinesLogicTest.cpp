@@ -1,12 +1,13 @@
 #include "FakeWorkspace.h"
 
+#include "base/ChartColors.h"
 #include "base/Errors.h"
 #include "base/ScriptedPrompt.h"
 #include "forms/SupportLinesLogic.h"
-#include "base/ChartColors.h"
 #include "forms/ToolLinks.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kestrova;
@@ -37,7 +38,7 @@ protected:
     TScriptedPrompt Prompt;
     TFakeWorkspace Workspace;
     TActiveWorkspaceGuard Active{&Workspace};
-    TFrmSupportLines Window;
+    TSupportLinesLogic Window;
     int Notices = 0;
 
     void SetUp() override {
@@ -45,8 +46,8 @@ protected:
     }
     // Builds with the period dialog answering OK with the two texts.
     void BuildOk(const std::string& start, const std::string& end) {
-        Window.PeriodDialog().ModalRunner = TFrmSetLinesPeriod::AnswerOk(start, end);
-        Window.SetPeriod1Click();
+        Window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerOk(start, end);
+        Window.BuildLinesClick();
     }
 };
 
@@ -60,12 +61,12 @@ TEST_F(SupportLines, CreatesFourSeriesAndFeedsThePriceSeriesToTheWorkspaces) {
         EXPECT_EQ(Window.Series(i).Color, colors[i]);
         EXPECT_EQ(Window.Series(i).PenWidth, 3);
     }
-    ASSERT_EQ(SupportPriceSeries(), &Window.Series(TFrmSupportLines::PriceSeries));
+    ASSERT_EQ(SupportPriceSeries(), &Window.Series(TSupportLinesLogic::PriceSeries));
     SupportPriceSeries()->Assign({1.1, 1.2});
     EXPECT_EQ(Notices, 1);
     EXPECT_EQ(Window.Series(0).Points(), Points({{0, 1.1}, {1, 1.2}}));
     {
-        TFrmSupportLines other;
+        TSupportLinesLogic other;
         EXPECT_EQ(SupportPriceSeries(), &other.Series(0));
     }
     EXPECT_EQ(SupportPriceSeries(), nullptr);
@@ -131,9 +132,9 @@ TEST_F(SupportLines, PeriodsOfFewerThanTwoPositionsStopWithoutTouchingTheLines) 
     BuildOk("0", "2");
     const auto trend = Window.Series(1).Points();
     for (auto [start, end] : {std::pair{"50", "49"}, {"20", "20"}, {"45", "40"}, {"99", "-5"}}) {
-        Window.PeriodDialog().ModalRunner = TFrmSetLinesPeriod::AnswerOk(start, end);
+        Window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerOk(start, end);
         try {
-            Window.SetPeriod1Click();
+            Window.BuildLinesClick();
             ADD_FAILURE() << start << ".." << end << " built lines";
         } catch (const EMathError& e) {
             EXPECT_STREQ(e.what(), "Floating point division by zero");
@@ -152,28 +153,28 @@ TEST_F(SupportLines, PeriodTextsAreReadAsWholeNumbersWithinTheirRanges) {
         int ExpectedStart, ExpectedEnd;
     };
     for (const TCase& c : {TCase{"abc", "70", 0, 49}, TCase{"-3", "1.5", 0, 0}, TCase{" 7", "0x10", 7, 16}}) {
-        Window.PeriodDialog().ModalRunner = TFrmSetLinesPeriod::AnswerOk(c.Start, c.End);
+        Window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerOk(c.Start, c.End);
         try {
-            Window.SetPeriod1Click();
+            Window.BuildLinesClick();
         } catch (const EMathError&) {
         }
         EXPECT_EQ(Window.StartPeriod(), c.ExpectedStart) << c.Start;
         EXPECT_EQ(Window.EndPeriod(), c.ExpectedEnd) << c.End;
-        EXPECT_EQ(Window.PeriodDialog().SpinEdit1().Text, c.Start);
+        EXPECT_EQ(Window.PeriodDialog().Start().Text, c.Start);
     }
 }
 
 TEST_F(SupportLines, CancelKeepsThePeriodButStillBuildsAndTheDialogKeepsWhatWasTyped) {
     Workspace.Prices = {1, 3, 2, 5};
     BuildOk("0", "2");
-    Window.PeriodDialog().ModalRunner = TFrmSetLinesPeriod::AnswerCancel("1", "3");
+    Window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerCancel("1", "3");
     Window.Series(1).Clear();
-    Window.SetPeriod1Click();
+    Window.BuildLinesClick();
     EXPECT_EQ(Window.StartPeriod(), 0);
     EXPECT_EQ(Window.EndPeriod(), 2);
     ExpectLine(Window.Series(1), 0, 1.5, 2, 2.5);
-    EXPECT_EQ(Window.PeriodDialog().SpinEdit1().Text, "1");
-    EXPECT_EQ(Window.PeriodDialog().SpinEdit2().Text, "3");
+    EXPECT_EQ(Window.PeriodDialog().Start().Text, "1");
+    EXPECT_EQ(Window.PeriodDialog().End().Text, "3");
     EXPECT_FALSE(Window.PeriodDialog().Visible());
 }
 
@@ -181,18 +182,18 @@ TEST_F(SupportLines, NoWorkspaceOrNoLongTermDataRefusesTheBuild) {
     Workspace.Prices = {1, 3, 2};
     BuildOk("0", "2");
     int dialogRuns = 0;
-    Window.PeriodDialog().ModalRunner = [&](TFrmSetLinesPeriod&) {
+    Window.PeriodDialog().ModalRunner = [&](TLinesPeriodLogic&) {
         ++dialogRuns;
         return TModalResult::OK;
     };
     Workspace.NoData = true;
     Workspace.Decimals_ = 5;
-    Window.SetPeriod1Click();
+    Window.BuildLinesClick();
     EXPECT_EQ(Window.LeftAxisLabelFormat(), "0.00000"); // the format goes in before the check
     {
         TActiveWorkspaceGuard none(nullptr);
         Workspace.Decimals_ = 1;
-        Window.SetPeriod1Click();
+        Window.BuildLinesClick();
         EXPECT_EQ(Window.LeftAxisLabelFormat(), "0.00000");
     }
     EXPECT_EQ(dialogRuns, 0);
@@ -210,7 +211,7 @@ TEST_F(SupportLines, ShowingRemovesTheLinesAndUndoesTheZoom) {
     Workspace.Prices = {1, 3, 2};
     Window.Series(0).Assign(Workspace.Prices);
     BuildOk("0", "2");
-    Window.Button1Click();
+    Window.ZoomInClick();
     Notices = 0;
     Window.Show();
     EXPECT_TRUE(Window.Visible());
@@ -220,7 +221,7 @@ TEST_F(SupportLines, ShowingRemovesTheLinesAndUndoesTheZoom) {
         EXPECT_EQ(Window.Series(i).Count(), 0u);
     EXPECT_FALSE(Window.Zoomed());
     EXPECT_TRUE(Window.AxisAutomatic(TAxisKind::Left));
-    Window.Close1Click();
+    Window.CloseClick();
     EXPECT_FALSE(Window.Visible());
 }
 
@@ -232,33 +233,52 @@ TEST_F(SupportLines, AxesFollowingTheDataKeepAMarginAndZoomAndMoveWorkOnWhatIsSh
     ExpectRange(Window.AxisRange(TAxisKind::Left), {0.94, 2.06}, "prices");
     ExpectRange(Window.AxisRange(TAxisKind::Right), {0.94, 2.06}, "prices, right");
 
-    Window.Button1Click(); // 80 % of the width and the height on show, around the same middle
+    Window.ZoomInClick(); // 80 % of the width and the height on show, around the same middle
     ExpectRange(Window.AxisRange(TAxisKind::Bottom), {0.756, 8.244}, "zoomed in once");
     ExpectRange(Window.AxisRange(TAxisKind::Left), {1.052, 1.948}, "zoomed in once");
     EXPECT_FALSE(Window.AxisAutomatic(TAxisKind::Top));
-    Window.Button1Click();
+    Window.ZoomInClick();
     ExpectRange(Window.AxisRange(TAxisKind::Bottom), {1.5048, 7.4952}, "zoomed in twice");
 
-    Window.ToolButton8Click(); // move left: later positions, by a tenth of the zoomed width
-    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {2.10384, 8.09424}, "moved left");
-    ExpectRange(Window.AxisRange(TAxisKind::Top), {2.10384, 8.09424}, "moved left, top");
+    Window.ShowNewerClick(); // later positions, by a tenth of the zoomed width
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {2.10384, 8.09424}, "newer");
+    ExpectRange(Window.AxisRange(TAxisKind::Top), {2.10384, 8.09424}, "newer, top");
 
-    Window.ToolButton7Click();
+    Window.WholeChartClick();
     for (auto axis : {TAxisKind::Left, TAxisKind::Right, TAxisKind::Top, TAxisKind::Bottom})
         EXPECT_TRUE(Window.AxisAutomatic(axis));
-    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {-0.18, 9.18}, "original zoom");
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {-0.18, 9.18}, "whole chart");
 
-    Window.Button2Click(); // a tenth of the width more at each end
-    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {-1.116, 10.116}, "zoomed out");
-    Window.ToolButton7Click();
-    Window.ToolButton7Click(); // nothing left to undo
-    ExpectRange(Window.AxisRange(TAxisKind::Left), {0.94, 2.06}, "original zoom again");
+    Window.ZoomOutClick(); // an eighth of the width more at each end: 125 %
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), {-1.35, 10.35}, "zoomed out");
+    Window.WholeChartClick();
+    Window.WholeChartClick();
+    ExpectRange(Window.AxisRange(TAxisKind::Left), {0.94, 2.06}, "whole chart again");
 
-    Window.ToolButton11Click(); // move up: lower prices, by a tenth of the height on show
-    ExpectRange(Window.AxisRange(TAxisKind::Left), {0.828, 1.948}, "moved up");
-    Window.ToolButton12Click();
-    Window.ToolButton12Click();
-    ExpectRange(Window.AxisRange(TAxisKind::Right), {1.052, 2.172}, "moved down twice");
+    Window.ShowLowerClick(); // lower prices, by a tenth of the height on show
+    ExpectRange(Window.AxisRange(TAxisKind::Left), {0.828, 1.948}, "lower");
+    Window.ShowHigherClick();
+    Window.ShowHigherClick();
+    ExpectRange(Window.AxisRange(TAxisKind::Right), {1.052, 2.172}, "higher twice");
+}
+
+TEST_F(SupportLines, ZoomOutUndoesZoomInExactly) {
+    Window.Series(0).Assign({1.1012, 1.1043, 1.0987, 1.1101, 1.1066, 1.1020, 1.0954});
+    const TAxisRange positions = Window.AxisRange(TAxisKind::Bottom),
+                     prices = Window.AxisRange(TAxisKind::Left);
+    for (int zooms : {1, 3}) {
+        for (int i = 0; i < zooms; ++i)
+            Window.ZoomInClick();
+        for (int i = 0; i < zooms; ++i)
+            Window.ZoomOutClick();
+        ExpectRange(Window.AxisRange(TAxisKind::Bottom), positions, "positions after in and out");
+        ExpectRange(Window.AxisRange(TAxisKind::Left), prices, "prices after in and out");
+    }
+    Window.ShowNewerClick(); // around whatever middle is on show
+    const TAxisRange moved = Window.AxisRange(TAxisKind::Bottom);
+    Window.ZoomOutClick();
+    Window.ZoomInClick();
+    ExpectRange(Window.AxisRange(TAxisKind::Bottom), moved, "out and in after a move");
 }
 
 TEST_F(SupportLines, ASingleValueOrNoneGetsRoomOfItsOwn) {
@@ -269,26 +289,66 @@ TEST_F(SupportLines, ASingleValueOrNoneGetsRoomOfItsOwn) {
     ExpectRange(Window.AxisRange(TAxisKind::Left), {1.485, 1.515}, "one price");
 }
 
-TEST_F(SupportLines, MovesBeforeTheFirstZoomStayAfterOriginalZoom) {
+TEST_F(SupportLines, WholeChartShowsEverythingAfterMovesZoomsAndPanning) {
     Window.Series(0).Assign({1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}); // x 0..10, shown -0.2..10.2
-    Window.ToolButton9Click();                                  // move right: earlier positions
-    const TAxisRange moved{-1.24, 9.16};
-    ExpectRange(Window.AxisRange(TAxisKind::Bottom), moved, "moved right");
-    Window.ToolButton7Click();
-    ExpectRange(Window.AxisRange(TAxisKind::Bottom), moved, "no zoom to undo");
-    Window.Button1Click();
-    Window.ToolButton9Click();
-    Window.ToolButton7Click();
-    ExpectRange(Window.AxisRange(TAxisKind::Bottom), moved, "zoom and move undone");
-    EXPECT_FALSE(Window.AxisAutomatic(TAxisKind::Bottom));
-    EXPECT_TRUE(Window.AxisAutomatic(TAxisKind::Left));
+    const TAxisRange positions{-0.2, 10.2}, prices = Window.AxisRange(TAxisKind::Left);
+    const std::function<void()> views[] = {
+        [&] { Window.ShowOlderClick(); },
+        [&] { Window.ShowHigherClick(); },
+        [&] {
+            Window.ZoomInClick();
+            Window.ShowNewerClick();
+            Window.ShowLowerClick();
+        },
+        [&] {
+            Window.ZoomOutClick();
+            Window.ZoomOutClick();
+        },
+        [&] {
+            Window.MousePan(TAxisKind::Bottom, {3, 5});
+            Window.MousePan(TAxisKind::Left, {1.5, 1.6});
+        },
+        [&] {
+            Window.MouseZoom({2, 4}, {1.2, 1.3});
+            Window.ShowOlderClick();
+        },
+    };
+    for (const auto& view : views) {
+        view();
+        Window.WholeChartClick();
+        for (auto axis : {TAxisKind::Left, TAxisKind::Right, TAxisKind::Top, TAxisKind::Bottom})
+            EXPECT_TRUE(Window.AxisAutomatic(axis));
+        ExpectRange(Window.AxisRange(TAxisKind::Bottom), positions, "positions");
+        ExpectRange(Window.AxisRange(TAxisKind::Left), prices, "prices");
+        EXPECT_FALSE(Window.Zoomed());
+    }
+}
+
+TEST_F(SupportLines, LabelsTheLinesValuesWhereTheyEnd) {
+    EXPECT_TRUE(Window.LineLabels().empty());
+    Workspace.Prices = {1, 3, 2};
+    Workspace.Decimals_ = 2;
+    BuildOk("0", "2");
+    const auto labels = Window.LineLabels();
+    ASSERT_EQ(labels.size(), 3u);
+    // Top to bottom: resistance, trend, support, each at its value at the period's end.
+    const int series[] = {TSupportLinesLogic::ResistanceSeries, TSupportLinesLogic::TrendSeries,
+                          TSupportLinesLogic::SupportSeries};
+    const char* texts[] = {"3.21", "2.50", "1.79"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(labels[i].SeriesIndex, series[i]);
+        EXPECT_EQ(labels[i].Text, texts[i]);
+        EXPECT_DOUBLE_EQ(labels[i].Value, Window.Series(series[i]).Points().back().Y);
+    }
+    Window.Show(); // the lines go, and their labels with them
+    EXPECT_TRUE(Window.LineLabels().empty());
 }
 
 TEST_F(SupportLines, HelpBalloon) {
-    Window.Image4Click();
+    Window.HelpClick();
     const THelpBalloon& balloon = Window.HelpBalloon();
     EXPECT_TRUE(balloon.Visible);
-    EXPECT_EQ(balloon.Anchor, "Image4");
+    EXPECT_EQ(balloon.Anchor, "HelpImage");
     EXPECT_EQ(balloon.Title, "Help");
     EXPECT_EQ(balloon.Text,
               "Here you can automatically calculate and build trend line, support and resistance "

@@ -45,17 +45,17 @@ template <typename T> T* Child(QWidget& window, const char* name) {
 }
 
 void Trigger(TKestrovaWindows& windows, const char* action) {
-    auto* a = windows.Form1->findChild<QAction*>(QString::fromLatin1(action));
+    auto* a = windows.MainWindow->findChild<QAction*>(QString::fromLatin1(action));
     QVERIFY2(a && a->isEnabled(), action);
     a->trigger();
 }
 
 TWorkspaceWindow* ActiveWorkspace(TKestrovaWindows& windows) {
-    return qobject_cast<TWorkspaceWindow*>(windows.Form1->ActiveWorkspace());
+    return qobject_cast<TWorkspaceWindow*>(windows.MainWindow->ActiveWorkspace());
 }
 
 QList<TBacktestWindow*> BacktestWindows(TKestrovaWindows& windows) {
-    return windows.Form1->findChildren<TBacktestWindow*>(Qt::FindDirectChildrenOnly);
+    return windows.MainWindow->findChildren<TBacktestWindow*>(Qt::FindDirectChildrenOnly);
 }
 
 // Replaces the text of a field as a user would.
@@ -103,10 +103,10 @@ class BacktestWindowTest : public QObject {
         TBacktestWindow* Window = nullptr;
 
         TSetUp() {
-            Windows.Form1->show();
+            Windows.MainWindow->show();
             Prompt.FileNames.push_back(KESTROVA_TEST_DATA "/backtest_eurusd_60.csv");
-            Trigger(Windows, "Open1");
-            Trigger(Windows, "Backtest1");
+            Trigger(Windows, "OpenAction");
+            Trigger(Windows, "BacktestAction");
             Window = BacktestWindows(Windows).value(0);
             Prompt.Shown.clear();
         }
@@ -118,9 +118,9 @@ private slots:
         QVERIFY(s.Window && s.Window->isVisible());
         QCOMPARE(s.Window->Workspace(), ActiveWorkspace(s.Windows));
         QCOMPARE(s.Window->windowTitle(), QString("Backtest - backtest_eurusd_60.csv"));
-        QAction* action = s.Windows.Form1->findChild<QAction*>("Backtest1");
-        QVERIFY(s.Windows.Form1->findChild<QToolBar*>()->actions().contains(action));
-        QVERIFY(s.Windows.Form1->findChild<QMenu*>("Analyse1")->actions().contains(action));
+        QAction* action = s.Windows.MainWindow->findChild<QAction*>("BacktestAction");
+        QVERIFY(s.Windows.MainWindow->findChild<QToolBar*>()->actions().contains(action));
+        QVERIFY(s.Windows.MainWindow->findChild<QMenu*>("AnalyseMenu")->actions().contains(action));
 
         const TWorkspaceLogic& ws = s.Window->Workspace()->Logic();
         QCOMPARE(Child<QLineEdit>(*s.Window, "BarsEdit")->text(), QString("200"));
@@ -137,12 +137,12 @@ private slots:
         QVERIFY(!Child<QPushButton>(*s.Window, "ExportButton")->isEnabled());
 
         // Asked again for the same workspace: the same window comes to the front.
-        Trigger(s.Windows, "Backtest1");
+        Trigger(s.Windows, "BacktestAction");
         QCOMPARE(BacktestWindows(s.Windows).size(), 1);
 
         // A workspace with typed prices is told what a backtest needs; no window opens.
-        Trigger(s.Windows, "new1");
-        Trigger(s.Windows, "Backtest1");
+        Trigger(s.Windows, "NewAction");
+        Trigger(s.Windows, "BacktestAction");
         QCOMPARE(BacktestWindows(s.Windows).size(), 1);
         QCOMPARE(s.Prompt.Shown.size(), std::size_t(1));
         QCOMPARE(s.Prompt.Shown[0].Text, std::string(TFrmBacktest::NoExportText));
@@ -282,7 +282,7 @@ private slots:
         QCOMPARE(ThreadCount(), threadsBefore);
 
         // The program goes on: the workspace can open a backtest again.
-        Trigger(s.Windows, "Backtest1");
+        Trigger(s.Windows, "BacktestAction");
         QCOMPARE(BacktestWindows(s.Windows).size(), 1);
     }
 

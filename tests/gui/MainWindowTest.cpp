@@ -3,16 +3,21 @@
 #include "app/OptionsStore.h"
 #include "base/Errors.h"
 #include "base/ScriptedPrompt.h"
+#include "base/Version.h"
+#include "forms/ToolLinks.h"
 #include "gui/AboutBox.h"
+#include "gui/HelpWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/OptionsDialogView.h"
+#include "gui/RecentFiles.h"
 #include "gui/WorkspaceCommands.h"
-#include "forms/ToolLinks.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,8 +25,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 
 using namespace kestrova;
@@ -36,7 +44,12 @@ public:
         setWindowTitle("Calculate");
         resize(300, 200);
     }
-    void Load() override { Record("Load"); }
+    // Loads as a workspace does: asks for the file and notes the answer.
+    void Load() override {
+        const auto file = Prompt().OpenFile({{"All", {"*.*"}}});
+        Record(file ? ("Load " + QFileInfo(QString::fromStdString(*file)).fileName()).toUtf8().constData()
+                    : "Load");
+    }
     void Save() override {
         Record("Save");
         if (FailSave) throw EWriteError("/nowhere/x.SAV");
@@ -58,7 +71,7 @@ private:
     QStringList* Log_;
 };
 
-QAction* Action(TForm1& w, const char* name) {
+QAction* Action(TMainWindow& w, const char* name) {
     return w.findChild<QAction*>(name);
 }
 
@@ -77,7 +90,7 @@ class MainWindowTest : public QObject {
     QStringList Log;
     int Made = 0;
 
-    void Install(TForm1& w) {
+    void Install(TMainWindow& w) {
         w.SetWorkspaceFactory([this] { return new TFakeWorkspace(++Made, &Log); });
     }
 
@@ -90,9 +103,13 @@ private slots:
     void frameMenusAndToolBar() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TForm1 w;
+        TMainWindow w;
         QCOMPARE(w.windowTitle(), QString("Kestrova"));
-        QCOMPARE(w.size(), QSize(1036, 765));
+        // The designed size where the screen has room, else what its free area holds.
+        const QRect area = w.screen()->availableGeometry();
+        QCOMPARE(w.size(), QSize(1036, 765).boundedTo(area.size()));
+        w.show();
+        QVERIFY(area.contains(w.frameGeometry()));
         QVERIFY(qobject_cast<QMdiArea*>(w.centralWidget()));
 
         QStringList menus;
@@ -100,24 +117,29 @@ private slots:
             menus << a->text();
         QCOMPARE(menus, QStringList({"File", "Managers", "Analyse", "Options", "Window", "Help"}));
         const QList<QAction*> bar = w.menuBar()->actions();
-        QCOMPARE(Texts(bar[0]->menu()->actions()),
-                 QStringList({"New", "Open...", "Save...", "Clear", "-", "Exit"}));
+        QCOMPARE(Texts(bar[0]->menu()->actions()), QStringList({"New", "Open...", "Save...", "Save As...",
+                                                                "Recent Files", "Clear", "-", "Exit"}));
         QCOMPARE(Texts(bar[1]->menu()->actions()), QStringList({"Money Manager"}));
         QCOMPARE(Texts(bar[2]->menu()->actions()),
                  QStringList({"Support / Resistance Levels", "Backtest..."}));
         QCOMPARE(Texts(bar[3]->menu()->actions()), QStringList({"Options..."}));
-        QCOMPARE(Texts(bar[4]->menu()->actions()), QStringList({"Cascade"}));
+        QCOMPARE(Texts(bar[4]->menu()->actions()),
+                 QStringList({"Cascade", "Tile", "-", "Next Window", "Previous Window"}));
         QCOMPARE(Texts(bar[5]->menu()->actions()),
                  QStringList({"Detailed Instructions...", "-", "Copyrights"}));
 
         const struct {
             const char* Name;
             const char* Keys;
-        } shortcuts[] = {{"new1", "Ctrl+N"}, {"Open1", "Ctrl+O"}, {"Save1", "Ctrl+S"}, {"Options2", "Ctrl+P"},
-                         {"Clear1", ""},     {"Exit1", ""},       {"Copyrights1", ""}};
+        } shortcuts[] = {{"NewAction", "Ctrl+N"},         {"OpenAction", "Ctrl+O"},
+                         {"SaveAction", "Ctrl+S"},        {"SaveAsAction", "Ctrl+Shift+S"},
+                         {"OptionsAction", "Ctrl+P"},     {"ClearAction", ""},
+                         {"ExitAction", "Ctrl+Q"},        {"AboutAction", ""},
+                         {"NextWindowAction", "Ctrl+F6"}, {"PreviousWindowAction", "Ctrl+Shift+F6"}};
         for (const auto& s : shortcuts)
             QCOMPARE(Action(w, s.Name)->shortcut(), QKeySequence(s.Keys));
-        for (const char* name : {"MoneyManager1", "Lines1", "Backtest1", "Cascade1", "DetailedInstructions1"})
+        for (const char* name :
+             {"MoneyManagerAction", "SupportLinesAction", "BacktestAction", "CascadeAction", "HelpAction"})
             QVERIFY2(Action(w, name), name);
 
         QToolBar* tools = w.findChild<QToolBar*>();
@@ -131,42 +153,113 @@ private slots:
             QVERIFY(a->isSeparator() || !a->icon().isNull());
     }
 
+    void newWindowsCascadeAndTheWindowMenuTilesAndSteps() {
+        TScriptedPrompt prompt;
+        TMainWindow w;
+        Install(w);
+        w.show();
+        for (int i = 0; i < 3; ++i)
+            Action(w, "NewAction")->trigger();
+        const QList<QMdiSubWindow*> subs = w.MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        QCOMPARE(subs.size(), 3);
+        QCOMPARE(subs[0]->pos(), QPoint(0, 0));
+        const QPoint step = subs[1]->pos() - subs[0]->pos();
+        QVERIFY(step.x() > 0 && step.x() == step.y());
+        QCOMPARE(subs[2]->pos() - subs[1]->pos(), step);
+        QCOMPARE(w.MdiArea()->activeSubWindow(), subs[2]);
+
+        Action(w, "NextWindowAction")->trigger();
+        QCOMPARE(w.MdiArea()->activeSubWindow(), subs[0]);
+        Action(w, "NextWindowAction")->trigger();
+        QCOMPARE(w.MdiArea()->activeSubWindow(), subs[1]);
+        Action(w, "PreviousWindowAction")->trigger();
+        QCOMPARE(w.MdiArea()->activeSubWindow(), subs[0]);
+
+        Action(w, "TileAction")->trigger();
+        const QRect view = w.MdiArea()->viewport()->rect();
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(view.contains(subs[i]->geometry()));
+            for (int j = i + 1; j < 3; ++j)
+                QVERIFY(!subs[i]->geometry().intersects(subs[j]->geometry()));
+        }
+
+        // A window larger than the area: the area scrolls to it.
+        subs[0]->resize(view.width() + 300, view.height() + 200);
+        QTRY_VERIFY(w.MdiArea()->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(w.MdiArea()->verticalScrollBar()->isVisible());
+    }
+
+    void filesGivenAtStartAndRecentFilesOpenInWorkspaces() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt scripted;
+        TRecentFiles prompt(scripted);
+        SetPrompt(&prompt);
+        TMainWindow w;
+        Install(w);
+        Action(w, "NewAction")->trigger(); // the workspace the start makes
+        Log.clear();
+        for (const char* name : {"EURUSD60.csv", "old.SAV"}) {
+            QFile file(dir.File(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        w.OpenFiles({dir.File("EURUSD60.csv"), dir.File("old.SAV")});
+        QCOMPARE(Log, QStringList({"Load EURUSD60.csv:1", "Load old.SAV:2"}));
+        QCOMPARE(w.Workspaces().size(), 2);
+        QVERIFY(scripted.Shown.empty() || scripted.Shown[0].Kind != "open"); // no dialog was shown
+
+        // Files chosen in a dialog are noted too; the menu lists the newest first.
+        scripted.FileNames.push_back(dir.Path("EURUSD60.csv"));
+        Action(w, "OpenAction")->trigger();
+        w.FillRecentMenu();
+        auto* recent = w.findChild<QMenu*>("RecentFilesMenu");
+        QCOMPARE(Texts(recent->actions()), QStringList({"&1 EURUSD60.csv", "&2 old.SAV"}));
+        Log.clear();
+        recent->actions()[1]->trigger();
+        QCOMPARE(Log, QStringList({"Load old.SAV:2"}));
+
+        // A file that is gone leaves the list.
+        QVERIFY(QFile::remove(dir.File("old.SAV")));
+        w.FillRecentMenu();
+        QCOMPARE(Texts(recent->actions()), QStringList({"&1 EURUSD60.csv"}));
+        SetPrompt(&scripted);
+    }
+
     void workspaceCommandsWaitForAWorkspaceFactory() {
         TScriptedPrompt prompt;
-        TForm1 w;
-        QVERIFY(!Action(w, "new1")->isEnabled());
-        QVERIFY(!Action(w, "Open1")->isEnabled());
-        QVERIFY(!Action(w, "MoneyManager1")->isEnabled());
-        QVERIFY(!Action(w, "Lines1")->isEnabled());
-        Action(w, "Save1")->trigger();
-        Action(w, "Clear1")->trigger();
+        TMainWindow w;
+        QVERIFY(!Action(w, "NewAction")->isEnabled());
+        QVERIFY(!Action(w, "OpenAction")->isEnabled());
+        QVERIFY(!Action(w, "MoneyManagerAction")->isEnabled());
+        QVERIFY(!Action(w, "SupportLinesAction")->isEnabled());
+        Action(w, "SaveAction")->trigger();
+        Action(w, "ClearAction")->trigger();
         QVERIFY(Log.isEmpty());
         Install(w);
-        QVERIFY(Action(w, "new1")->isEnabled());
-        QVERIFY(Action(w, "Open1")->isEnabled());
+        QVERIFY(Action(w, "NewAction")->isEnabled());
+        QVERIFY(Action(w, "OpenAction")->isEnabled());
     }
 
     void newOpenSaveClearActOnTheActiveWorkspace() {
         TScriptedPrompt prompt;
-        TForm1 w;
+        TMainWindow w;
         Install(w);
         w.show();
 
-        Action(w, "Open1")->trigger(); // no workspace yet: New first, then Load in it
+        Action(w, "OpenAction")->trigger(); // no workspace yet: New first, then Load in it
         QCOMPARE(w.Workspaces().size(), 1);
         QCOMPARE(Log, QStringList({"Load:1"}));
 
-        Action(w, "new1")->trigger();
-        Action(w, "new1")->trigger();
+        Action(w, "NewAction")->trigger();
+        Action(w, "NewAction")->trigger();
         QCOMPARE(w.Workspaces().size(), 3);
         QCOMPARE(w.ActiveWorkspace(), w.Workspaces()[2]);
         for (QWidget* ws : w.Workspaces())
             QCOMPARE(ws->windowTitle(), QString("Calculate"));
 
         w.MdiArea()->setActiveSubWindow(w.MdiArea()->subWindowList()[1]);
-        Action(w, "Save1")->trigger();
-        Action(w, "Clear1")->trigger();
-        Action(w, "Open1")->trigger();
+        Action(w, "SaveAction")->trigger();
+        Action(w, "ClearAction")->trigger();
+        Action(w, "OpenAction")->trigger();
         QCOMPARE(Log, QStringList({"Load:1", "Save:2", "Clear:2", "Load:2"}));
 
         for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
@@ -174,39 +267,39 @@ private slots:
         QTest::qWait(1);
         QCOMPARE(w.Workspaces().size(), 0);
         Log.clear();
-        Action(w, "Save1")->trigger();
-        Action(w, "Clear1")->trigger();
+        Action(w, "SaveAction")->trigger();
+        Action(w, "ClearAction")->trigger();
         QVERIFY(Log.isEmpty());
     }
 
     void anErrorEndingACommandGoesToTheErrorBox() {
         TScriptedPrompt prompt;
-        TForm1 w;
+        TMainWindow w;
         w.SetWorkspaceFactory([this] {
             auto* ws = new TFakeWorkspace(++Made, &Log);
             ws->FailSave = true;
             return ws;
         });
         w.show();
-        Action(w, "new1")->trigger();
-        Action(w, "Save1")->trigger();
+        Action(w, "NewAction")->trigger();
+        Action(w, "SaveAction")->trigger();
         QCOMPARE(prompt.Shown.size(), size_t(1));
         QCOMPARE(prompt.Shown[0].Kind, std::string("error"));
         QCOMPARE(prompt.Shown[0].Text, std::string("Unable to write to /nowhere/x.SAV"));
-        Action(w, "Clear1")->trigger(); // the program goes on
+        Action(w, "ClearAction")->trigger(); // the program goes on
         QCOMPARE(Log, QStringList({"Save:1", "Clear:1"}));
     }
 
     void cascadeArrangesTheWorkspaces() {
         TScriptedPrompt prompt;
-        TForm1 w;
+        TMainWindow w;
         Install(w);
         w.show();
         for (int i = 0; i < 3; ++i)
-            Action(w, "new1")->trigger();
+            Action(w, "NewAction")->trigger();
         for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
             sub->move(5, 5);
-        Action(w, "Cascade1")->trigger();
+        Action(w, "CascadeAction")->trigger();
         QList<QPoint> corners;
         for (QMdiSubWindow* sub : w.MdiArea()->subWindowList(QMdiArea::StackingOrder))
             corners << sub->pos();
@@ -218,7 +311,7 @@ private slots:
     void optionsRunsTheDialogThenReappliesInOrder() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TForm1 w;
+        TMainWindow w;
         Install(w);
         int refreshes = 0;
         SetMoneyManagerRefresh([&] {
@@ -227,7 +320,7 @@ private slots:
         });
         w.show();
         for (int i = 0; i < 3; ++i)
-            Action(w, "new1")->trigger();
+            Action(w, "NewAction")->trigger();
         w.MdiArea()->setActiveSubWindow(w.MdiArea()->subWindowList()[0]);
 
         bool seen = false;
@@ -236,11 +329,11 @@ private slots:
             seen = dlg != nullptr;
             if (!dlg) return modal->close(), void();
             QCOMPARE(dlg->windowTitle(), QString("Options"));
-            dlg->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(1);
-            QTest::mouseClick(dlg->findChild<QPushButton*>("Button4"), Qt::LeftButton);
+            dlg->findChild<QComboBox*>("DecimalsComboBox")->setCurrentIndex(1);
+            QTest::mouseClick(dlg->findChild<QPushButton*>("ApplyButton"), Qt::LeftButton);
             QTest::keyClick(dlg, Qt::Key_Escape); // closing by Cancel still re-applies
         });
-        Action(w, "Options2")->trigger();
+        Action(w, "OptionsAction")->trigger();
         SetMoneyManagerRefresh(nullptr);
         QVERIFY(seen);
         QCOMPARE(ReadTimeFrameParams(0).Decimals, 2);
@@ -248,87 +341,131 @@ private slots:
         QCOMPARE(refreshes, 1);
     }
 
-    // The help file beside the executable when it is there, else the bundled manual, else nothing.
-    void detailedInstructionsOpensTheHelpFileOrTheManual() {
+    // The help file beside the executable when it is there, else the manual in a help window of
+    // the program, else a message naming where the manual was looked for.
+    void detailedInstructionsShowsTheManualInAHelpWindow() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TForm1 w;
-        auto opened = [&]() -> std::string {
-            prompt.Shown.clear();
-            Action(w, "DetailedInstructions1")->trigger();
-            if (prompt.Shown.size() != 1 || prompt.Shown[0].Kind != "desktop") return "(not one file opened)";
-            return prompt.Shown[0].Text;
-        };
-        Action(w, "DetailedInstructions1")->trigger();
-        QVERIFY(prompt.Shown.empty());
+        TMainWindow w;
+        w.show();
+        prompt.Shown.clear();
+        Action(w, "HelpAction")->trigger();
+        QCOMPARE(prompt.Shown.size(), size_t(1));
+        QCOMPARE(prompt.Shown[0].Icon, TMsgIcon::Information);
+        QVERIFY(prompt.Shown[0].Text.find(dir.Path("manual/index.html")) != std::string::npos);
+        QVERIFY(!w.findChild<THelpWindow*>());
 
-        auto touch = [&](const QString& name) {
+        auto write = [&](const QString& name, const QByteArray& text) {
             QFile file(dir.File(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
         };
-        QVERIFY(QDir(dir.File(QString())).mkpath("manual"));
-        touch("manual/index.html");
-        QCOMPARE(opened(), dir.Path("manual/index.html"));
-        touch("kestrovahelp.chm");
-        QCOMPARE(opened(), dir.Path("kestrovahelp.chm"));
+        QVERIFY(QDir(dir.File(QString())).mkpath("manual/images"));
+        write("manual/index.html",
+              "<html><body><h1>Kestrova manual</h1><img src=\"images/dot.png\">"
+              "<a href=\"second.html#part\">next</a> <a href=\"https://example.org/x\">out</a>"
+              "</body></html>");
+        write("manual/second.html", "<html><body><h2 id=\"part\">Second page</h2></body></html>");
+        QImage dot(4, 4, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        QVERIFY(dot.save(dir.File("manual/images/dot.png")));
+
+        prompt.Shown.clear();
+        Action(w, "HelpAction")->trigger();
+        auto* help = w.findChild<THelpWindow*>();
+        QVERIFY(help && help->isVisible() && !help->isModal());
+        QVERIFY(prompt.Shown.empty());
+        QCOMPARE(help->CurrentPage(), dir.File("manual/index.html"));
+        QVERIFY(help->Browser()->toPlainText().contains("Kestrova manual"));
+        // The page's picture is loaded from beside it.
+        const QVariant image =
+            help->Browser()->document()->resource(QTextDocument::ImageResource, QUrl("images/dot.png"));
+        QVERIFY(image.isValid());
+
+        // A link into the manual stays in the window; one out of it goes to the desktop.
+        emit help->Browser()->anchorClicked(QUrl("second.html#part"));
+        QCOMPARE(help->CurrentPage(), dir.File("manual/second.html"));
+        QVERIFY(help->Browser()->toPlainText().contains("Second page"));
+        QVERIFY(prompt.Shown.empty());
+        emit help->Browser()->anchorClicked(QUrl("https://example.org/x"));
+        QCOMPARE(prompt.Shown.size(), size_t(1));
+        QCOMPARE(prompt.Shown[0].Kind, std::string("desktop"));
+        QCOMPARE(prompt.Shown[0].Text, std::string("https://example.org/x"));
+        help->findChild<QPushButton*>("BackButton")->click();
+        QCOMPARE(help->CurrentPage(), dir.File("manual/index.html"));
+
+        prompt.Shown.clear();
+        help->findChild<QPushButton*>("OpenInBrowserButton")->click();
+        QCOMPARE(prompt.Shown.size(), size_t(1));
+        QCOMPARE(prompt.Shown[0].Kind, std::string("desktop"));
+        QCOMPARE(prompt.Shown[0].Text, dir.Path("manual/index.html"));
+
+        // Asked again, the same window comes to the front.
+        Action(w, "HelpAction")->trigger();
+        QCOMPARE(w.findChildren<THelpWindow*>().size(), 1);
+
+        write("kestrovahelp.chm", "");
+        prompt.Shown.clear();
+        Action(w, "HelpAction")->trigger();
+        QCOMPARE(prompt.Shown.size(), size_t(1));
+        QCOMPARE(prompt.Shown[0].Text, dir.Path("kestrovahelp.chm"));
     }
 
-    void copyrightsShowsTheAboutBox() {
+    void copyrightsShowsTheAboutBoxWithItsLicence() {
         TScriptedPrompt prompt;
-        TForm1 w;
+        TMainWindow w;
         w.show();
-        QString title, version, text, site;
+        QString title, version, text, licenceLabel, licenceText;
+        QStringList everyText;
         QSize size;
-        QColor normal, hover, left;
-        bool underlined = false, okIsDefault = false;
+        bool okIsDefault = false;
         test::WhenModal([&](QWidget* modal) {
-            auto* about = qobject_cast<TFrmAbout*>(modal);
+            auto* about = qobject_cast<TAboutBox*>(modal);
             if (!about) return modal->close(), void();
             title = about->windowTitle();
             size = about->size();
-            version = about->findChild<QLabel*>("Label2")->text();
-            text = about->findChild<QLabel*>("Label3")->text();
-            auto* link = about->findChild<TLinkLabel*>("Label4");
-            site = link->text();
-            underlined = link->font().underline();
-            normal = link->palette().color(QPalette::WindowText);
-            link->Label4MouseEnter();
-            hover = link->palette().color(QPalette::WindowText);
-            link->Label4MouseLeave();
-            left = link->palette().color(QPalette::WindowText);
-            QTest::mouseClick(link, Qt::LeftButton);
-            auto* ok = about->findChild<QPushButton*>("Button1");
+            version = about->findChild<QLabel*>("VersionLabel")->text();
+            text = about->findChild<QLabel*>("AboutText")->text();
+            licenceLabel = about->findChild<QLabel*>("LicenceLabel")->text();
+            for (QLabel* label : about->findChildren<QLabel*>())
+                everyText << label->text();
+            test::WhenModal([&](QWidget* licence) {
+                licenceText = licence->findChild<QTextBrowser*>("LicenceText")->toPlainText();
+                licence->close();
+            });
+            QTest::mouseClick(about->findChild<QPushButton*>("LicenceButton"), Qt::LeftButton);
+            auto* ok = about->findChild<QPushButton*>("OkButton");
             okIsDefault = ok->isDefault();
             QTest::mouseClick(ok, Qt::LeftButton);
         });
-        Action(w, "Copyrights1")->trigger();
+        Action(w, "AboutAction")->trigger();
         QCOMPARE(title, QString("Copyrights"));
         QCOMPARE(size, QSize(536, 404));
-        QCOMPARE(version, QString("v.3.32"));
+        QCOMPARE(version, QString("v.") + QString::fromLatin1(ProgramVersion()));
         QVERIFY(text.startsWith("Kestrova is a stand-alone program that generates signals"));
-        QVERIFY(text.contains("Software generates \"Buy\", \"Sell\" and \"NoTrade\" signals"));
         QVERIFY(text.endsWith("such as Metatrader4."));
-        QCOMPARE(site, QString(AboutWebAddress));
-        QVERIFY(underlined);
-        QCOMPARE(normal, QColor(Qt::blue));
-        QCOMPARE(hover, QColor(Qt::red));
-        QCOMPARE(left, QColor(Qt::blue));
+        QVERIFY(licenceLabel.contains("GPL-3.0-or-later"));
+        QVERIFY(licenceLabel.contains("Kestrova developers"));
+        // No web address of the program's own: there is none to give.
+        for (const QString& shown : everyText)
+            QVERIFY2(!shown.contains("http") && !shown.contains("www."), qPrintable(shown));
+        QVERIFY(licenceText.contains("GNU GENERAL PUBLIC LICENSE"));
+        QVERIFY(licenceText.contains("Version 3, 29 June 2007"));
+        QVERIFY(licenceText.contains("END OF TERMS AND CONDITIONS"));
         QVERIFY(okIsDefault);
-        QCOMPARE(prompt.Shown.size(), size_t(1));
-        QCOMPARE(prompt.Shown[0].Kind, std::string("desktop"));
-        QCOMPARE(prompt.Shown[0].Text, std::string(AboutWebAddress));
+        QVERIFY(prompt.Shown.empty() || prompt.Shown[0].Text.starts_with("Wrong screen resolution"));
     }
 
     void toolsAreShownTheirWay() {
         TScriptedPrompt prompt;
-        TForm1 w;
+        TMainWindow w;
         QWidget money;
         QDialog lines;
         w.SetMoneyManagerWindow(&money);
         w.SetSupportLinesWindow(&lines);
-        QVERIFY(Action(w, "MoneyManager1")->isEnabled());
-        QVERIFY(Action(w, "Lines1")->isEnabled());
-        Action(w, "MoneyManager1")->trigger();
+        QVERIFY(Action(w, "MoneyManagerAction")->isEnabled());
+        QVERIFY(Action(w, "SupportLinesAction")->isEnabled());
+        Action(w, "MoneyManagerAction")->trigger();
         QVERIFY(money.isVisible());
         QVERIFY(!money.isModal());
         bool modal = false;
@@ -336,39 +473,39 @@ private slots:
             modal = m == &lines;
             m->close();
         });
-        Action(w, "Lines1")->trigger();
+        Action(w, "SupportLinesAction")->trigger();
         QVERIFY(modal);
     }
 
     void backtestOpensForTheActiveWorkspace() {
         TScriptedPrompt prompt;
-        TForm1 w;
+        TMainWindow w;
         Install(w);
         w.show();
         QList<QWidget*> asked;
-        QVERIFY(!Action(w, "Backtest1")->isEnabled()); // no opener yet
+        QVERIFY(!Action(w, "BacktestAction")->isEnabled()); // no opener yet
         w.SetBacktestOpener([&](QWidget* workspace) { asked << workspace; });
-        QVERIFY(!Action(w, "Backtest1")->isEnabled()); // no workspace yet
-        Action(w, "new1")->trigger();
-        Action(w, "new1")->trigger();
-        QVERIFY(Action(w, "Backtest1")->isEnabled());
+        QVERIFY(!Action(w, "BacktestAction")->isEnabled()); // no workspace yet
+        Action(w, "NewAction")->trigger();
+        Action(w, "NewAction")->trigger();
+        QVERIFY(Action(w, "BacktestAction")->isEnabled());
         w.MdiArea()->setActiveSubWindow(w.MdiArea()->subWindowList()[0]);
-        Action(w, "Backtest1")->trigger();
+        Action(w, "BacktestAction")->trigger();
         QCOMPARE(asked, QList<QWidget*>({w.Workspaces()[0]}));
         for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
             sub->close();
         QTest::qWait(1);
-        QVERIFY(!Action(w, "Backtest1")->isEnabled());
+        QVERIFY(!Action(w, "BacktestAction")->isEnabled());
     }
 
     void exitClosesTheMainWindow() {
         TScriptedPrompt prompt;
-        TForm1 w;
+        TMainWindow w;
         Install(w);
         w.show();
-        Action(w, "new1")->trigger();
-        QSignalSpy closed(&w, &TForm1::Closed);
-        Action(w, "Exit1")->trigger();
+        Action(w, "NewAction")->trigger();
+        QSignalSpy closed(&w, &TMainWindow::Closed);
+        Action(w, "ExitAction")->trigger();
         QCOMPARE(closed.count(), 1);
         QVERIFY(w.IsClosing());
         QVERIFY(!w.isVisible());

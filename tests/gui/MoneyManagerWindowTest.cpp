@@ -73,17 +73,17 @@ private slots:
 
         QCOMPARE(f.Page(), 0);
         QCOMPARE(f.Field("AccountEdit")->text(), QString("10000"));
-        QCOMPARE(f.Window.findChild<QComboBox*>("ComboBox2")->currentText(), QString("MiniForex"));
-        QCOMPARE(f.Label("Label5"), QString("400$"));
-        QCOMPARE(f.Marks("Chart1"), QStringList({"400", "10,000"}));
-        auto* risk = f.Window.findChild<TItemChartView*>("Chart1");
-        QVERIFY(Reddish(f.Pixel("Chart1", risk->BarRect(0).center())));
-        QVERIFY(Greenish(f.Pixel("Chart1", risk->BarRect(1).center())));
+        QCOMPARE(f.Window.findChild<QComboBox*>("AccountTypeComboBox")->currentText(), QString("MiniForex"));
+        QCOMPARE(f.Label("RiskMoneyLabel"), QString("400$"));
+        QCOMPARE(f.Marks("RiskChart"), QStringList({"400", "10,000"}));
+        auto* risk = f.Window.findChild<TItemChartView*>("RiskChart");
+        QVERIFY(Reddish(f.Pixel("RiskChart", risk->BarRect(0).center())));
+        QVERIFY(Greenish(f.Pixel("RiskChart", risk->BarRect(1).center())));
 
         f.Click("NextImage");
         QCOMPARE(f.Page(), 1);
-        QCOMPARE(f.Marks("Chart2"), QStringList({"1.2", "1.21", "1.195"})); // "0.####"
-        auto* prices = f.Window.findChild<TItemChartView*>("Chart2");
+        QCOMPARE(f.Marks("PricesChart"), QStringList({"1.2", "1.21", "1.195"})); // "0.####"
+        auto* prices = f.Window.findChild<TItemChartView*>("PricesChart");
         QVERIFY(prices->BarRect(1).height() > prices->BarRect(0).height());
         QVERIFY(prices->BarRect(0).height() > prices->BarRect(2).height());
 
@@ -97,11 +97,12 @@ private slots:
                        {"ProfitRatioLabel", "2.00"},  {"LotsToTradeLabel", "8.00"}};
         for (const auto& r : results)
             QCOMPARE(f.Label(r.Name), QString(r.Text));
-        QCOMPARE(f.Marks("Chart3"), QStringList({"33%", "67%"}));
-        auto* pie = f.Window.findChild<TItemChartView*>("Chart3");
+        QCOMPARE(f.Marks("RiskRewardChart"), QStringList({"33%", "67%"}));
+        auto* pie = f.Window.findChild<TItemChartView*>("RiskRewardChart");
         const QPoint centre = pie->PlotArea().center();
-        QVERIFY(Reddish(f.Pixel("Chart3", centre + QPoint(10, -35)))); // risk: the first third from the top
-        QVERIFY(Greenish(f.Pixel("Chart3", centre + QPoint(-30, 0))));
+        QVERIFY(Reddish(
+            f.Pixel("RiskRewardChart", centre + QPoint(10, -35)))); // risk: the first third from the top
+        QVERIFY(Greenish(f.Pixel("RiskRewardChart", centre + QPoint(-30, 0))));
         auto* back = f.Window.findChild<TPictureButton*>("BackImage");
         QVERIFY(back->isVisible());
         QCOMPARE(back->parentWidget(), f.Window.Pages()->widget(2));
@@ -113,7 +114,7 @@ private slots:
         f.Click("ResetImage");
         QCOMPARE(f.Page(), 0);
         QCOMPARE(f.Field("OpenEdit")->text(), QString("1"));
-        QVERIFY(f.Marks("Chart3").isEmpty());
+        QVERIFY(f.Marks("RiskRewardChart").isEmpty());
         f.Click("NextImage");
         f.Click("CalculateImage"); // open equals stop loss
         QCOMPARE(f.Prompt.LastMessage(), std::string("Error in calculations"));
@@ -135,18 +136,18 @@ private slots:
         QTest::keyClicks(risk, "7");
         QCOMPARE(f.Prompt.Shown.back().Caption, std::string("Confirm Risk Level"));
         QCOMPARE(risk->text(), QString("5"));
-        QCOMPARE(f.Label("Label5"), QString("500$"));
+        QCOMPARE(f.Label("RiskMoneyLabel"), QString("500$"));
 
-        f.Window.findChild<QComboBox*>("ComboBox2")->setCurrentIndex(1); // "Standard"
+        f.Window.findChild<QComboBox*>("AccountTypeComboBox")->setCurrentIndex(1); // "Standard"
         QCOMPARE(f.Field("PipsCostEdit")->text(), QString("10.0"));
-        QCOMPARE(f.Label("Label5"), QString("5000$"));
+        QCOMPARE(f.Label("RiskMoneyLabel"), QString("5000$"));
 
         f.Click("NextImage");
         QLineEdit* open = f.Field("OpenEdit");
         open->selectAll();
         QTest::keyClicks(open, "x");
         QCOMPARE(f.Prompt.LastMessage(), std::string("Incorrect input value"));
-        QCOMPARE(f.Marks("Chart2"), QStringList({"1.2", "1.21", "1.195"})); // the bars stay
+        QCOMPARE(f.Marks("PricesChart"), QStringList({"1.2", "1.21", "1.195"})); // the bars stay
     }
 
     void pricesFromTheActiveWorkspace() {
@@ -154,9 +155,9 @@ private slots:
         test::TFakeWorkspace workspace;
         test::TActiveWorkspaceGuard active(&workspace);
         f.Click("NextImage");
-        auto* source = f.Window.findChild<QComboBox*>("ComboBox1");
+        auto* source = f.Window.findChild<QComboBox*>("PriceSourceComboBox");
         source->setCurrentIndex(1); // not calculated yet: back to "Manual"
-        QCOMPARE(f.Prompt.LastMessage(), std::string(TFrmMoneyManager::NotCalculatedText));
+        QCOMPARE(f.Prompt.LastMessage(), std::string(TMoneyManagerLogic::NotCalculatedText));
         QCOMPARE(source->currentIndex(), 0);
 
         workspace.NotCalculated_ = false;
@@ -169,7 +170,7 @@ private slots:
         QCOMPARE(f.Field("StopLossEdit")->text(), QString("1.3327"));
         for (const char* name : {"OpenEdit", "LimitEdit", "StopLossEdit"})
             QVERIFY(!f.Field(name)->isEnabled());
-        QCOMPARE(f.Marks("Chart2"), QStringList({"1.3357", "1.3387", "1.3327"}));
+        QCOMPARE(f.Marks("PricesChart"), QStringList({"1.3357", "1.3387", "1.3327"}));
         source->setCurrentIndex(0);
         QVERIFY(f.Field("OpenEdit")->isEnabled());
         QCOMPARE(f.Field("OpenEdit")->text(), QString("1.33568"));
@@ -179,14 +180,14 @@ private slots:
         TMoneyFixture f;
         const char* const onwards[] = {"NextImage", "CalculateImage", "FinishImage"};
         for (int page = 0; page < 3; ++page) {
-            const char* picture = TFrmMoneyManager::HelpPictures[static_cast<std::size_t>(page)];
+            const char* picture = TMoneyManagerLogic::HelpPictures[static_cast<std::size_t>(page)];
             f.Click(picture);
             TBalloonHint* balloon = TBalloonHint::Current();
             QVERIFY(balloon);
             QCOMPARE(balloon->Anchor(), f.Window.Pages()->widget(page)->findChild<QWidget*>(picture));
             QCOMPARE(balloon->Title(), QString("Help"));
             QCOMPARE(balloon->Text(),
-                     MessageText(TFrmMoneyManager::MoneyManagerHelpTexts[static_cast<std::size_t>(page)]));
+                     MessageText(TMoneyManagerLogic::HelpTexts[static_cast<std::size_t>(page)]));
             f.Click(onwards[page]); // a picture button closes it
             QVERIFY(!f.Window.Logic().HelpBalloon().Visible);
             QTRY_VERIFY(!TBalloonHint::Current());

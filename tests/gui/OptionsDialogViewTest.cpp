@@ -24,8 +24,8 @@ class OptionsDialogViewTest : public QObject {
     };
 
     static TControls Controls(TOptionsDialogView& dlg) {
-        return {dlg.findChild<QComboBox*>("ComboBox2"), dlg.findChild<QSpinBox*>("SpinEdit1"),
-                dlg.findChild<QSpinBox*>("SpinEdit2"), dlg.findChild<QComboBox*>("ComboBox1")};
+        return {dlg.findChild<QComboBox*>("TimeFrameComboBox"), dlg.findChild<QSpinBox*>("StopLossSpinBox"),
+                dlg.findChild<QSpinBox*>("TakeProfitSpinBox"), dlg.findChild<QComboBox*>("DecimalsComboBox")};
     }
 
     static void Click(TOptionsDialogView& dlg, const char* button) {
@@ -59,10 +59,10 @@ private slots:
         QCOMPARE(c.Decimals->currentText(), QString("4"));
         QVERIFY(c.StopLoss->minimum() < -1000000 && c.StopLoss->maximum() > 1000000);
         QStringList buttons;
-        for (const char* name : {"Button3", "Button1", "Button4", "Button2"})
+        for (const char* name : {"DefaultsButton", "OkButton", "ApplyButton", "CancelButton"})
             buttons << dlg.findChild<QPushButton*>(name)->text();
         QCOMPARE(buttons, QStringList({"Defaults", "OK", "Apply", "Cancel"}));
-        QVERIFY(dlg.findChild<QPushButton*>("Button1")->isDefault());
+        QVERIFY(dlg.findChild<QPushButton*>("OkButton")->isDefault());
         QVERIFY(!QFile::exists(dir.File("SYS")));
     }
 
@@ -90,13 +90,13 @@ private slots:
         Type(c.StopLoss, "25");
         Type(c.TakeProfit, "40");
         c.Decimals->setCurrentIndex(1);
-        Click(dlg, "Button4");
+        Click(dlg, "ApplyButton");
         QVERIFY(dlg.isVisible());
         QCOMPARE(dir.Read("SYS"), QString("[Main]\r\nStopLoss0=25\r\nTakeProfit0=40\r\nDecimals=2\r\n"));
 
         c.TimeFrame->setCurrentIndex(6);
         Type(c.TakeProfit, "170");
-        Click(dlg, "Button1");
+        Click(dlg, "OkButton");
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(ReadTimeFrameParams(6).TakeProfit, 170);
@@ -112,14 +112,14 @@ private slots:
             dlg.show();
             TControls c = Controls(dlg);
             QCOMPARE(c.StopLoss->value(), 1);
-            Click(dlg, "Button3");
+            Click(dlg, "DefaultsButton");
             QCOMPARE(c.StopLoss->value(), 15);
             QCOMPARE(c.TakeProfit->value(), 20);
             QCOMPARE(c.Decimals->currentText(), QString("4"));
             if (escape)
                 QTest::keyClick(&dlg, Qt::Key_Escape);
             else
-                Click(dlg, "Button2");
+                Click(dlg, "CancelButton");
             QVERIFY(!dlg.isVisible());
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
             QCOMPARE(dir.Read("SYS"), before);
@@ -132,7 +132,7 @@ private slots:
         TScriptedPrompt prompt;
         TOptionsDialogView dlg;
         dlg.show();
-        Click(dlg, "Button1");
+        Click(dlg, "OkButton");
         QVERIFY(dlg.isVisible());
         QCOMPARE(prompt.Shown.size(), size_t(1));
         QCOMPARE(prompt.Shown[0].Kind, std::string("error"));

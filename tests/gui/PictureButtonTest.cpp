@@ -3,6 +3,7 @@
 #include "gui/BalloonHint.h"
 #include "gui/BalloonPlacement.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +109,39 @@ private slots:
 
         TBalloonHint::Show(help, "Help", "Short-lived", 20);
         QTRY_COMPARE(TBalloonHint::Current(), nullptr);
+    }
+
+    void balloonClosesOnEscapeAloneAndFollowsItsWindow() {
+        QDialog window;
+        window.resize(600, 400);
+        window.move(100, 100);
+        auto* inner = new QWidget(&window); // a window inside the window, as the workspaces are
+        inner->setGeometry(50, 50, 500, 300);
+        auto* help = new TPictureButton("small_help", "Help", inner);
+        help->move(350, 50);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        TBalloonHint* balloon = TBalloonHint::Show(help, "Help", "Text");
+        const QPoint offset = balloon->pos() - help->mapToGlobal(QPoint(0, 0));
+        window.move(180, 140);
+        QTRY_COMPARE(balloon->pos() - help->mapToGlobal(QPoint(0, 0)), offset);
+        inner->move(20, 60);
+        QTRY_COMPARE(balloon->pos() - help->mapToGlobal(QPoint(0, 0)), offset);
+
+        // Escape closes the balloon and leaves the dialog under it open.
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QCOMPARE(TBalloonHint::Current(), nullptr);
+        QVERIFY(window.isVisible());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+
+        // A window that hides takes its balloon with it.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TBalloonHint::Show(help, "Help", "Text");
+        window.hide();
+        QCOMPARE(TBalloonHint::Current(), nullptr);
     }
 
     void balloonsOpenLeftAndDownAndStayOnTheScreen() {

@@ -20,7 +20,7 @@ const char* const StartOnly = "KESTROVA_TEST_START_ONLY";
 int StartAndPrintMessages(int argc, char** argv) {
     QApplication app(argc, argv);
     TScriptedPrompt prompt;
-    { TForm1 w; }
+    { TMainWindow w; }
     for (const auto& shown : prompt.Shown)
         std::printf("%s|%d|%s\n", shown.Caption.c_str(), static_cast<int>(shown.Icon), shown.Text.c_str());
     return 0;

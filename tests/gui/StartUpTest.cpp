@@ -3,6 +3,7 @@
 #include "app/OptionsStore.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
+#include "forms/ToolWorkspace.h"
 #include "gui/MainWindow.h"
 #include "gui/MoneyManagerWindow.h"
 #include "gui/OptionsDialogView.h"
@@ -11,7 +12,6 @@
 #include "gui/StartUp.h"
 #include "gui/SupportLinesWindow.h"
 #include "gui/WorkspaceWindow.h"
-#include "forms/ToolWorkspace.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,13 +27,13 @@ using namespace kestrova::gui;
 namespace {
 
 void Trigger(TKestrovaWindows& windows, const char* action) {
-    auto* a = windows.Form1->findChild<QAction*>(QString::fromLatin1(action));
+    auto* a = windows.MainWindow->findChild<QAction*>(QString::fromLatin1(action));
     QVERIFY2(a && a->isEnabled(), action);
     a->trigger();
 }
 
 TWorkspaceWindow* Workspace(TKestrovaWindows& windows, int index) {
-    return qobject_cast<TWorkspaceWindow*>(windows.Form1->Workspaces().value(index));
+    return qobject_cast<TWorkspaceWindow*>(windows.MainWindow->Workspaces().value(index));
 }
 
 QLineEdit* Edit(QWidget* workspace, int number) {
@@ -60,21 +60,19 @@ private slots:
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
         TKestrovaWindows windows;
-        windows.Form1->show();
-        QCOMPARE(windows.Form1->Workspaces().size(), 1);
+        windows.MainWindow->show();
+        QCOMPARE(windows.MainWindow->Workspaces().size(), 1);
         TWorkspaceWindow* workspace = Workspace(windows, 0);
         QVERIFY(workspace && workspace->isVisible());
         QCOMPARE(workspace->windowTitle(), QString("Calculate"));
-        QCOMPARE(windows.Form1->MdiArea()->subWindowList().front()->windowTitle(), QString("Calculate"));
+        QCOMPARE(windows.MainWindow->MdiArea()->subWindowList().front()->windowTitle(), QString("Calculate"));
         QVERIFY(!windows.SupportLines->isVisible());
         QVERIFY(!windows.SetLinesPeriod->isVisible());
         QVERIFY(!windows.MoneyManager->isVisible());
-        QCOMPARE(FrmSupportLines, &windows.SupportLines->Logic());
-        QCOMPARE(FrmSetLinesPeriod, &windows.SupportLines->Logic().PeriodDialog());
-        QCOMPARE(FrmMoneyManager, &windows.MoneyManager->Logic());
+        QCOMPARE(&windows.SetLinesPeriod->Logic(), &windows.SupportLines->Logic().PeriodDialog());
         QCOMPARE(ActiveWorkspace(), static_cast<TToolWorkspace*>(&workspace->Logic()));
-        for (const char* action : {"new1", "Open1", "MoneyManager1", "Lines1"})
-            QVERIFY2(windows.Form1->findChild<QAction*>(action)->isEnabled(), action);
+        for (const char* action : {"NewAction", "OpenAction", "MoneyManagerAction", "SupportLinesAction"})
+            QVERIFY2(windows.MainWindow->findChild<QAction*>(action)->isEnabled(), action);
         // The first workspace stored the decimals it read; nothing was asked.
         QCOMPARE(ReadTimeFrameParams(1).Decimals, 4);
         QVERIFY(prompt.Shown.empty() || prompt.Shown[0].Text.starts_with("Wrong screen resolution"));
@@ -84,28 +82,28 @@ private slots:
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
         TKestrovaWindows windows;
-        windows.Form1->show();
-        Trigger(windows, "new1");
-        Trigger(windows, "new1");
-        QCOMPARE(windows.Form1->Workspaces().size(), 3);
-        for (QWidget* w : windows.Form1->Workspaces())
+        windows.MainWindow->show();
+        Trigger(windows, "NewAction");
+        Trigger(windows, "NewAction");
+        QCOMPARE(windows.MainWindow->Workspaces().size(), 3);
+        for (QWidget* w : windows.MainWindow->Workspaces())
             QCOMPARE(w->windowTitle(), QString("Calculate"));
         TWorkspaceWindow* third = Workspace(windows, 2);
         QCOMPARE(ActiveWorkspace(), static_cast<TToolWorkspace*>(&third->Logic()));
 
-        Trigger(windows, "Cascade1");
-        const auto subs = windows.Form1->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        Trigger(windows, "CascadeAction");
+        const auto subs = windows.MainWindow->MdiArea()->subWindowList(QMdiArea::CreationOrder);
         QVERIFY(subs[0]->pos().x() < subs[1]->pos().x() && subs[1]->pos().y() < subs[2]->pos().y());
 
         TypeRows(Workspace(windows, 0));
         TypeRows(third);
-        Trigger(windows, "Clear1");
+        Trigger(windows, "ClearAction");
         QVERIFY(Edit(third, 1)->text().isEmpty() && Edit(third, 20)->text().isEmpty());
         QVERIFY(!Edit(Workspace(windows, 0), 20)->text().isEmpty());
 
-        windows.Form1->MdiArea()->setActiveSubWindow(subs[1]);
+        windows.MainWindow->MdiArea()->setActiveSubWindow(subs[1]);
         prompt.FileNames.push_back(KESTROVA_TEST_DATA "/import_metatrader_60.csv");
-        Trigger(windows, "Open1");
+        Trigger(windows, "OpenAction");
         QCOMPARE(Workspace(windows, 1)->windowTitle(), QString("Calculate - import_metatrader_60.csv"));
         QCOMPARE(Edit(Workspace(windows, 1), 10)->text(), QString("1.0819"));
         // The import fed the support and resistance chart.
@@ -116,8 +114,8 @@ private slots:
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
         TKestrovaWindows windows;
-        windows.Form1->show();
-        Trigger(windows, "new1");
+        windows.MainWindow->show();
+        Trigger(windows, "NewAction");
         Workspace(windows, 1)->findChild<QComboBox*>("TimeFrameSelector")->setCurrentIndex(0);
         Edit(Workspace(windows, 0), 1)->setText("1.2345");
         auto* typed = Workspace(windows, 0)->findChild<QLineEdit*>("StopLossField");
@@ -128,8 +126,8 @@ private slots:
             auto* dialog = qobject_cast<TOptionsDialogView*>(modal);
             seen = dialog != nullptr;
             if (!dialog) return modal->close(), void();
-            dialog->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(1); // decimals 2
-            QTest::mouseClick(dialog->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+            dialog->findChild<QComboBox*>("DecimalsComboBox")->setCurrentIndex(1); // decimals 2
+            QTest::mouseClick(dialog->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
         });
         QTest::mouseClick(Workspace(windows, 1)->findChild<TPictureButton*>("OptionsPicture"), Qt::LeftButton);
         QVERIFY(seen);
@@ -146,8 +144,8 @@ private slots:
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
         TKestrovaWindows windows;
-        windows.Form1->show();
-        Trigger(windows, "MoneyManager1");
+        windows.MainWindow->show();
+        Trigger(windows, "MoneyManagerAction");
         QVERIFY(windows.MoneyManager->isVisible());
         QVERIFY(!windows.MoneyManager->isModal());
         QVERIFY(windows.MoneyManager->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -156,19 +154,19 @@ private slots:
 
         // Support / Resistance Levels runs modally; a build takes the active workspace's prices.
         prompt.FileNames.push_back(KESTROVA_TEST_DATA "/import_metatrader_60.csv");
-        Trigger(windows, "Open1");
+        Trigger(windows, "OpenAction");
         bool built = false;
         test::WhenModal([&](QWidget* modal) {
             if (modal != windows.SupportLines) return modal->close(), void();
             test::WhenModal([](QWidget* period) {
                 QCOMPARE(period->windowTitle(), QString("Set Calculation Period"));
-                QTest::mouseClick(period->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+                QTest::mouseClick(period->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
             });
             QTest::mouseClick(modal->findChild<TPictureButton*>("BuildImage"), Qt::LeftButton);
             built = windows.SupportLines->Logic().Series(1).Count() == 2;
-            QTest::mouseClick(modal->findChild<TPictureButton*>("ExitImage"), Qt::LeftButton);
+            QTest::mouseClick(modal->findChild<TPictureButton*>("CloseImage"), Qt::LeftButton);
         });
-        Trigger(windows, "Lines1");
+        Trigger(windows, "SupportLinesAction");
         QVERIFY(built);
         QVERIFY(!windows.SupportLines->isVisible());
         QVERIFY(!windows.SupportLines->Logic().Visible());
@@ -179,15 +177,15 @@ private slots:
         TScriptedPrompt prompt;
         TFixedSeed seed(9);
         TKestrovaWindows windows;
-        windows.Form1->show();
+        windows.MainWindow->show();
         TWorkspaceWindow* workspace = Workspace(windows, 0);
         TypeRows(workspace);
         Calculate(workspace);
-        Trigger(windows, "MoneyManager1");
+        Trigger(windows, "MoneyManagerAction");
         QApplication::setActiveWindow(windows.MoneyManager); // the tool has the focus now
 
         QTest::mouseClick(windows.MoneyManager->findChild<TPictureButton*>("NextImage"), Qt::LeftButton);
-        windows.MoneyManager->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(2); // "Long Term"
+        windows.MoneyManager->findChild<QComboBox*>("PriceSourceComboBox")->setCurrentIndex(2); // "Long Term"
         const TWorkspaceLogic& ws = workspace->Logic();
         QVERIFY2(ws.LongSignalKind() != TSignalKind::NoTrade, "the seed should give the long term a trade");
         auto* open = windows.MoneyManager->findChild<QLineEdit*>("OpenEdit");
@@ -204,8 +202,8 @@ private slots:
         TScriptedPrompt prompt;
         TFixedSeed seed(2);
         TKestrovaWindows windows;
-        windows.Form1->show();
-        Trigger(windows, "new1");
+        windows.MainWindow->show();
+        Trigger(windows, "NewAction");
         for (int i = 0; i < 2; ++i) {
             TypeRows(Workspace(windows, i));
             Calculate(Workspace(windows, i));
@@ -214,25 +212,25 @@ private slots:
         prompt.Shown.clear();
 
         prompt.Answers.push_back(TMsgResult::Discard);
-        windows.Form1->MdiArea()->subWindowList(QMdiArea::CreationOrder)[1]->close();
+        windows.MainWindow->MdiArea()->subWindowList(QMdiArea::CreationOrder)[1]->close();
         QTest::qWait(1);
-        QCOMPARE(windows.Form1->Workspaces().size(), 1);
+        QCOMPARE(windows.MainWindow->Workspaces().size(), 1);
         QCOMPARE(prompt.Messages(), std::vector<std::string>{"Do you want to save data?"});
 
         // Quitting asks once for the workspaces left; Cancel keeps the program and its work.
         prompt.Shown.clear();
         prompt.Answers.push_back(TMsgResult::Cancel);
-        QVERIFY(!windows.Form1->close());
-        QVERIFY(!windows.Form1->IsClosing());
-        QCOMPARE(windows.Form1->Workspaces().size(), 1);
+        QVERIFY(!windows.MainWindow->close());
+        QVERIFY(!windows.MainWindow->IsClosing());
+        QCOMPARE(windows.MainWindow->Workspaces().size(), 1);
         QCOMPARE(prompt.Messages(),
                  std::vector<std::string>{"A workspace has results that are not saved. Do you want to save data?"});
         QCOMPARE(prompt.Shown[0].Buttons, TMsgButtons::SaveDiscardCancel);
 
         prompt.Shown.clear();
         prompt.Answers.push_back(TMsgResult::Discard);
-        QVERIFY(windows.Form1->close());
-        QVERIFY(windows.Form1->IsClosing());
+        QVERIFY(windows.MainWindow->close());
+        QVERIFY(windows.MainWindow->IsClosing());
         QCOMPARE(prompt.Shown.size(), std::size_t(1)); // no second question from the workspace
     }
 };

@@ -46,12 +46,13 @@ struct TLinesFixture {
     // Build, answering the period dialog with these values and Ok (or Cancel).
     void Build(int start, int end, bool ok = true) {
         test::WhenModal([=](QWidget* modal) {
-            auto* start_ = modal->findChild<QSpinBox*>("SpinEdit1");
-            auto* end_ = modal->findChild<QSpinBox*>("SpinEdit2");
+            auto* start_ = modal->findChild<QSpinBox*>("StartSpinBox");
+            auto* end_ = modal->findChild<QSpinBox*>("EndSpinBox");
             if (!start_ || !end_) return modal->close(), void();
             start_->setValue(start);
             end_->setValue(end);
-            QTest::mouseClick(modal->findChild<QPushButton*>(ok ? "Button1" : "Button2"), Qt::LeftButton);
+            QTest::mouseClick(modal->findChild<QPushButton*>(ok ? "OkButton" : "CancelButton"),
+                              Qt::LeftButton);
         });
         Click("BuildImage");
     }
@@ -77,18 +78,19 @@ private slots:
         QVERIFY(f.Window.windowFlags() & Qt::WindowStaysOnTopHint);
         QStringList tips;
         int lastLeft = -1;
-        for (const TToolPicture& picture : TFrmSupportLines::Pictures) {
+        for (const TToolPicture& picture : TSupportLinesLogic::Pictures) {
             auto* button = f.Window.findChild<TPictureButton*>(QString::fromLatin1(picture.Name));
             QVERIFY2(button && button->isVisible(), picture.Name);
             tips << button->toolTip();
-            if (QString(picture.Name) != "Image4") {
+            if (QString(picture.Name) != "HelpImage") {
                 QVERIFY(button->x() > lastLeft); // the strip runs left to right
                 QVERIFY(button->y() < 46);
                 lastLeft = button->x();
             }
         }
-        QCOMPARE(tips, QStringList({"Build lines", "Zoom In", "Zoom Out", "Original zoom", "Move up",
-                                    "Move down", "Move left", "Move right", "Close", "Help"}));
+        QCOMPARE(tips, QStringList({"Build lines", "Zoom In", "Zoom Out", "Whole chart (1:1)",
+                                    "Show higher prices", "Show lower prices", "Show older prices",
+                                    "Show newer prices", "Close", "Help"}));
 
         const struct {
             const char* Title;
@@ -128,7 +130,7 @@ private slots:
         // Cancel keeps the period and builds again; the dialog shows what was typed last.
         f.Build(0, 20, false);
         QCOMPARE(f.Window.Logic().EndPeriod(), 40);
-        QCOMPARE(f.Period->findChild<QSpinBox*>("SpinEdit2")->value(), 20);
+        QCOMPARE(f.Period->findChild<QSpinBox*>("EndSpinBox")->value(), 20);
         QCOMPARE(f.Shown(1)[1].x(), 40.0);
 
         // Too short a period: the error box, and the lines stay.
@@ -138,7 +140,7 @@ private slots:
 
         f.Workspace.NoData = true;
         f.Click("BuildImage");
-        QCOMPARE(f.Prompt.LastMessage(), std::string(TFrmSupportLines::NoDataText));
+        QCOMPARE(f.Prompt.LastMessage(), std::string(TSupportLinesLogic::NoDataText));
     }
 
     void zoomMoveAndUndo() {
@@ -161,24 +163,73 @@ private slots:
         QCOMPARE(zoomed.first.Minimum, original.first.Minimum + 0.1 * width(original.first));
         QCOMPARE(zoomed.second.Maximum, original.second.Maximum - 0.1 * width(original.second));
 
-        f.Click("MoveLeftImage"); // a tenth of the width on show
-        QCOMPARE(f.OnShow().first.Minimum, zoomed.first.Minimum + width(zoomed.first) / 10);
-        const TAxisRange prices = f.OnShow().second;
-        f.Click("MoveUpImage"); // lower prices come into view
-        QCOMPARE(f.OnShow().second.Minimum, prices.Minimum - width(prices) / 10);
+        f.Click("ZoomOutImage"); // gives back exactly what Zoom In took
+        QVERIFY(!f.Window.Logic().AxisAutomatic(TAxisKind::Bottom));
+        QTRY_COMPARE(f.OnShow(), f.Window.TargetRanges());
+        QVERIFY(qAbs(f.OnShow().first.Minimum - original.first.Minimum) < 1e-9);
+        QVERIFY(qAbs(f.OnShow().first.Maximum - original.first.Maximum) < 1e-9);
+        QVERIFY(qAbs(f.OnShow().second.Minimum - original.second.Minimum) < 1e-12);
+        QVERIFY(qAbs(f.OnShow().second.Maximum - original.second.Maximum) < 1e-12);
 
-        f.Click("OriginalZoomImage");
+        // Each arrow shows what it names, by a tenth of what is on show.
+        const auto before = f.OnShow();
+        f.Click("NewerPricesImage");
+        QCOMPARE(f.OnShow().first.Minimum, before.first.Minimum + width(before.first) / 10);
+        f.Click("OlderPricesImage");
+        f.Click("OlderPricesImage");
+        QVERIFY(f.OnShow().first.Minimum < before.first.Minimum);
+        f.Click("HigherPricesImage");
+        QCOMPARE(f.OnShow().second.Maximum, before.second.Maximum + width(before.second) / 10);
+        f.Click("LowerPricesImage");
+        f.Click("LowerPricesImage");
+        QVERIFY(f.OnShow().second.Maximum < before.second.Maximum);
+
+        // 1:1 shows the whole chart after moves as after zooms.
+        f.Click("ZoomInImage");
+        f.Click("NewerPricesImage");
+        f.Click("WholeChartImage");
         QVERIFY(!f.Window.Logic().Zoomed());
         QTRY_COMPARE(f.OnShow(), original);
-        f.Click("MoveDownImage"); // from the automatic view too
-        QCOMPARE(f.OnShow().second.Maximum, original.second.Maximum + width(original.second) / 10);
+        f.Click("HigherPricesImage");
+        f.Click("WholeChartImage");
+        QTRY_COMPARE(f.OnShow(), original);
+    }
+
+    void theLinesAreLabelledAtTheRightEdge() {
+        TLinesFixture f;
+        QVERIFY(f.Window.ShownLineLabels().isEmpty());
+        f.Build(10, 40);
+        const auto labels = f.Window.ShownLineLabels();
+        QCOMPARE(labels.size(), 3);
+        const QRectF plot = f.Window.Chart()->plotArea();
+        const int series[] = {3, 1, 2}; // resistance, trend, support
+        for (int i = 0; i < 3; ++i) {
+            const TChartSeries& line = f.Window.Logic().Series(series[i]);
+            QCOMPARE(labels[i].Text, QString::number(line.Points().back().Y, 'f', 4));
+            QCOMPARE(labels[i].Color, f.Window.Series(series[i])->pen().color());
+            QVERIFY(labels[i].Box.left() >= plot.right());
+            QVERIFY(labels[i].Box.right() <= f.Window.Chart()->size().width());
+            // Beside the line's end, unless pushed aside by a neighbour.
+            const double y =
+                f.Window.Chart()->mapToPosition(QPointF(40, line.Points().back().Y), f.Window.Series(0)).y();
+            QVERIFY(labels[i].Box.top() <= y + labels[i].Box.height());
+        }
+        QVERIFY(labels[0].Box.bottom() <= labels[1].Box.top());
+        QVERIFY(labels[1].Box.bottom() <= labels[2].Box.top());
+
+        // A value out of view loses its label; the whole chart brings it back.
+        for (int i = 0; i < 12; ++i)
+            f.Click("HigherPricesImage");
+        QVERIFY(f.Window.ShownLineLabels().isEmpty());
+        f.Click("WholeChartImage");
+        QTRY_COMPARE(f.Window.ShownLineLabels().size(), 3);
     }
 
     void theChartsOwnMouseZoomAndPan() {
         TLinesFixture f;
         f.Build(0, 49);
         const auto original = f.OnShow();
-        auto* view = f.Window.findChild<TLinesChartView*>("Chart1");
+        auto* view = f.Window.findChild<TLinesChartView*>("LinesChart");
         const QRect plot = f.Window.Chart()->plotArea().toRect();
         QWidget* port = view->viewport();
         const QPoint from = plot.topLeft() + QPoint(plot.width() / 4, plot.height() / 4);
@@ -207,16 +258,16 @@ private slots:
     void helpCloseAndShowAgain() {
         TLinesFixture f;
         f.Build(0, 49);
-        f.Click("Image4");
+        f.Click("HelpImage");
         TBalloonHint* balloon = TBalloonHint::Current();
         QVERIFY(balloon);
-        QCOMPARE(balloon->Anchor(), f.Window.findChild<QWidget*>("Image4"));
+        QCOMPARE(balloon->Anchor(), f.Window.findChild<QWidget*>("HelpImage"));
         QCOMPARE(balloon->Title(), QString("Help"));
-        QCOMPARE(balloon->Text(), MessageText(TFrmSupportLines::HelpText));
-        QTest::mouseClick(f.Window.findChild<QWidget*>("Chart1"), Qt::LeftButton);
+        QCOMPARE(balloon->Text(), MessageText(TSupportLinesLogic::HelpText));
+        QTest::mouseClick(f.Window.findChild<QWidget*>("LinesChart"), Qt::LeftButton);
         QTRY_VERIFY(!f.Window.Logic().HelpBalloon().Visible);
 
-        f.Click("ExitImage");
+        f.Click("CloseImage");
         QVERIFY(!f.Window.isVisible());
         QVERIFY(!f.Window.Logic().Visible());
         f.Window.show(); // the lines go, the prices stay

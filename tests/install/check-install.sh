@@ -19,15 +19,20 @@ fail() {
 cmake --install "${build}" --prefix "${prefix}" >/dev/null
 
 # What the prefix holds.
-expected=(bin/kestrova-cli share/man/man1/kestrova-cli.1)
+expected=(bin/kestrova-cli share/man/man1/kestrova-cli.1.gz share/doc/kestrova/copyright
+  share/doc/kestrova/changelog.gz)
 if [ "${gui}" = ON ]; then
   expected+=(bin/kestrova share/applications/kestrova.desktop share/metainfo/kestrova.metainfo.xml
-    share/icons/hicolor/scalable/apps/kestrova.svg)
+    share/icons/hicolor/scalable/apps/kestrova.svg share/man/man1/kestrova.1.gz share/mime/packages/kestrova.xml)
 fi
 while read -r file; do expected+=("share/doc/kestrova/${file}"); done < <(cd "${source}/docs/manual" && find . -type f | sed 's|^\./||')
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "${prefix}" && find . -type f | sed 's|^\./||' | sort) ||
   fail "the installed files differ from the expected ones (< expected, > installed)"
-diff -r "${source}/docs/manual" "${prefix}/share/doc/kestrova" >/dev/null || fail "the installed manual differs"
+diff -r -x copyright -x changelog.gz "${source}/docs/manual" "${prefix}/share/doc/kestrova" >/dev/null ||
+  fail "the installed manual differs"
+zcat "${prefix}/share/doc/kestrova/changelog.gz" | cmp -s - "${source}/CHANGELOG.md" || fail "changelog.gz is not CHANGELOG.md"
+version=$("${prefix}/bin/kestrova-cli" --version | sed 's/^kestrova-cli //')
+[ -n "${version}" ] || fail "kestrova-cli --version printed no version"
 [ -f "${prefix}/share/doc/kestrova/index.html" ] || fail "the manual has no index.html"
 
 # Validators. The AppStream id is the plain name of the program: a reverse domain name would
@@ -36,9 +41,22 @@ if [ "${gui}" = ON ]; then
   desktop-file-validate "${prefix}/share/applications/kestrova.desktop" || fail "desktop-file-validate"
   appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
     "${prefix}/share/metainfo/kestrova.metainfo.xml" || fail "appstreamcli validate"
+  grep -q "<release version=\"${version}\" date=" "${prefix}/share/metainfo/kestrova.metainfo.xml" ||
+    fail "the AppStream releases lack version ${version}"
+  grep -qx 'Exec=kestrova %F' "${prefix}/share/applications/kestrova.desktop" || fail "the desktop entry takes no files"
+  # The workspace type is known to the MIME database, and a saved workspace is taken for one.
+  mkdir -p "${work}/mime/packages"
+  cp "${prefix}/share/mime/packages/kestrova.xml" "${work}/mime/packages/"
+  update-mime-database "${work}/mime" >/dev/null 2>&1 || fail "update-mime-database"
+  grep -q '^application/x-kestrova-workspace$' "${work}/mime/types" || fail "the MIME type is not registered"
+  grep -q 'application/x-kestrova-workspace' "${prefix}/share/applications/kestrova.desktop" ||
+    fail "the desktop entry does not open workspaces"
 fi
-warnings=$(groff -man -ww -z -Tutf8 "${prefix}/share/man/man1/kestrova-cli.1" 2>&1)
-[ -z "${warnings}" ] || fail "groff warns about the manual page: ${warnings}"
+for page in "${prefix}"/share/man/man1/*.1.gz; do
+  warnings=$(zcat "${page}" | groff -man -ww -z -Tutf8 2>&1)
+  [ -z "${warnings}" ] || fail "groff warns about $(basename "${page}"): ${warnings}"
+  zcat "${page}" | grep -q "Kestrova ${version}" || fail "$(basename "${page}") names no version ${version}"
+done
 
 listing() {
   (cd "${prefix}" && find . -printf '%p %y %s %m\n' | sort && find . -type f -exec sha256sum {} + | sort -k2)

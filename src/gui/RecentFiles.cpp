@@ -1,0 +1,96 @@
+#include "gui/RecentFiles.h"
+
+#include "base/AppPaths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kestrova::gui {
+
+namespace {
+
+QString ListPath() {
+    return QString::fromStdString(InConfigFolder("recent"));
+}
+
+QStringList Stored() {
+    QFile file(ListPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList paths;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty()) paths << QString::fromUtf8(line);
+    return paths;
+}
+
+// A workspace saved under a name without an extension gets ".SAV".
+QString Existing(const QString& path) {
+    if (QFileInfo(path).isFile()) return path;
+    if (QFileInfo(path).suffix().isEmpty() && QFileInfo(path + QStringLiteral(".SAV")).isFile())
+        return path + QStringLiteral(".SAV");
+    return {};
+}
+
+} // namespace
+
+TRecentFiles::TRecentFiles(IUserPrompt& next) : Next_(next) {}
+
+QStringList TRecentFiles::Files() {
+    QStringList files;
+    for (const QString& path : Stored()) {
+        const QString existing = Existing(path);
+        if (!existing.isEmpty() && !files.contains(existing)) files << existing;
+    }
+    return files.mid(0, MaxFiles);
+}
+
+void TRecentFiles::Note(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList paths = Stored();
+    paths.removeAll(absolute);
+    paths.prepend(absolute);
+    paths = paths.mid(0, MaxFiles);
+    // A list that cannot be kept is no reason to trouble the user: the files were opened.
+    MakeConfigFolder();
+    QSaveFile file(ListPath());
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(paths.join(QLatin1Char('\n')).toUtf8() + '\n');
+    file.commit();
+}
+
+TMsgResult TRecentFiles::MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
+                                    TMsgButtons buttons) {
+    return Next_.MessageBox(caption, text, icon, buttons);
+}
+
+std::optional<std::string> TRecentFiles::OpenFile(const std::vector<TFileFilter>& filters) {
+    auto chosen = Next_.OpenFile(filters);
+    if (chosen) Note(QString::fromStdString(*chosen));
+    return chosen;
+}
+
+std::optional<std::string> TRecentFiles::SaveFile(const std::vector<TFileFilter>& filters,
+                                                  bool overwritePrompt) {
+    auto chosen = Next_.SaveFile(filters, overwritePrompt);
+    if (chosen) Note(QString::fromStdString(*chosen));
+    return chosen;
+}
+
+std::optional<std::string> TRecentFiles::InputBox(const std::string& caption, const std::string& prompt,
+                                                  const std::string& preset) {
+    return Next_.InputBox(caption, prompt, preset);
+}
+
+void TRecentFiles::OpenWithDesktop(const std::string& target) {
+    Next_.OpenWithDesktop(target);
+}
+
+void TRecentFiles::ProcessEvents() {
+    Next_.ProcessEvents();
+}
+
+void TRecentFiles::ShowError(const std::string& message) {
+    Next_.ShowError(message);
+}
+
+} // namespace kestrova::gui

@@ -1,0 +1,38 @@
+// The files last opened or saved, newest first, kept in the options folder ("recent", one path a
+// line) for File > Recent Files. The list learns of them as a prompt that stands before the
+// program's own: every file a dialog hands to a command is noted, whichever window asked.
+#pragma once
+
+#include "base/UserPrompt.h"
+
+#include <QStringList>
+
+namespace kestrova::gui {
+
+class TRecentFiles final : public IUserPrompt {
+public:
+    static constexpr int MaxFiles = 8;
+
+    // Stands before `next`, which answers every question.
+    explicit TRecentFiles(IUserPrompt& next);
+
+    // The files noted that still exist, newest first.
+    static QStringList Files();
+    static void Note(const QString& path);
+
+    TMsgResult MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
+                          TMsgButtons buttons) override;
+    std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override;
+    std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
+                                        bool overwritePrompt) override;
+    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& preset) override;
+    void OpenWithDesktop(const std::string& target) override;
+    void ProcessEvents() override;
+    void ShowError(const std::string& message) override;
+
+private:
+    IUserPrompt& Next_;
+};
+
+} // namespace kestrova::gui
