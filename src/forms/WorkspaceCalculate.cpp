@@ -7,6 +7,7 @@
 #include "base/Errors.h"
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
+#include "forms/InputLimits.h"
 #include "forms/ToolLinks.h"
 #include "signal/HorizonCalculation.h"
 
@@ -131,6 +132,13 @@ void TWorkspaceLogic::Calculate() {
     }
     const int stopLoss = ParseInteger(StopLossText_);
     const int takeProfit = ParseInteger(TakeProfitText_);
+    std::string refusal = PipDistancesRefusal(stopLoss, takeProfit);
+    for (int i = 1; i <= 20 && refusal.empty(); ++i)
+        if (const std::optional<double> price = TryParsePrice(PriceText(i))) refusal = PriceRefusal(*price);
+    if (!refusal.empty()) {
+        ShowMessage("Input error", refusal, TMsgIcon::Error);
+        return;
+    }
     Options_.Store(TimeFrame_, stopLoss, takeProfit, DecimalsIndex_ + 1);
     ApplyTimeFrame();
     ResetResults();
@@ -229,8 +237,13 @@ void TWorkspaceLogic::CalculateLongTermSignal() {
                                  FormatInt(static_cast<long long>(n)) + ".");
         }
         LongPrices_.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i) {
             LongPrices_[i] = ParsePrice(LongTermSource_[count - n + i]);
+            if (std::string refusal = PriceRefusal(LongPrices_[i]); !refusal.empty()) {
+                LongTermNoData_ = true;
+                throw EKestrovaError(refusal);
+            }
+        }
     } else {
         LongPrices_.resize(10);
         for (int i = 0; i < 10; ++i)

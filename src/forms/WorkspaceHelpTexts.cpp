@@ -27,7 +27,7 @@ const char* const WorkspaceHelpTexts[8] = {
     // 2
     "Step2: You should set the parameters: timeframe, currency and market.\r\n"
     "\r\n"
-    "You can trade on different timefames: 5M, 15M, 30M and 1H for intraday\r\n"
+    "You can trade on different timeframes: 5M, 15M, 30M and 1H for intraday\r\n"
     "trading and 4H, 1D, 1W for long term daily trading. The strategy has\r\n"
     "been designed to be useful for trading any major currency pair such as\r\n"
     "EUR/USD, GBP/USD, USD/JPY, USD/CHF etc. The software was developed\r\n"

@@ -39,8 +39,7 @@ private:
 void TWorkspaceLogic::FillFromSource() {
     const TLineList& source = LongTermSource_;
     const long long count = static_cast<long long>(source.Count());
-    if (count < static_cast<long long>(RowLength))
-        throw EListError(count - static_cast<long long>(RowLength));
+    if (count < static_cast<long long>(RowLength)) throw ETooFewPriceRows(source.Count());
     const std::size_t first = source.Count() - RowLength;
     for (std::size_t k = 0; k < RowLength; ++k) {
         const double price = ParsePrice(source[first + k]);

@@ -36,7 +36,7 @@ std::string_view TPriceColumn::Pick(const std::vector<std::string_view>& fields,
         std::optional<std::string> answer;
         try {
             answer = Prompt().InputBox("Unusual price data loading",
-                                       "Please specify the colomn number with price data to load", preset);
+                                       "Please specify the column number with price data to load", preset);
         } catch (const EColumnNotAnswered&) {
             throw EShortPriceRow(fmt::format("Line {} of '{}' holds {} fields, too few for the price in column {} "
                                              "(counted from 0)",

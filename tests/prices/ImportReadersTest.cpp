@@ -246,7 +246,7 @@ TEST(ImportReaders, ShortRowAsksForTheColumn) {
     ASSERT_EQ(prompt.Shown.size(), 2u);
     EXPECT_EQ(prompt.Shown[0].Kind, "input");
     EXPECT_EQ(prompt.Shown[0].Caption, "Unusual price data loading");
-    EXPECT_EQ(prompt.Shown[0].Text, "Please specify the colomn number with price data to load");
+    EXPECT_EQ(prompt.Shown[0].Text, "Please specify the column number with price data to load");
     EXPECT_EQ(prompt.Shown[0].Preset, "4");
     EXPECT_EQ(prompt.Shown[1].Preset, "-1");
 }

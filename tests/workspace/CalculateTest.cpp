@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using namespace kestrova;
+#include "prices/PriceFileReaders.h"
 #include "support/StandardWorkspace.h"
 
 using kestrova::test::FileExists;
@@ -258,6 +259,43 @@ TEST_F(CalculateTest, IncompleteRowsLeaveTheirColumnsEmpty) {
     EXPECT_EQ(shortOnly.LongProbabilityText(), "");
 }
 
+// Distances and prices the levels cannot be computed from are refused before anything is taught
+// or stored.
+TEST_F(CalculateTest, DistancesAndPricesOutOfRangeAreRefusedBeforeTeaching) {
+    struct TCase {
+        const char* StopLoss;
+        const char* TakeProfit;
+        const char* Price; // the fifth short-term price
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"0", "30", "1.33575", "The stop loss must be from 1 to 100000 pips, not 0."},
+        {"30", "-5", "1.33575", "The take profit must be from 1 to 100000 pips, not -5."},
+        {"100001", "30", "1.33575", "The stop loss must be from 1 to 100000 pips, not 100001."},
+        {"30", "30", "1e308", nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.StopLoss + std::string("/") + c.TakeProfit + "/" + c.Price);
+        Prompt.Shown.clear();
+        TWorkspaceLogic ws;
+        FillRows(ws);
+        ws.SetShortPrice(4, c.Price);
+        ws.SetStopLossText(c.StopLoss);
+        ws.SetTakeProfitText(c.TakeProfit);
+        const std::string options = FileExists(OptionsFilePath()) ? ReadFile(OptionsFilePath()) : "";
+        const int events = Prompt.ProcessEventsCalls;
+        ws.Calculate();
+        ASSERT_EQ(Prompt.Shown.size(), 1u);
+        EXPECT_EQ(Prompt.Shown[0].Caption, "Input error");
+        if (c.Message) {
+            EXPECT_EQ(Prompt.Shown[0].Text, c.Message);
+        }
+        EXPECT_EQ(Prompt.ProcessEventsCalls, events);
+        EXPECT_TRUE(ws.NotCalculated());
+        EXPECT_EQ(FileExists(OptionsFilePath()) ? ReadFile(OptionsFilePath()) : "", options);
+    }
+}
+
 // Calculate says which row it left out, at the row's first empty price.
 TEST_F(CalculateTest, AnIncompleteRowIsNamedAtItsFirstEmptyPrice) {
     TWorkspaceLogic ws;
@@ -418,7 +456,13 @@ TEST_F(CalculateTest, FromAFileWithFewerThanTenPricesTheLongTermStopsBeforeTeach
         TWorkspaceLogic ws;
         FillRows(ws);
         Prompt.FileNames.push_back(WriteExport(Dir, "short.csv", count));
-        EXPECT_THROW(ws.Load(), EListError); // too few rows for the price fields
+        try { // too few rows for the price fields
+            ws.Load();
+            ADD_FAILURE() << "no error";
+        } catch (const ETooFewPriceRows& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The export holds " + std::to_string(count) + " price rows; at least 10 are needed.");
+        }
         ASSERT_EQ(ws.LongTermMode(), ModeFromFile);
         ASSERT_EQ(ws.LongTermSource().Count(), static_cast<std::size_t>(count));
         try {

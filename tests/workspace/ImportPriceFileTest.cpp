@@ -115,12 +115,12 @@ TEST_F(ImportPriceFileTest, TenRowsAreEnoughNineAreNot) {
 
     ws.SetDecimalsIndex(0);
     EXPECT_EQ(Load(ws, Csv("nine.csv", {"5", "5", "5", "5", "5", "5", "5", "5", "5"})),
-              "List index out of bounds (-1)");
+              "The export holds 9 price rows; at least 10 are needed.");
     EXPECT_EQ(ws.LongTermSource().Count(), 9u);
     EXPECT_EQ(ws.PriceText(10), "1.4600"); // no field changed
     EXPECT_EQ(Price.Count(), 10u);
 
-    EXPECT_EQ(Load(ws, Dir.Write("empty.csv", "")), "List index out of bounds (-10)");
+    EXPECT_EQ(Load(ws, Dir.Write("empty.csv", "")), "The export holds 0 price rows; at least 10 are needed.");
 
     EXPECT_EQ(Load(ws, Csv("fives.csv", std::vector<std::string>(10, "5"))), "");
     EXPECT_EQ(ws.PriceText(1), " 5.0");

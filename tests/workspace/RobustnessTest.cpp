@@ -74,7 +74,7 @@ TEST_F(RobustnessTest, FilesThatAreNoPriceExportEndWithAClearErrorAndChangeNoFie
         {Dir.Write("nul.csv", std::string("1.3\0\x01\x02", 6)), "' is not a text file"},
         {Dir.Write("garbage.txt", garbage), "' is not a valid floating point value"},
         {Dir.Write("lines.csv", garbageLines), "' is not a valid floating point value"},
-        {Dir.Write("lines.xml", garbageLines), "List index out of bounds (-10)"},
+        {Dir.Write("lines.xml", garbageLines), "The export holds 0 price rows; at least 10 are needed."},
         {longLine, "' has a line longer than 4194304 characters"},
     };
     for (const auto& c : cases) {
