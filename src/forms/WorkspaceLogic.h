@@ -10,7 +10,7 @@
 #include "neural/NeuralNetExtended.h"
 #include "signal/Wavelets.h"
 #include "forms/ToolWorkspace.h"
-#include "workspace/Instruments.h"
+#include "base/Instruments.h"
 #include "signal/HorizonCalculation.h"
 
 #include <array>
