@@ -5,6 +5,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/LoadFile.h"
+#include "cli/RunSettings.h"
 
 #include "backtest/Backtest.h"
 #include "base/AppPaths.h"
@@ -152,7 +153,7 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         throw EKestrovaError("A backtest needs a price export (CSV, XML or TXT): '" + o.File + "' is none.");
     TScriptedPrompt prompt;
     TfrmNeuralNetExtend ws;
-    TypeParameters(ws, o.Typed);
+    TRunSettings run = PrepareSettings(ws, prompt, o.File, o.Column, o.Typed);
     try {
         LoadIntoWorkspace(ws, prompt, o.File, o.Column);
     } catch (const EListError&) {
@@ -160,7 +161,10 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         // be evaluated says what is wrong.
         if (ws.FLongTermSource.Count() >= 10) throw;
     }
-    TypeParameters(ws, o.Typed);
+    CompleteSettings(ws, o.Typed, run);
+    run.Seed = o.Seed;
+    const std::vector<std::string> warnings = SettingsWarnings(run);
+    PrintWarnings(warnings);
 
     TBacktestSettings settings;
     settings.Bars = o.Bars;
@@ -179,10 +183,17 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     const TBacktestResult result = RunBacktest(ws.FLongTermSource, settings, control);
 
     if (o.Trades) WriteFileAtomically(*o.Trades, TradesCsv(result));
-    if (o.Json)
-        PrintJson(ResultJson(result));
-    else
+    if (o.Json) {
+        nlohmann::json out = ResultJson(result);
+        out["settings"] = SettingsJson(run);
+        out["settings"]["bars"] = o.Bars;
+        out["settings"]["hold"] = o.Hold;
+        out["warnings"] = warnings;
+        PrintJson(out);
+    } else {
+        std::cout << SettingsLine(run) << "\n";
         PrintTable(result, o.File);
+    }
     return ExitOk;
 }
 

@@ -1,8 +1,50 @@
 #include "cli/LoadFile.h"
 
+#include "base/AppPaths.h"
 #include "base/Errors.h"
+#include "base/NumberText.h"
+#include "prices/ExportDetection.h"
+#include "prices/PriceFileReaders.h"
 
 namespace kestrova::cli {
+
+namespace {
+
+std::string UpperExtension(const std::string& file) {
+    std::string extension = ExtensionOf(file);
+    for (char& c : extension)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return extension;
+}
+
+// "H1" → "3"; a number is left for the range check.
+std::string TimeFrameIndexText(std::string& text) {
+    if (const std::optional<int> index = TimeFrameOfCode(text)) text = FormatInt(*index);
+    return {};
+}
+
+// What a price export tells, from the closes its reader takes (the column prompt answered as the
+// load will answer it) and its time stamps; none for other files. A file the reader refuses
+// tells what it could read before: the load reports the fault itself.
+std::optional<TExportDetection> DetectFile(TScriptedPrompt& prompt, const std::string& file,
+                                           const std::optional<std::string>& column) {
+    const std::string extension = UpperExtension(file);
+    if (extension != ".CSV" && extension != ".XML" && extension != ".TXT") return std::nullopt;
+    prompt.StandingInput = column;
+    TLineList closes;
+    try {
+        if (extension == ".CSV")
+            ReadCsvPriceLines(file, closes);
+        else if (extension == ".XML")
+            ReadXmlPriceLines(file, closes);
+        else
+            ReadTxtPriceLines(file, closes);
+    } catch (const EKestrovaError&) {
+    }
+    return DetectExport(file, closes);
+}
+
+} // namespace
 
 void AddColumnOption(CLI::App& sub, std::optional<std::string>& column) {
     sub.add_option("--column", column,
@@ -10,8 +52,12 @@ void AddColumnOption(CLI::App& sub, std::optional<std::string>& column) {
 }
 
 void AddParameterOptions(CLI::App& sub, TTypedParameters& p) {
-    sub.add_option("--decimals", p.Decimals, "decimals of the prices")->check(CLI::Range(1, 5));
-    sub.add_option("--timeframe", p.TimeFrame, "time frame 0..6 (5 Min .. 1 Week)")->check(CLI::Range(0, 6));
+    sub.add_option("--decimals", p.Decimals, "decimals of a pip (default: read from the export)")
+        ->check(CLI::Range(1, 5));
+    sub.add_option("--timeframe", p.TimeFrame,
+                   "time frame M5 M15 M30 H1 H4 D1 W1, or 0..6 (default: read from the export)")
+        ->transform(CLI::Validator(TimeFrameIndexText, "", ""))
+        ->check(CLI::Range(0, 6));
     sub.add_option("--stop-loss", p.StopLoss, "stop-loss distance in pips");
     sub.add_option("--take-profit", p.TakeProfit, "take-profit distance in pips");
 }
@@ -21,6 +67,45 @@ void TypeParameters(TfrmNeuralNetExtend& ws, const TTypedParameters& p) {
     if (p.Decimals) ws.SetDecimalComboBox(*p.Decimals - 1);
     if (p.StopLoss) ws.SetStopLossEdit(*p.StopLoss);
     if (p.TakeProfit) ws.SetTakeProfitEdit(*p.TakeProfit);
+}
+
+TRunSettings PrepareSettings(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::string& file,
+                             const std::optional<std::string>& column, const TTypedParameters& p) {
+    TRunSettings s;
+    if (!file.empty()) s.File = file;
+    const std::optional<TExportDetection> detected = file.empty() ? std::nullopt : DetectFile(prompt, file, column);
+    TTypedParameters typed = p;
+    if (detected) {
+        s.ExportRead = true;
+        s.TimeFrameDetected = detected->TimeFrame.has_value();
+        s.TypicalMove = detected->TypicalMove;
+        s.Digits = detected->Digits;
+        if (!detected->Instrument.Symbol.empty()) s.Instrument = detected->Instrument.Symbol;
+        if (!typed.TimeFrame && detected->TimeFrame) {
+            typed.TimeFrame = detected->TimeFrame;
+            s.TimeFrameFrom = TSettingSource::Export;
+        }
+        if (!typed.Decimals && detected->Decimals) {
+            typed.Decimals = detected->Decimals;
+            s.DecimalsFrom = TSettingSource::Export;
+        }
+    }
+    if (p.TimeFrame) s.TimeFrameFrom = TSettingSource::Flag;
+    if (p.Decimals) s.DecimalsFrom = TSettingSource::Flag;
+    if (p.StopLoss) s.StopLossFrom = TSettingSource::Flag;
+    if (p.TakeProfit) s.TakeProfitFrom = TSettingSource::Flag;
+    TypeParameters(ws, typed);
+    return s;
+}
+
+void CompleteSettings(TfrmNeuralNetExtend& ws, const TTypedParameters& p, TRunSettings& s) {
+    // A workspace file brings its own time frame, and with it the stored parameters: the options
+    // given win, as a trader would type them after loading.
+    if (s.File && !s.ExportRead) TypeParameters(ws, p);
+    s.TimeFrame = ws.TimeFrameComboBox();
+    s.Decimals = ws.FDecimals;
+    s.StopLoss = TryParseInteger(ws.StopLossEdit()).value_or(0);
+    s.TakeProfit = TryParseInteger(ws.TakeProfitEdit()).value_or(0);
 }
 
 void LoadIntoWorkspace(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::string& file,

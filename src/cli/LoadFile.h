@@ -1,9 +1,15 @@
 // Loading a file into a new workspace from the command line, as the Load command does: the open
 // dialog is answered with the file and the column prompt with --column (its preset without).
+//
+// For a price export the settings come from the flags given, else from what the export tells
+// (the decimals of a pip, the time frame), else from the options file; the pip distances are the
+// options file's for the time frame so chosen. Typed prices and workspace files take the flags,
+// else what the workspace took from the options file (or the workspace file).
 #pragma once
 
 #include "base/ScriptedPrompt.h"
 #include "cli/CliCommand.h"
+#include "cli/RunSettings.h"
 #include "forms/WorkspaceLogic.h"
 
 #include <optional>
@@ -19,7 +25,8 @@ struct TTypedParameters {
     std::optional<std::string> TakeProfit;
 };
 
-// Adds --decimals, --timeframe, --stop-loss and --take-profit to a subcommand.
+// Adds --decimals, --timeframe (0..6 or M5 M15 M30 H1 H4 D1 W1), --stop-loss and --take-profit
+// to a subcommand.
 void AddParameterOptions(CLI::App& sub, TTypedParameters& parameters);
 
 // Types the parameters given into the workspace as a user would; the others keep what the
@@ -28,6 +35,16 @@ void TypeParameters(TfrmNeuralNetExtend& ws, const TTypedParameters& parameters)
 
 // Adds the --column option to a subcommand.
 void AddColumnOption(CLI::App& sub, std::optional<std::string>& column);
+
+// Before the load: reads what a price export tells (file empty for typed prices; a workspace file
+// tells nothing) and types the flags given, else the detected time frame and decimals, into the
+// workspace. Returns the settings so far; CompleteSettings finishes them after the load.
+TRunSettings PrepareSettings(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::string& file,
+                             const std::optional<std::string>& column, const TTypedParameters& parameters);
+
+// After the load: types the flags again over what a workspace file brought, and takes the time
+// frame, decimals and distances the workspace holds.
+void CompleteSettings(TfrmNeuralNetExtend& ws, const TTypedParameters& parameters, TRunSettings& settings);
 
 // Runs Load with the answers queued on prompt. A message box the load showed ("Unsupported file
 // format!") ends the command as an error with its text; errors of the load itself are thrown on.

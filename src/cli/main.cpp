@@ -4,6 +4,7 @@
 // workspace lasts for that run only.
 
 #include "cli/CliCommand.h"
+#include "cli/RunSettings.h"
 
 #include "app/OptionsStore.h"
 #include "base/Errors.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     using namespace kestrova::cli;
     kestrova::SetOptionsFileReadOnly(true);
     CLI::App app{"kestrova-cli: trading signals, price imports and analysis tools from the command line"};
+    app.set_version_flag("--version", ProgramVersion(), "print the program's version");
     app.require_subcommand(1);
     std::vector<std::pair<CLI::App*, TCommandRunner>> commands;
     for (auto& entry : Registry()) {
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << e.what() << "\n";

@@ -83,7 +83,8 @@ TEST_F(ImportCliTest, ColumnAnswersThePrompt) {
     std::string file = Dir.Write("four-fields.csv", rows);
     auto preset = RunProcess(Cli, {"import", file, "--json"});
     ASSERT_EQ(preset.ExitCode, 0) << preset.Err;
-    EXPECT_EQ(nlohmann::json::parse(preset.Out)["short_fields"][9], "77.0000");
+    // The preset is the last column, whole numbers: the least decimals the workspace offers.
+    EXPECT_EQ(nlohmann::json::parse(preset.Out)["short_fields"][9], "77.0");
     auto second = RunProcess(Cli, {"import", file, "--column", "2", "--json"});
     ASSERT_EQ(second.ExitCode, 0) << second.Err;
     EXPECT_EQ(nlohmann::json::parse(second.Out)["short_fields"][9], "1.2021");

@@ -1,0 +1,99 @@
+#include "cli/RunSettings.h"
+
+#include "base/NumberText.h"
+#include "prices/ExportDetection.h"
+
+#include <cmath>
+#include <fmt/format.h>
+#include <iostream>
+
+namespace kestrova::cli {
+
+namespace {
+
+// A distance below this share of the typical move from one row to the next is passed by an
+// ordinary row, so that the next row rather than the signal decides the trade.
+constexpr double TypicalMoveShare = 0.1;
+
+nlohmann::json OrNull(const std::optional<std::string>& text) {
+    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+}
+
+std::string DistanceWarning(const char* name, const char* option, int pips, const TRunSettings& s) {
+    const double distance = pips / std::pow(10.0, s.Decimals);
+    const double least = *s.TypicalMove * TypicalMoveShare;
+    if (distance >= least) return {};
+    const int digits = std::max(s.Digits.value_or(s.Decimals + 1), s.Decimals);
+    return fmt::format("The {} of {} pips ({}) is below a tenth of the export's typical move from one row to "
+                       "the next ({}; a tenth is {}): an ordinary row decides the trade. Give a larger {}.",
+                       name, pips, FormatFixed(distance, s.Decimals, 0), FormatFixed(*s.TypicalMove, digits, 0),
+                       FormatFixed(least, digits + 1, 0), option);
+}
+
+} // namespace
+
+const char* SourceName(TSettingSource source) {
+    switch (source) {
+    case TSettingSource::Flag:
+        return "flag";
+    case TSettingSource::Export:
+        return "export";
+    case TSettingSource::Options:
+        break;
+    }
+    return "options";
+}
+
+const char* ProgramVersion() {
+    return KESTROVA_VERSION;
+}
+
+nlohmann::json SettingsJson(const TRunSettings& s) {
+    return {{"file", OrNull(s.File)},
+            {"instrument", OrNull(s.Instrument)},
+            {"time_frame", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)]},
+            {"decimals", s.Decimals},
+            {"digits", s.Digits ? nlohmann::json(*s.Digits) : nlohmann::json(nullptr)},
+            {"stop_loss", s.StopLoss},
+            {"take_profit", s.TakeProfit},
+            {"seed", s.Seed ? nlohmann::json(*s.Seed) : nlohmann::json(nullptr)},
+            {"version", ProgramVersion()},
+            {"source",
+             {{"decimals", SourceName(s.DecimalsFrom)},
+              {"time_frame", SourceName(s.TimeFrameFrom)},
+              {"stop_loss", SourceName(s.StopLossFrom)},
+              {"take_profit", SourceName(s.TakeProfitFrom)}}}};
+}
+
+std::string SettingsLine(const TRunSettings& s) {
+    std::string line = "Settings: " + (s.File ? *s.File : std::string("typed prices"));
+    if (s.Instrument) line += ", " + *s.Instrument;
+    line += fmt::format(", {} ({}), {} decimals ({}", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)],
+                        SourceName(s.TimeFrameFrom), s.Decimals, SourceName(s.DecimalsFrom));
+    if (s.Digits) line += fmt::format("; prices written with {} digits", *s.Digits);
+    line += fmt::format("), stop loss {} pips ({}), take profit {} pips ({})", s.StopLoss,
+                        SourceName(s.StopLossFrom), s.TakeProfit, SourceName(s.TakeProfitFrom));
+    if (s.Seed) line += fmt::format(", seed {}", *s.Seed);
+    return line + ", version " + ProgramVersion();
+}
+
+std::vector<std::string> SettingsWarnings(const TRunSettings& s) {
+    std::vector<std::string> warnings;
+    if (s.ExportRead && !s.TimeFrameDetected && s.TimeFrameFrom != TSettingSource::Flag)
+        warnings.push_back(fmt::format("Neither the export's file name nor its rows tell its time frame: the {} "
+                                       "distances of the options file are used. Give --timeframe.",
+                                       TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)]));
+    if (s.TypicalMove) {
+        for (std::string text : {DistanceWarning("stop loss", "--stop-loss", s.StopLoss, s),
+                                 DistanceWarning("take profit", "--take-profit", s.TakeProfit, s)})
+            if (!text.empty()) warnings.push_back(std::move(text));
+    }
+    return warnings;
+}
+
+void PrintWarnings(const std::vector<std::string>& warnings) {
+    for (const std::string& text : warnings)
+        std::cerr << "warning: " << text << "\n";
+}
+
+} // namespace kestrova::cli
