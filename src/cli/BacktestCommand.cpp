@@ -153,7 +153,7 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         throw EKestrovaError("A backtest needs a price export (CSV, XML or TXT): '" + o.File + "' is none.");
     TScriptedPrompt prompt;
     TfrmNeuralNetExtend ws;
-    TRunSettings run = PrepareSettings(ws, prompt, o.File, o.Column, o.Typed);
+    TRunSettings run = PrepareSettings(ws, o.File, o.Typed);
     try {
         LoadIntoWorkspace(ws, prompt, o.File, o.Column);
     } catch (const EListError&) {
@@ -161,7 +161,7 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         // be evaluated says what is wrong.
         if (ws.FLongTermSource.Count() >= 10) throw;
     }
-    CompleteSettings(ws, o.Typed, run);
+    CompleteSettings(ws, prompt, o.Column, o.Typed, run);
     run.Seed = o.Seed;
     const std::vector<std::string> warnings = SettingsWarnings(run);
     PrintWarnings(warnings);

@@ -36,9 +36,9 @@ void PrintRow(const char* title, const std::vector<std::string>& texts) {
 int RunImport(const TImportOptions& o) {
     TScriptedPrompt prompt;
     TfrmNeuralNetExtend ws;
-    TRunSettings settings = PrepareSettings(ws, prompt, o.File, o.Column, o.Typed);
+    TRunSettings settings = PrepareSettings(ws, o.File, o.Typed);
     LoadIntoWorkspace(ws, prompt, o.File, o.Column);
-    CompleteSettings(ws, o.Typed, settings);
+    CompleteSettings(ws, prompt, o.Column, o.Typed, settings);
     const std::vector<std::string> warnings = SettingsWarnings(settings);
     PrintWarnings(warnings);
 

@@ -48,9 +48,9 @@ int RunLevels(const TLevelsOptions& o) {
     } restore;
 
     // The decimals of the texts are read from the export, as for every command that loads one.
-    TRunSettings settings = PrepareSettings(ws, prompt, o.File, o.Column, {});
+    TRunSettings settings = PrepareSettings(ws, o.File, {});
     LoadIntoWorkspace(ws, prompt, o.File, o.Column);
-    CompleteSettings(ws, {}, settings);
+    CompleteSettings(ws, prompt, o.Column, {}, settings);
     window.PeriodDialog().ModalRunner = TFrmSetLinesPeriod::AnswerOk(o.Start, o.End);
     const std::size_t shownBefore = prompt.Shown.size();
     window.SetPeriod1Click();

@@ -4,7 +4,6 @@
 #include "base/Errors.h"
 #include "base/NumberText.h"
 #include "prices/ExportDetection.h"
-#include "prices/PriceFileReaders.h"
 
 namespace kestrova::cli {
 
@@ -23,25 +22,35 @@ std::string TimeFrameIndexText(std::string& text) {
     return {};
 }
 
-// What a price export tells, from the closes its reader takes (the column prompt answered as the
-// load will answer it) and its time stamps; none for other files. A file the reader refuses
-// tells what it could read before: the load reports the fault itself.
-std::optional<TExportDetection> DetectFile(TScriptedPrompt& prompt, const std::string& file,
-                                           const std::optional<std::string>& column) {
+bool IsPriceExport(const std::string& file) {
     const std::string extension = UpperExtension(file);
-    if (extension != ".CSV" && extension != ".XML" && extension != ".TXT") return std::nullopt;
-    prompt.StandingInput = column;
-    TLineList closes;
-    try {
-        if (extension == ".CSV")
-            ReadCsvPriceLines(file, closes);
-        else if (extension == ".XML")
-            ReadXmlPriceLines(file, closes);
-        else
-            ReadTxtPriceLines(file, closes);
-    } catch (const EKestrovaError&) {
+    return extension == ".CSV" || extension == ".XML" || extension == ".TXT";
+}
+
+// Types what the export tells where no flag was given. The load wrote the rows with the
+// decimals the workspace had then: with others, the export is loaded again.
+void TypeDetected(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
+                  const TTypedParameters& p, TRunSettings& s) {
+    const TExportDetection detected = DetectExport(*s.File, ws.FLongTermSource);
+    s.ExportRead = true;
+    s.TimeFrameDetected = detected.TimeFrame.has_value();
+    s.TypicalMove = detected.TypicalMove;
+    s.Digits = detected.Digits;
+    if (!detected.Instrument.Symbol.empty()) s.Instrument = detected.Instrument.Symbol;
+    const int loadedDecimals = ws.FDecimals;
+    TTypedParameters typed = p;
+    if (!typed.TimeFrame && detected.TimeFrame) {
+        typed.TimeFrame = detected.TimeFrame;
+        s.TimeFrameFrom = TSettingSource::Export;
     }
-    return DetectExport(file, closes);
+    if (!typed.Decimals && detected.Decimals) {
+        typed.Decimals = detected.Decimals;
+        s.DecimalsFrom = TSettingSource::Export;
+    }
+    // A time frame brings the options file's decimals and distances: the others are typed after it.
+    TypeParameters(ws, typed);
+    if (ws.FDecimals != loadedDecimals && ws.FLongTermSource.Count() >= 10)
+        LoadIntoWorkspace(ws, prompt, *s.File, column);
 }
 
 } // namespace
@@ -69,39 +78,26 @@ void TypeParameters(TfrmNeuralNetExtend& ws, const TTypedParameters& p) {
     if (p.TakeProfit) ws.SetTakeProfitEdit(*p.TakeProfit);
 }
 
-TRunSettings PrepareSettings(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::string& file,
-                             const std::optional<std::string>& column, const TTypedParameters& p) {
+TRunSettings PrepareSettings(TfrmNeuralNetExtend& ws, const std::string& file, const TTypedParameters& p) {
     TRunSettings s;
     if (!file.empty()) s.File = file;
-    const std::optional<TExportDetection> detected = file.empty() ? std::nullopt : DetectFile(prompt, file, column);
-    TTypedParameters typed = p;
-    if (detected) {
-        s.ExportRead = true;
-        s.TimeFrameDetected = detected->TimeFrame.has_value();
-        s.TypicalMove = detected->TypicalMove;
-        s.Digits = detected->Digits;
-        if (!detected->Instrument.Symbol.empty()) s.Instrument = detected->Instrument.Symbol;
-        if (!typed.TimeFrame && detected->TimeFrame) {
-            typed.TimeFrame = detected->TimeFrame;
-            s.TimeFrameFrom = TSettingSource::Export;
-        }
-        if (!typed.Decimals && detected->Decimals) {
-            typed.Decimals = detected->Decimals;
-            s.DecimalsFrom = TSettingSource::Export;
-        }
-    }
     if (p.TimeFrame) s.TimeFrameFrom = TSettingSource::Flag;
     if (p.Decimals) s.DecimalsFrom = TSettingSource::Flag;
     if (p.StopLoss) s.StopLossFrom = TSettingSource::Flag;
     if (p.TakeProfit) s.TakeProfitFrom = TSettingSource::Flag;
-    TypeParameters(ws, typed);
+    TypeParameters(ws, p);
     return s;
 }
 
-void CompleteSettings(TfrmNeuralNetExtend& ws, const TTypedParameters& p, TRunSettings& s) {
-    // A workspace file brings its own time frame, and with it the stored parameters: the options
-    // given win, as a trader would type them after loading.
-    if (s.File && !s.ExportRead) TypeParameters(ws, p);
+void CompleteSettings(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
+                      const TTypedParameters& p, TRunSettings& s) {
+    if (s.File && IsPriceExport(*s.File)) {
+        TypeDetected(ws, prompt, column, p, s);
+    } else if (s.File) {
+        // A workspace file brings its own time frame, and with it the stored parameters: the
+        // options given win, as a trader would type them after loading.
+        TypeParameters(ws, p);
+    }
     s.TimeFrame = ws.TimeFrameComboBox();
     s.Decimals = ws.FDecimals;
     s.StopLoss = TryParseInteger(ws.StopLossEdit()).value_or(0);

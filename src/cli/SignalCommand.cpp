@@ -136,12 +136,12 @@ int RunSignal(const TSignalOptions& o) {
     TfrmNeuralNetExtend ws;
     if (!o.File.empty() && (!o.Short.empty() || !o.Long.empty()))
         throw CLI::ValidationError("FILE", "give either FILE or typed rows (--short, --long)");
-    TRunSettings settings = PrepareSettings(ws, prompt, o.File, o.Column, o.Typed);
+    TRunSettings settings = PrepareSettings(ws, o.File, o.Typed);
     if (!o.File.empty())
         LoadIntoWorkspace(ws, prompt, o.File, o.Column);
     else
         FillPrices(ws, o);
-    CompleteSettings(ws, o.Typed, settings);
+    CompleteSettings(ws, prompt, o.Column, o.Typed, settings);
     settings.Seed = o.Seed;
     const std::vector<std::string> warnings = SettingsWarnings(settings);
     PrintWarnings(warnings);

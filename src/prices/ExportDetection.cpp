@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <deque>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrova {
 
@@ -212,29 +216,64 @@ private:
     std::deque<long long> Stamps_;
 };
 
-// The spreadsheet XML keeps one cell a line or a whole row on one; a row ends at "</Row>".
-void ReadXmlTimestamps(TPriceFileLines& lines, TLastTimestamps& stamps) {
-    std::vector<std::string> cells;
-    std::vector<std::string_view> fields;
-    std::string_view line;
-    while (lines.Next(line)) {
+// The spreadsheet XML keeps one cell a line or a whole row on one; a row ends at "</Row>". A
+// row cut by the start of the tail tells no time or its own.
+void AddXmlTimestamps(const std::vector<std::string_view>& lines, TLastTimestamps& stamps) {
+    std::vector<std::string_view> cells;
+    for (std::string_view line : lines) {
         std::size_t at = 0;
         for (;;) {
             const std::size_t data = line.find("<Data", at);
             const std::size_t rowEnd = line.find("</Row>", at);
             if (rowEnd != std::string_view::npos && (data == std::string_view::npos || rowEnd < data)) {
-                fields.assign(cells.begin(), cells.end());
-                stamps.Add(fields);
+                stamps.Add(cells);
                 cells.clear();
                 at = rowEnd + 6;
                 continue;
             }
             if (data == std::string_view::npos) break;
             const std::string_view cell = TextBetween(line.substr(data), ">", "</Data>");
-            if (!cell.empty()) cells.emplace_back(cell);
+            if (!cell.empty()) cells.push_back(cell);
             at = data + 5;
         }
     }
+}
+
+// The last `bytes` of a regular file (all of a smaller one), cut into lines; a line cut by the
+// start of the tail is left out. Throws EInOutError when the file cannot be read, ENotTextFile
+// for anything but a regular file.
+std::vector<std::string_view> TailLines(const std::string& fileName, std::size_t bytes, std::string& buffer) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw EInOutError::FromErrno(errno);
+    struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw EInOutError::FromErrno(errno);
+    if (!S_ISREG(st.st_mode)) throw ENotTextFile(fileName);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    const std::size_t start = size > bytes ? size - bytes : 0;
+    buffer.resize(size - start);
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(start + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EInOutError::FromErrno(errno);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    buffer.resize(done);
+    std::vector<std::string_view> lines;
+    const std::string_view text = buffer;
+    std::size_t begin = 0;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text[at] != '\n' && text[at] != '\r') continue;
+        if (at > begin) lines.push_back(text.substr(begin, at - begin));
+        begin = at + 1;
+    }
+    if (start > 0 && !lines.empty()) lines.erase(lines.begin());
+    return lines;
 }
 
 } // namespace
@@ -317,17 +356,19 @@ std::optional<long long> RowTimestamp(const std::vector<std::string_view>& field
 }
 
 std::vector<long long> ReadExportTimestamps(const std::string& fileName, std::size_t rows) {
-    TPriceFileLines lines(fileName);
+    // Rows of any export are far shorter than this share of the tail: no need to read the rest.
+    const std::size_t tailBytes = std::max<std::size_t>(rows, 1) * 2048;
+    std::string buffer;
+    const std::vector<std::string_view> lines = TailLines(fileName, tailBytes, buffer);
     TLastTimestamps stamps(rows);
     const std::string extension = UpperCase(ExtensionOf(fileName));
     if (extension == ".XML") {
-        ReadXmlTimestamps(lines, stamps);
+        AddXmlTimestamps(lines, stamps);
         return stamps.Take();
     }
     std::vector<std::string_view> fields;
-    std::string_view line;
     std::string row;
-    while (lines.Next(line)) {
+    for (std::string_view line : lines) {
         if (extension == ".TXT") {
             ReplaceTripleBlanks(line, row);
             SplitFields(row, fields);

@@ -57,7 +57,9 @@ TInstrument InstrumentOfFileName(std::string_view fileName);
 std::optional<long long> RowTimestamp(const std::vector<std::string_view>& fields);
 
 // The time stamps of the last `rows` data rows of an export (CSV, XML or TXT, by extension), oldest
-// first; rows without one are left out. Throws what reading the file throws.
+// first; rows without one are left out. Only the end of the file is read, so that an export of
+// millions of rows costs no more than a small one. Throws EInOutError when the file cannot be
+// read and ENotTextFile for a folder, device or pipe.
 std::vector<long long> ReadExportTimestamps(const std::string& fileName, std::size_t rows = 200);
 
 // How the time frame was told.

@@ -5,6 +5,8 @@
 #include "prices/PriceFileReaders.h"
 #include "support/TempDir.h"
 
+#include <chrono>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 using namespace kestrova;
@@ -214,4 +216,30 @@ TEST(ExportDetection, AnUnreadableFileTellsNoTimestamps) {
     EXPECT_EQ(d.Instrument.Symbol, "EURUSD");
     EXPECT_EQ(d.TimeFrameFrom, TTimeFrameClue::None);
     EXPECT_THROW(ReadExportTimestamps(dir.File("EURUSD.csv")), EKestrovaError);
+}
+
+TEST(ExportDetection, TimestampsAreTheLastRowsOfALargeFile) {
+    // Daily rows, then four-hour ones: only the last rows tell, and only the file's end is read.
+    std::string text;
+    long long minutes = 0;
+    auto row = [&text, &minutes](long long step) {
+        minutes += step;
+        const long long day = minutes / (24 * 60), minute = minutes % (24 * 60);
+        const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::days(day))};
+        text += fmt::format("{:04}.{:02}.{:02},{:02}:{:02},1.1,1.2,1.0,1.15,{}\r\n", int(date.year()),
+                            unsigned(date.month()), unsigned(date.day()), minute / 60, minute % 60, minutes % 97);
+    };
+    for (int i = 0; i < 12000; ++i)
+        row(24 * 60);
+    for (int i = 0; i < 300; ++i)
+        row(4 * 60);
+    TTempDir dir;
+    const std::string path = dir.Write("prices.csv", text);
+    const std::vector<long long> stamps = ReadExportTimestamps(path);
+    ASSERT_EQ(stamps.size(), 200u);
+    EXPECT_EQ(stamps.back(), minutes);
+    EXPECT_EQ(stamps.front(), minutes - 199 * 4 * 60);
+    TLineList closes;
+    closes.Add("1.15");
+    EXPECT_EQ(DetectExport(path, closes).TimeFrame, H4);
 }
