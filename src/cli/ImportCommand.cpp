@@ -19,10 +19,10 @@ struct TImportOptions {
     bool Json = false;
 };
 
-std::vector<std::string> Row(const TfrmNeuralNetExtend& ws, int first) {
+std::vector<std::string> Row(const TWorkspaceLogic& ws, int first) {
     std::vector<std::string> texts;
     for (int i = 0; i < 10; ++i)
-        texts.push_back(ws.Edit(first + i));
+        texts.push_back(ws.PriceText(first + i));
     return texts;
 }
 
@@ -35,7 +35,7 @@ void PrintRow(const char* title, const std::vector<std::string>& texts) {
 
 int RunImport(const TImportOptions& o) {
     TScriptedPrompt prompt;
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     TRunSettings settings = PrepareSettings(ws, o.File, o.Typed);
     LoadIntoWorkspace(ws, prompt, o.File, o.Column);
     CompleteSettings(ws, prompt, o.Column, o.Typed, settings);
@@ -47,17 +47,17 @@ int RunImport(const TImportOptions& o) {
     if (o.Json) {
         PrintJson({{"settings", SettingsJson(settings)},
                    {"warnings", warnings},
-                   {"source_lines", ws.FLongTermSource.Count()},
+                   {"source_lines", ws.LongTermSource().Count()},
                    {"short_fields", shortFields},
                    {"long_fields", longFields},
-                   {"long_prices", ws.FLongPrices}});
+                   {"long_prices", ws.LongPrices()}});
         return ExitOk;
     }
     std::cout << SettingsLine(settings) << "\n";
-    std::cout << "Source lines: " << ws.FLongTermSource.Count() << "\n";
+    std::cout << "Source lines: " << ws.LongTermSource().Count() << "\n";
     PrintRow("Short term: ", shortFields);
     PrintRow("Long term:  ", longFields);
-    std::cout << "Long-term prices: " << ws.FLongPrices.size() << "\n";
+    std::cout << "Long-term prices: " << ws.LongPrices().size() << "\n";
     return ExitOk;
 }
 

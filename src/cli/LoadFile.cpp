@@ -29,15 +29,15 @@ bool IsPriceExport(const std::string& file) {
 
 // Types what the export tells where no flag was given. The load wrote the rows with the
 // decimals the workspace had then: with others, the export is loaded again.
-void TypeDetected(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
+void TypeDetected(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
                   const TTypedParameters& p, TRunSettings& s) {
-    const TExportDetection detected = DetectExport(*s.File, ws.FLongTermSource);
+    const TExportDetection detected = DetectExport(*s.File, ws.LongTermSource());
     s.ExportRead = true;
     s.TimeFrameDetected = detected.TimeFrame.has_value();
     s.TypicalMove = detected.TypicalMove;
     s.Digits = detected.Digits;
     if (!detected.Instrument.Symbol.empty()) s.Instrument = detected.Instrument.Symbol;
-    const int loadedDecimals = ws.FDecimals;
+    const int loadedDecimals = ws.Decimals();
     TTypedParameters typed = p;
     if (!typed.TimeFrame && detected.TimeFrame) {
         typed.TimeFrame = detected.TimeFrame;
@@ -49,7 +49,7 @@ void TypeDetected(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::o
     }
     // A time frame brings the options file's decimals and distances: the others are typed after it.
     TypeParameters(ws, typed);
-    if (ws.FDecimals != loadedDecimals && ws.FLongTermSource.Count() >= 10)
+    if (ws.Decimals() != loadedDecimals && ws.LongTermSource().Count() >= 10)
         LoadIntoWorkspace(ws, prompt, *s.File, column);
 }
 
@@ -71,14 +71,14 @@ void AddParameterOptions(CLI::App& sub, TTypedParameters& p) {
     sub.add_option("--take-profit", p.TakeProfit, "take-profit distance in pips");
 }
 
-void TypeParameters(TfrmNeuralNetExtend& ws, const TTypedParameters& p) {
-    if (p.TimeFrame) ws.SetTimeFrameComboBox(*p.TimeFrame);
-    if (p.Decimals) ws.SetDecimalComboBox(*p.Decimals - 1);
-    if (p.StopLoss) ws.SetStopLossEdit(*p.StopLoss);
-    if (p.TakeProfit) ws.SetTakeProfitEdit(*p.TakeProfit);
+void TypeParameters(TWorkspaceLogic& ws, const TTypedParameters& p) {
+    if (p.TimeFrame) ws.SetTimeFrame(*p.TimeFrame);
+    if (p.Decimals) ws.SetDecimalsIndex(*p.Decimals - 1);
+    if (p.StopLoss) ws.SetStopLossText(*p.StopLoss);
+    if (p.TakeProfit) ws.SetTakeProfitText(*p.TakeProfit);
 }
 
-TRunSettings PrepareSettings(TfrmNeuralNetExtend& ws, const std::string& file, const TTypedParameters& p) {
+TRunSettings PrepareSettings(TWorkspaceLogic& ws, const std::string& file, const TTypedParameters& p) {
     TRunSettings s;
     if (!file.empty()) s.File = file;
     if (p.TimeFrame) s.TimeFrameFrom = TSettingSource::Flag;
@@ -89,7 +89,7 @@ TRunSettings PrepareSettings(TfrmNeuralNetExtend& ws, const std::string& file, c
     return s;
 }
 
-void CompleteSettings(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
+void CompleteSettings(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
                       const TTypedParameters& p, TRunSettings& s) {
     if (s.File && IsPriceExport(*s.File)) {
         TypeDetected(ws, prompt, column, p, s);
@@ -98,18 +98,18 @@ void CompleteSettings(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const st
         // options given win, as a trader would type them after loading.
         TypeParameters(ws, p);
     }
-    s.TimeFrame = ws.TimeFrameComboBox();
-    s.Decimals = ws.FDecimals;
-    s.StopLoss = TryParseInteger(ws.StopLossEdit()).value_or(0);
-    s.TakeProfit = TryParseInteger(ws.TakeProfitEdit()).value_or(0);
+    s.TimeFrame = ws.TimeFrame();
+    s.Decimals = ws.Decimals();
+    s.StopLoss = TryParseInteger(ws.StopLossText()).value_or(0);
+    s.TakeProfit = TryParseInteger(ws.TakeProfitText()).value_or(0);
 }
 
-void LoadIntoWorkspace(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::string& file,
+void LoadIntoWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::string& file,
                        const std::optional<std::string>& column) {
     prompt.StandingInput = column;
     prompt.FileNames.push_back(file);
     const std::size_t shownBefore = prompt.Shown.size();
-    ws.LoadButtonClick();
+    ws.Load();
     for (std::size_t i = shownBefore; i < prompt.Shown.size(); ++i)
         if (prompt.Shown[i].Kind == "message") throw EKestrovaError(prompt.Shown[i].Text);
 }

@@ -31,26 +31,26 @@ void AddParameterOptions(CLI::App& sub, TTypedParameters& parameters);
 
 // Types the parameters given into the workspace as a user would; the others keep what the
 // workspace took from the options file.
-void TypeParameters(TfrmNeuralNetExtend& ws, const TTypedParameters& parameters);
+void TypeParameters(TWorkspaceLogic& ws, const TTypedParameters& parameters);
 
 // Adds the --column option to a subcommand.
 void AddColumnOption(CLI::App& sub, std::optional<std::string>& column);
 
 // Before the load: types the flags given into the workspace and notes them in the settings
 // (file empty for typed prices).
-TRunSettings PrepareSettings(TfrmNeuralNetExtend& ws, const std::string& file, const TTypedParameters& parameters);
+TRunSettings PrepareSettings(TWorkspaceLogic& ws, const std::string& file, const TTypedParameters& parameters);
 
 // After the load. For a price export: what it tells (from the closes the load took and the time
 // stamps of its last rows) is typed where no flag was given, and the file is loaded once more
 // when its rows must be written with other decimals. For a workspace file: the flags are typed
 // again over what it brought. Then the time frame, decimals and distances the workspace holds
 // complete the settings.
-void CompleteSettings(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
+void CompleteSettings(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
                       const TTypedParameters& parameters, TRunSettings& settings);
 
 // Runs Load with the answers queued on prompt. A message box the load showed ("Unsupported file
 // format!") ends the command as an error with its text; errors of the load itself are thrown on.
-void LoadIntoWorkspace(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::string& file,
+void LoadIntoWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::string& file,
                        const std::optional<std::string>& column);
 
 } // namespace kestrova::cli
