@@ -27,11 +27,13 @@ bool IsPriceExport(const std::string& file) {
     return extension == ".CSV" || extension == ".XML" || extension == ".TXT";
 }
 
-// Types what the export tells where no flag was given. The load wrote the rows with the
-// decimals the workspace had then: with others, the export is loaded again.
+// Types the flags over what the load took from the export, and what it tells where no flag was
+// given (a time frame brings the options file's decimals and distances: the others are typed
+// after it). Should the rows have been written with other decimals, the export is loaded again.
 void TypeDetected(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
                   const TTypedParameters& p, TRunSettings& s) {
-    const TExportDetection detected = DetectExport(*s.File, ws.LongTermSource());
+    if (!ws.ExportDetection()) return; // the load stopped before it
+    const TExportDetection& detected = *ws.ExportDetection();
     s.ExportRead = true;
     s.TimeFrameDetected = detected.TimeFrame.has_value();
     s.TypicalMove = detected.TypicalMove;
@@ -47,7 +49,6 @@ void TypeDetected(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::optio
         typed.Decimals = detected.Decimals;
         s.DecimalsFrom = TSettingSource::Export;
     }
-    // A time frame brings the options file's decimals and distances: the others are typed after it.
     TypeParameters(ws, typed);
     if (ws.Decimals() != loadedDecimals && ws.LongTermSource().Count() >= 10)
         LoadIntoWorkspace(ws, prompt, *s.File, column);
@@ -81,6 +82,9 @@ void TypeParameters(TWorkspaceLogic& ws, const TTypedParameters& p) {
 TRunSettings PrepareSettings(TWorkspaceLogic& ws, const std::string& file, const TTypedParameters& p) {
     TRunSettings s;
     if (!file.empty()) s.File = file;
+    // Without --decimals the load takes the export's decimals before it writes the rows; with it
+    // the rows are written with the flag's.
+    ws.AdoptExportSettings = !p.Decimals;
     if (p.TimeFrame) s.TimeFrameFrom = TSettingSource::Flag;
     if (p.Decimals) s.DecimalsFrom = TSettingSource::Flag;
     if (p.StopLoss) s.StopLossFrom = TSettingSource::Flag;

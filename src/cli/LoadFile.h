@@ -40,9 +40,8 @@ void AddColumnOption(CLI::App& sub, std::optional<std::string>& column);
 // (file empty for typed prices).
 TRunSettings PrepareSettings(TWorkspaceLogic& ws, const std::string& file, const TTypedParameters& parameters);
 
-// After the load. For a price export: what it tells (from the closes the load took and the time
-// stamps of its last rows) is typed where no flag was given, and the file is loaded once more
-// when its rows must be written with other decimals. For a workspace file: the flags are typed
+// After the load. For a price export: the flags win over what the load took from it (from the
+// closes it read and the time stamps of its last rows), which stands where no flag was given. For a workspace file: the flags are typed
 // again over what it brought. Then the time frame, decimals and distances the workspace holds
 // complete the settings.
 void CompleteSettings(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,

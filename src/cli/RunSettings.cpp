@@ -11,23 +11,13 @@ namespace kestrova::cli {
 
 namespace {
 
-// A distance below this share of the typical move from one row to the next is passed by an
-// ordinary row, so that the next row rather than the signal decides the trade.
-constexpr double TypicalMoveShare = 0.1;
-
 nlohmann::json OrNull(const std::optional<std::string>& text) {
     return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
 }
 
-std::string DistanceWarning(const char* name, const char* option, int pips, const TRunSettings& s) {
-    const double distance = pips / std::pow(10.0, s.Decimals);
-    const double least = *s.TypicalMove * TypicalMoveShare;
-    if (distance >= least) return {};
-    const int digits = std::max(s.Digits.value_or(s.Decimals + 1), s.Decimals);
-    return fmt::format("The {} of {} pips ({}) is below a tenth of the export's typical move from one row to "
-                       "the next ({}; a tenth is {}): an ordinary row decides the trade. Give a larger {}.",
-                       name, pips, FormatFixed(distance, s.Decimals, 0), FormatFixed(*s.TypicalMove, digits, 0),
-                       FormatFixed(least, digits + 1, 0), option);
+std::string DistanceWarningWithOption(const char* name, const char* option, int pips, const TRunSettings& s) {
+    const std::string text = DistanceWarning(name, pips, s.Decimals, s.TypicalMove, s.Digits);
+    return text.empty() ? text : text + " Give a larger " + option + ".";
 }
 
 } // namespace
@@ -84,8 +74,8 @@ std::vector<std::string> SettingsWarnings(const TRunSettings& s) {
                                        "distances of the options file are used. Give --timeframe.",
                                        TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)]));
     if (s.TypicalMove) {
-        for (std::string text : {DistanceWarning("stop loss", "--stop-loss", s.StopLoss, s),
-                                 DistanceWarning("take profit", "--take-profit", s.TakeProfit, s)})
+        for (std::string text : {DistanceWarningWithOption("stop loss", "--stop-loss", s.StopLoss, s),
+                                 DistanceWarningWithOption("take profit", "--take-profit", s.TakeProfit, s)})
             if (!text.empty()) warnings.push_back(std::move(text));
     }
     return warnings;

@@ -226,6 +226,19 @@ void TWorkspaceWindow::BuildInputs() {
     AddPicture("CalculateButton", QStringLiteral("button_calculate"), QStringLiteral("Calculate"), {344, 240},
                [this] { Logic_.Calculate(); });
 
+    // What the last import took from the export, between the parameters and the charts.
+    ImportNotice_ = new QLabel(this);
+    ImportNotice_->setObjectName(QStringLiteral("ImportNotice"));
+    ImportNotice_->setGeometry(16, 304, 968, 18);
+    ImportWarning_ = new QLabel(this);
+    ImportWarning_->setObjectName(QStringLiteral("ImportWarning"));
+    ImportWarning_->setGeometry(16, 321, 968, 34);
+    ImportWarning_->setWordWrap(true);
+    ImportWarning_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette red = ImportWarning_->palette();
+    red.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    ImportWarning_->setPalette(red);
+
     Progress_ = new QProgressBar(this);
     Progress_->setObjectName(QStringLiteral("ProgressBar1"));
     Progress_->setGeometry(312, 280, 209, 17);
@@ -328,6 +341,9 @@ void TWorkspaceWindow::Refresh() {
     Notice_->setVisible(Logic_.FromFileBandVisible);
     Mode_->move(Logic_.ModeSelectorPos.X, Logic_.ModeSelectorPos.Y);
     Mode_->raise();
+
+    ImportNotice_->setText(Q(Logic_.ImportNotice));
+    ImportWarning_->setText(Q(Logic_.ImportWarning));
 
     Progress_->setVisible(Logic_.ProgressVisible);
     ShowProgress();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cerrno>
 #include <deque>
+#include <fmt/format.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -419,6 +420,19 @@ TExportDetection DetectFromRows(std::string_view fileName, const TLineList& clos
         }
     }
     return detection;
+}
+
+std::string DistanceWarning(std::string_view name, int pips, int decimals, std::optional<double> typicalMove,
+                            std::optional<int> digits) {
+    if (!typicalMove) return {};
+    const double distance = pips / std::pow(10.0, decimals);
+    const double least = *typicalMove * TypicalMoveShare;
+    if (distance >= least) return {};
+    const int moveDigits = std::max(digits.value_or(decimals + 1), decimals);
+    return fmt::format("The {} of {} pips ({}) is below a tenth of the export's typical move from one row to the "
+                       "next ({}; a tenth is {}): an ordinary row decides the trade.",
+                       name, pips, FormatFixed(distance, decimals, 0), FormatFixed(*typicalMove, moveDigits, 0),
+                       FormatFixed(least, moveDigits + 1, 0));
 }
 
 TExportDetection DetectExport(const std::string& fileName, const TLineList& closes) {
