@@ -3,7 +3,6 @@
 #include "base/NumberText.h"
 #include "prices/ExportDetection.h"
 
-#include <cmath>
 #include <fmt/format.h>
 #include <iostream>
 

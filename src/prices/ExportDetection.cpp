@@ -430,9 +430,8 @@ std::string DistanceWarning(std::string_view name, int pips, int decimals, std::
     if (distance >= least) return {};
     const int moveDigits = std::max(digits.value_or(decimals + 1), decimals);
     return fmt::format("The {} of {} pips ({}) is below a tenth of the export's typical move from one row to the "
-                       "next ({}; a tenth is {}): an ordinary row decides the trade.",
-                       name, pips, FormatFixed(distance, decimals, 0), FormatFixed(*typicalMove, moveDigits, 0),
-                       FormatFixed(least, moveDigits + 1, 0));
+                       "next ({}): an ordinary row decides the trade.",
+                       name, pips, FormatFixed(distance, decimals, 0), FormatFixed(*typicalMove, moveDigits, 0));
 }
 
 TExportDetection DetectExport(const std::string& fileName, const TLineList& closes) {

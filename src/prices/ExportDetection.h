@@ -80,7 +80,7 @@ struct TExportDetection {
 inline constexpr double TypicalMoveShare = 0.1;
 
 // "The stop loss of 50 pips (0.50) is below a tenth of the export's typical move from one row to
-// the next (6.42; a tenth is 0.642): an ordinary row decides the trade."; empty when the distance
+// the next (6.42): an ordinary row decides the trade."; empty when the distance
 // fits or the typical move is unknown. name: "stop loss" or "take profit"; digits: those the
 // prices are written with, when known.
 std::string DistanceWarning(std::string_view name, int pips, int decimals, std::optional<double> typicalMove,

@@ -132,7 +132,7 @@ TEST_F(SettingsCliTest, WarningsNameTheDistanceAndTheTypicalMove) {
     ASSERT_EQ(json["warnings"].size(), 1u) << json["warnings"];
     const std::string warning = json["warnings"][0];
     EXPECT_NE(warning.find("stop loss of 80 pips (0.80)"), std::string::npos) << warning;
-    EXPECT_NE(warning.find("typical move from one row to the next (10.14; a tenth is 1.014)"), std::string::npos)
+    EXPECT_NE(warning.find("typical move from one row to the next (10.14)"), std::string::npos)
         << warning;
     EXPECT_NE(r.Err.find("warning: " + warning + "\n"), std::string::npos) << r.Err;
 

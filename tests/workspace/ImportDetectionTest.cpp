@@ -103,7 +103,7 @@ TEST_F(ImportDetectionTest, GoldAtItsTimeFramesDistancesWarns) {
     EXPECT_EQ(ws.StopLossText(), "80");
     EXPECT_EQ(ws.ImportWarning,
               "The stop loss of 80 pips (0.80) is below a tenth of the export's typical move from one row to the "
-              "next (10.14; a tenth is 1.014): an ordinary row decides the trade.");
+              "next (10.14): an ordinary row decides the trade.");
 }
 
 TEST_F(ImportDetectionTest, TheCommandLineTypesTheSettingsItself) {
