@@ -3,18 +3,12 @@
 #include "base/AppPaths.h"
 #include "base/Errors.h"
 #include "base/NumberText.h"
+#include "base/Text.h"
 #include "prices/ExportDetection.h"
 
 namespace kestrova::cli {
 
 namespace {
-
-std::string UpperExtension(const std::string& file) {
-    std::string extension = ExtensionOf(file);
-    for (char& c : extension)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return extension;
-}
 
 // "H1" → "3"; a number is left for the range check.
 std::string TimeFrameIndexText(std::string& text) {
@@ -23,7 +17,7 @@ std::string TimeFrameIndexText(std::string& text) {
 }
 
 bool IsPriceExport(const std::string& file) {
-    const std::string extension = UpperExtension(file);
+    const std::string extension = UpperCaseAscii(ExtensionOf(file));
     return extension == ".CSV" || extension == ".XML" || extension == ".TXT";
 }
 

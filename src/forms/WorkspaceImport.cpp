@@ -7,6 +7,7 @@
 #include "base/AppPaths.h"
 #include "base/Errors.h"
 #include "base/NumberText.h"
+#include "base/Text.h"
 #include "base/UserPrompt.h"
 #include "forms/ToolLinks.h"
 #include "app/OptionsStore.h"
@@ -23,12 +24,6 @@ namespace {
 
 constexpr TPoint FromFileModeSelectorPos{432, 139};
 constexpr std::size_t RowLength = 10;
-
-std::string UpperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // Runs the view's refresh however the command ends.
 class TRefreshOnExit {
@@ -88,7 +83,7 @@ void TWorkspaceLogic::ImportPriceFile() {
     ImportNotice.clear();
     ImportWarning.clear();
 
-    const std::string extension = UpperCase(ExtensionOf(fileName));
+    const std::string extension = UpperCaseAscii(ExtensionOf(fileName));
     if (extension == ".SAV") {
         ReadWorkspaceFile(fileName);
         return;

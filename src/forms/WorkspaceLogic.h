@@ -56,7 +56,7 @@ public:
     TWorkspaceLogic& operator=(const TWorkspaceLogic&) = delete;
 
     // ---- Inputs -------------------------------------------------------------------------
-    // Price fields Edit1..Edit20 by their number (1..20): 1..10 the short row, 11..20 the long row,
+    // The twenty price fields by their number (1..20): 1..10 the short row, 11..20 the long row,
     // oldest first. Setting one runs PriceChanged when the text changes.
     const std::string& PriceText(int number) const;
     void SetPriceText(int number, const std::string& text);

@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "base/Instruments.h"
 #include "base/NumberText.h"
+#include "base/Text.h"
 #include "prices/FieldSplitter.h"
 #include "prices/PriceFileLines.h"
 
@@ -21,15 +22,8 @@ namespace kestrova {
 
 namespace {
 
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string UpperCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = Upper(c);
-    return out;
+    return UpperCaseAscii(std::string(text));
 }
 
 bool IsDigit(char c) {
