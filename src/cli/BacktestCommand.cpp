@@ -6,6 +6,7 @@
 #include "cli/CliCommand.h"
 #include "cli/LoadFile.h"
 #include "cli/OutputFile.h"
+#include "cli/RunSettings.h"
 
 #include "backtest/Backtest.h"
 #include "base/AppPaths.h"
@@ -154,14 +155,17 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     if (o.Trades) CheckOutputFile(*o.Trades);
     TScriptedPrompt prompt;
     TWorkspaceLogic ws;
-    TypeParameters(ws, o.Typed);
+    TRunSettings run = PrepareSettings(ws, o.File, o.Typed);
     try {
         LoadIntoWorkspace(ws, prompt, o.File, o.Column);
     } catch (const ETooFewPriceRows&) {
         // Fewer than ten prices: the history is read all the same, and the count of rows that can
         // be evaluated says what is wrong.
     }
-    TypeParameters(ws, o.Typed);
+    CompleteSettings(ws, prompt, o.Column, o.Typed, run);
+    run.Seed = o.Seed;
+    const std::vector<std::string> warnings = SettingsWarnings(run);
+    PrintWarnings(warnings);
 
     TBacktestSettings settings;
     settings.Bars = o.Bars;
@@ -181,10 +185,17 @@ int RunBacktestCommand(const TBacktestOptions& o) {
 
     // The results are printed even when the trades file cannot be written at the end.
     const auto tradesFailure = o.Trades ? TryWriteOutputFile(*o.Trades, TradesCsv(result)) : std::nullopt;
-    if (o.Json)
-        PrintJson(ResultJson(result));
-    else
+    if (o.Json) {
+        nlohmann::json out = ResultJson(result);
+        out["settings"] = SettingsJson(run);
+        out["settings"]["bars"] = o.Bars;
+        out["settings"]["hold"] = o.Hold;
+        out["warnings"] = warnings;
+        PrintJson(out);
+    } else {
+        std::cout << SettingsLine(run) << "\n";
         PrintTable(result, o.File);
+    }
     if (tradesFailure) {
         std::cerr << *tradesFailure << "\n";
         return ExitError;

@@ -1,5 +1,6 @@
 // kestrova-cli import: a new workspace loads a price export or a workspace file, and what it
-// took from it is printed: the number of source rows, the two price rows and the long-term prices.
+// took from it is printed: the settings it took, the number of source rows, the two price rows and
+// the long-term prices.
 
 #include "cli/CliCommand.h"
 #include "cli/LoadFile.h"
@@ -13,7 +14,7 @@ namespace {
 
 struct TImportOptions {
     std::string File;
-    std::optional<int> Decimals;
+    TTypedParameters Typed;
     std::optional<std::string> Column;
     bool Json = false;
 };
@@ -35,18 +36,24 @@ void PrintRow(const char* title, const std::vector<std::string>& texts) {
 int RunImport(const TImportOptions& o) {
     TScriptedPrompt prompt;
     TWorkspaceLogic ws;
-    if (o.Decimals) ws.SetDecimalsIndex(*o.Decimals - 1);
+    TRunSettings settings = PrepareSettings(ws, o.File, o.Typed);
     LoadIntoWorkspace(ws, prompt, o.File, o.Column);
+    CompleteSettings(ws, prompt, o.Column, o.Typed, settings);
+    const std::vector<std::string> warnings = SettingsWarnings(settings);
+    PrintWarnings(warnings);
 
     const auto shortFields = Row(ws, 1);
     const auto longFields = Row(ws, 11);
     if (o.Json) {
-        PrintJson({{"source_lines", ws.LongTermSource().Count()},
+        PrintJson({{"settings", SettingsJson(settings)},
+                   {"warnings", warnings},
+                   {"source_lines", ws.LongTermSource().Count()},
                    {"short_fields", shortFields},
                    {"long_fields", longFields},
                    {"long_prices", ws.LongPrices()}});
         return ExitOk;
     }
+    std::cout << SettingsLine(settings) << "\n";
     std::cout << "Source lines: " << ws.LongTermSource().Count() << "\n";
     PrintRow("Short term: ", shortFields);
     PrintRow("Long term:  ", longFields);
@@ -59,7 +66,7 @@ const TCommandRegistrar registrar(
     [](CLI::App& sub) -> TCommandRunner {
         auto o = std::make_shared<TImportOptions>();
         sub.add_option("file", o->File, "the file to load")->required();
-        sub.add_option("--decimals", o->Decimals, "decimals of the prices")->check(CLI::Range(1, 5));
+        AddParameterOptions(sub, o->Typed);
         AddColumnOption(sub, o->Column);
         sub.add_flag("--json", o->Json, "print one JSON object");
         return [o] { return RunImport(*o); };

@@ -47,7 +47,10 @@ int RunLevels(const TLevelsOptions& o) {
         ~TRestore() { SetActiveWorkspaceProvider(nullptr); }
     } restore;
 
+    // The decimals of the texts are read from the export, as for every command that loads one.
+    TRunSettings settings = PrepareSettings(ws, o.File, {});
     LoadIntoWorkspace(ws, prompt, o.File, o.Column);
+    CompleteSettings(ws, prompt, o.Column, {}, settings);
     window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerOk(o.Start, o.End);
     const std::size_t shownBefore = prompt.Shown.size();
     window.BuildLinesClick();

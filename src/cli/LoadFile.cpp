@@ -1,5 +1,6 @@
 #include "cli/LoadFile.h"
 
+#include "base/AppPaths.h"
 #include "base/Errors.h"
 #include "base/NumberText.h"
 #include "forms/InputLimits.h"
@@ -10,8 +11,52 @@
 #include <fmt/format.h>
 #include <limits>
 #include <optional>
+#include "base/Text.h"
+#include "prices/ExportDetection.h"
 
 namespace kestrova::cli {
+
+namespace {
+
+// "H1" → "3"; a number is left for the range check.
+std::string TimeFrameIndexText(std::string& text) {
+    if (const std::optional<int> index = TimeFrameOfCode(text)) text = FormatInt(*index);
+    return {};
+}
+
+bool IsPriceExport(const std::string& file) {
+    const std::string extension = UpperCaseAscii(ExtensionOf(file));
+    return extension == ".CSV" || extension == ".XML" || extension == ".TXT";
+}
+
+// Types the flags over what the load took from the export, and what it tells where no flag was
+// given (a time frame brings the options file's decimals and distances: the others are typed
+// after it). Should the rows have been written with other decimals, the export is loaded again.
+void TypeDetected(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
+                  const TTypedParameters& p, TRunSettings& s) {
+    if (!ws.ExportDetection()) return; // the load stopped before it
+    const TExportDetection& detected = *ws.ExportDetection();
+    s.ExportRead = true;
+    s.TimeFrameDetected = detected.TimeFrame.has_value();
+    s.TypicalMove = detected.TypicalMove;
+    s.Digits = detected.Digits;
+    if (!detected.Instrument.Symbol.empty()) s.Instrument = detected.Instrument.Symbol;
+    const int loadedDecimals = ws.Decimals();
+    TTypedParameters typed = p;
+    if (!typed.TimeFrame && detected.TimeFrame) {
+        typed.TimeFrame = detected.TimeFrame;
+        s.TimeFrameFrom = TSettingSource::Export;
+    }
+    if (!typed.Decimals && detected.Decimals) {
+        typed.Decimals = detected.Decimals;
+        s.DecimalsFrom = TSettingSource::Export;
+    }
+    TypeParameters(ws, typed);
+    if (ws.Decimals() != loadedDecimals && ws.LongTermSource().Count() >= 10)
+        LoadIntoWorkspace(ws, prompt, *s.File, column);
+}
+
+} // namespace
 
 void AddColumnOption(CLI::App& sub, std::optional<std::string>& column) {
     sub.add_option("--column", column,
@@ -50,8 +95,12 @@ CLI::Validator Seed() {
 }
 
 void AddParameterOptions(CLI::App& sub, TTypedParameters& p) {
-    sub.add_option("--decimals", p.Decimals, "decimals of the prices")->check(CLI::Range(1, 5));
-    sub.add_option("--timeframe", p.TimeFrame, "time frame 0..6 (5 Min .. 1 Week)")->check(CLI::Range(0, 6));
+    sub.add_option("--decimals", p.Decimals, "decimals of a pip (default: read from the export)")
+        ->check(CLI::Range(1, 5));
+    sub.add_option("--timeframe", p.TimeFrame,
+                   "time frame M5 M15 M30 H1 H4 D1 W1, or 0..6 (default: read from the export)")
+        ->transform(CLI::Validator(TimeFrameIndexText, "", ""))
+        ->check(CLI::Range(0, 6));
     sub.add_option("--stop-loss", p.StopLoss, "stop-loss distance in pips")->check(PipDistance());
     sub.add_option("--take-profit", p.TakeProfit, "take-profit distance in pips")->check(PipDistance());
 }
@@ -96,6 +145,35 @@ private:
 };
 
 } // namespace
+
+TRunSettings PrepareSettings(TWorkspaceLogic& ws, const std::string& file, const TTypedParameters& p) {
+    TRunSettings s;
+    if (!file.empty()) s.File = file;
+    // Without --decimals the load takes the export's decimals before it writes the rows; with it
+    // the rows are written with the flag's.
+    ws.AdoptExportSettings = !p.Decimals;
+    if (p.TimeFrame) s.TimeFrameFrom = TSettingSource::Flag;
+    if (p.Decimals) s.DecimalsFrom = TSettingSource::Flag;
+    if (p.StopLoss) s.StopLossFrom = TSettingSource::Flag;
+    if (p.TakeProfit) s.TakeProfitFrom = TSettingSource::Flag;
+    TypeParameters(ws, p);
+    return s;
+}
+
+void CompleteSettings(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
+                      const TTypedParameters& p, TRunSettings& s) {
+    if (s.File && IsPriceExport(*s.File)) {
+        TypeDetected(ws, prompt, column, p, s);
+    } else if (s.File) {
+        // A workspace file brings its own time frame, and with it the stored parameters: the
+        // options given win, as a trader would type them after loading.
+        TypeParameters(ws, p);
+    }
+    s.TimeFrame = ws.TimeFrame();
+    s.Decimals = ws.Decimals();
+    s.StopLoss = TryParseInteger(ws.StopLossText()).value_or(0);
+    s.TakeProfit = TryParseInteger(ws.TakeProfitText()).value_or(0);
+}
 
 void LoadIntoWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::string& file,
                        const std::optional<std::string>& column) {

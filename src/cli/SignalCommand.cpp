@@ -8,6 +8,7 @@
 #include "cli/CliCommand.h"
 #include "cli/LoadFile.h"
 #include "cli/OutputFile.h"
+#include "cli/RunSettings.h"
 
 #include "base/Errors.h"
 #include "base/NumberText.h"
@@ -146,17 +147,17 @@ int RunSignal(const TSignalOptions& o) {
     TScriptedPrompt prompt;
     if (o.Seed) SetFixedSeed(*o.Seed);
     TWorkspaceLogic ws;
-    TypeParameters(ws, o.Typed);
-    if (!o.File.empty()) {
-        if (!o.Short.empty() || !o.Long.empty())
-            throw CLI::ValidationError("FILE", "give either FILE or typed rows (--short, --long)");
+    if (!o.File.empty() && (!o.Short.empty() || !o.Long.empty()))
+        throw CLI::ValidationError("FILE", "give either FILE or typed rows (--short, --long)");
+    TRunSettings settings = PrepareSettings(ws, o.File, o.Typed);
+    if (!o.File.empty())
         LoadIntoWorkspace(ws, prompt, o.File, o.Column);
-        // A workspace file brings its own time frame, and with it the stored parameters: the
-        // options given win, as a trader would type them after loading.
-        TypeParameters(ws, o.Typed);
-    } else {
+    else
         FillPrices(ws, o);
-    }
+    CompleteSettings(ws, prompt, o.Column, o.Typed, settings);
+    settings.Seed = o.Seed;
+    const std::vector<std::string> warnings = SettingsWarnings(settings);
+    PrintWarnings(warnings);
     if (ws.NotCalculated()) ws.Calculate();
     // The results are printed even when the workspace file cannot be written at the end.
     std::optional<std::string> saveFailure;
@@ -168,9 +169,12 @@ int RunSignal(const TSignalOptions& o) {
         }
     }
     if (o.Json) {
-        PrintJson({{"short", HorizonJson(ViewOf(ws, THorizon::Short))},
+        PrintJson({{"settings", SettingsJson(settings)},
+                   {"warnings", warnings},
+                   {"short", HorizonJson(ViewOf(ws, THorizon::Short))},
                    {"long", HorizonJson(ViewOf(ws, THorizon::Long))}});
     } else {
+        std::cout << SettingsLine(settings) << "\n";
         PrintTable(ws);
     }
     if (saveFailure) {

@@ -5,6 +5,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/OutputFile.h"
+#include "cli/RunSettings.h"
 
 #include "app/OptionsStore.h"
 #include "base/Errors.h"

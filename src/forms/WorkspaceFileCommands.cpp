@@ -73,6 +73,7 @@ TWorkspaceDocument TWorkspaceLogic::Document() const {
     d.ShortChart = ShortChart_;
     d.LongChart = LongChart_;
     d.TimeFrame = TimeFrame();
+    d.Decimals = Decimals_;
     d.Market = Market();
     d.Currency = Currency();
     d.ShortKind = ShortSignalKind_;
@@ -121,6 +122,8 @@ void TWorkspaceLogic::ShowDocument(const TWorkspaceDocument& d) {
         LongTermSource_.Add(FormatGeneral(LongChart_[i]));
 
     SetTimeFrame(d.TimeFrame);
+    // The time frame brings the options' decimals; a file that keeps its own shows them.
+    if (d.Decimals) SetDecimalsIndex(*d.Decimals - 1);
     SetMarket(d.Market);
     SetCurrency(d.Currency);
 

@@ -1,6 +1,7 @@
 // The open command of a workspace: the user picks a price export or a workspace file, and the
 // workspace is filled from it. An export's last ten prices go into both rows, its last fifty
-// become the long-term prices and the support and resistance chart.
+// become the long-term prices and the support and resistance chart; what the export tells of
+// itself (time frame, decimals, instrument) is taken before the rows are written.
 #include "forms/WorkspaceLogic.h"
 
 #include "base/AppPaths.h"
@@ -9,7 +10,11 @@
 #include "base/Text.h"
 #include "base/UserPrompt.h"
 #include "forms/ToolLinks.h"
+#include "app/OptionsStore.h"
 #include "prices/PriceFileReaders.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 
@@ -74,6 +79,9 @@ void TWorkspaceLogic::ImportPriceFile() {
     Caption = "Calculate - " + FileNameOf(fileName);
     LongTermSource_.Clear();
     DropStaleResults();
+    ExportDetection_.reset();
+    ImportNotice.clear();
+    ImportWarning.clear();
 
     const std::string extension = UpperCaseAscii(ExtensionOf(fileName));
     if (extension == ".SAV") {
@@ -91,7 +99,36 @@ void TWorkspaceLogic::ImportPriceFile() {
         ShowMessage("Information", "Unsupported file format!", TMsgIcon::Information);
         return;
     }
+    ExportDetection_ = DetectExport(fileName, LongTermSource_);
+    if (AdoptExportSettings) AdoptDetected(*ExportDetection_);
     FillFromSource();
+}
+
+void TWorkspaceLogic::AdoptDetected(const TExportDetection& detected) {
+    const TInstrument& instrument = detected.Instrument;
+    // A time frame brings its distances and the options' decimals: the export's decimals after it.
+    if (detected.TimeFrame && *detected.TimeFrame != TimeFrame_) SetTimeFrame(*detected.TimeFrame);
+    if (detected.Decimals && *detected.Decimals != Decimals_) SetDecimalsIndex(*detected.Decimals - 1);
+    if (instrument.Market && *instrument.Market != Market_) SetMarket(*instrument.Market);
+    if (instrument.Currency && *instrument.Currency != Currency_) SetCurrency(*instrument.Currency);
+
+    std::vector<std::string> parts;
+    if (!instrument.Symbol.empty()) parts.push_back(instrument.Symbol);
+    parts.push_back(detected.TimeFrame ? std::string(TimeFrameNames[*detected.TimeFrame])
+                                       : fmt::format("time frame not told by the export ({} kept)",
+                                                     TimeFrameNames[TimeFrame_]));
+    parts.push_back(detected.Digits ? fmt::format("{} decimals (prices written with {})", Decimals_, *detected.Digits)
+                                    : fmt::format("{} decimals", Decimals_));
+    ImportNotice = fmt::format("{}", fmt::join(parts, ", "));
+
+    const int stopLoss = TryParseInteger(StopLossText_).value_or(0);
+    const int takeProfit = TryParseInteger(TakeProfitText_).value_or(0);
+    const std::string stopWarning = DistanceWarning("stop loss", stopLoss, Decimals_, detected.TypicalMove, detected.Digits);
+    const std::string takeWarning =
+        DistanceWarning("take profit", takeProfit, Decimals_, detected.TypicalMove, detected.Digits);
+    ImportWarning = stopWarning.empty() || takeWarning.empty() ? stopWarning + takeWarning
+                                                               : stopWarning + " " + takeWarning;
+    Changed();
 }
 
 void TWorkspaceLogic::ReadCsvPrices(const std::string& fileName) {

@@ -10,9 +10,10 @@
 #include "neural/NeuralNetExtended.h"
 #include "signal/Wavelets.h"
 #include "forms/ToolWorkspace.h"
-#include "workspace/Instruments.h"
+#include "base/Instruments.h"
 #include "workspace/WorkspaceDocument.h"
 #include "workspace/WorkspaceOptions.h"
+#include "prices/ExportDetection.h"
 #include "signal/HorizonCalculation.h"
 
 #include <array>
@@ -139,6 +140,18 @@ public:
     TRowNotice IncompleteRowNotice;
     TPoint ClientSize{1000, 649};
 
+    // ---- What an imported export told ---------------------------------------------------------
+    // On (the window): an import takes the export's time frame (and with it that time frame's
+    // distances), decimals, currency and market where they differ from the workspace's. Off
+    // (kestrova-cli): the command types its flags, then what was detected where no flag was given.
+    bool AdoptExportSettings = true;
+    // What the last export loaded told; none after typed prices or a workspace file.
+    const std::optional<TExportDetection>& ExportDetection() const { return ExportDetection_; }
+    // After an import that adopted the export's settings: what it took ("EURUSD, 1 Hour, 4
+    // decimals (prices written with 5)") and the distances an ordinary row of it passes (else empty).
+    std::string ImportNotice;
+    std::string ImportWarning;
+
     // True while Calculate runs; commands that would disturb it are refused meanwhile.
     bool Calculating() const { return Calculating_; }
 
@@ -221,10 +234,13 @@ private:
     // Both rows from the last ten source lines, then the long-term prices and the chart from the
     // last fifty. A conversion error stops it where it happens.
     void FillFromSource();
+    // Takes what the export told where it differs, and says so in ImportNotice and ImportWarning.
+    void AdoptDetected(const TExportDetection& detected);
     // True (and the view is told to refresh) while a calculation runs: the caller stops.
     bool RefuseWhileCalculating();
 
     TWorkspaceOptions& Options_;
+    std::optional<TExportDetection> ExportDetection_;
     TLineList LongTermSource_;
     int StopLossPips_ = 0;
     int TakeProfitPips_ = 0;

@@ -199,6 +199,22 @@ void TWorkspaceWindow::BuildInputs() {
     QPalette white = Notice_->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     Notice_->setPalette(white);
+    // What the import took from the export, on the band right of the mode selector.
+    ImportNotice_ = new QLabel(this);
+    ImportNotice_->setObjectName(QStringLiteral("ImportNotice"));
+    ImportNotice_->setGeometry(545, 116, 375, 18);
+    QFont bold = ImportNotice_->font();
+    bold.setBold(true);
+    ImportNotice_->setFont(bold);
+    ImportNotice_->setPalette(white);
+    ImportWarning_ = new QLabel(this);
+    ImportWarning_->setObjectName(QStringLiteral("ImportWarning"));
+    ImportWarning_->setGeometry(545, 134, 375, 40);
+    ImportWarning_->setWordWrap(true);
+    ImportWarning_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette yellow = ImportWarning_->palette();
+    yellow.setColor(QPalette::WindowText, QColor(255, 226, 110));
+    ImportWarning_->setPalette(yellow);
     Mode_ = AddSelector("LongTermModeSelector", {304, 112, 97, FieldHeight},
                         {QStringLiteral("Manual"), QStringLiteral("From File")},
                         [this](int index) { Logic_.SetLongTermMode(index); });
@@ -326,8 +342,13 @@ void TWorkspaceWindow::Refresh() {
     AddLong_->setVisible(Logic_.LongRowVisible);
     Band_->setVisible(Logic_.FromFileBandVisible);
     Notice_->setVisible(Logic_.FromFileBandVisible);
+    ImportNotice_->setVisible(Logic_.FromFileBandVisible);
+    ImportWarning_->setVisible(Logic_.FromFileBandVisible);
     Mode_->move(Logic_.ModeSelectorPos.X, Logic_.ModeSelectorPos.Y);
     Mode_->raise();
+
+    ImportNotice_->setText(Q(Logic_.ImportNotice));
+    ImportWarning_->setText(Q(Logic_.ImportWarning));
 
     Progress_->setVisible(Logic_.ProgressVisible);
     ShowProgress();

@@ -98,6 +98,8 @@ private:
     QComboBox* Mode_ = nullptr;
     QLabel* Band_ = nullptr;
     QLabel* Notice_ = nullptr;
+    QLabel* ImportNotice_ = nullptr;  // what the last import took from the export
+    QLabel* ImportWarning_ = nullptr; // distances an ordinary row of it passes
     QProgressBar* Progress_ = nullptr;
     TColumn Short_;
     TColumn Long_;

@@ -2,7 +2,8 @@
 
 #include "app/OptionsStore.h"
 #include "base/IniFile.h"
-#include "workspace/Instruments.h"
+#include "base/Instruments.h"
+#include "base/NumberText.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -75,6 +76,10 @@ TWorkspaceDocument ReadWorkspaceDocument(const std::string& fileName) {
             ini.ReadFloat(Section, fmt::format("SumSignal_2{}", index), 0);
 
     d.TimeFrame = ReadIndex(ini, "TimeFrame", TimeFrameCount);
+    if (const std::optional<std::string> decimals = ini.Find(Section, "Decimals")) {
+        const std::optional<int> value = TryParseInteger(*decimals);
+        if (value && *value >= 1 && *value <= 5) d.Decimals = value;
+    }
     d.Market = ReadIndex(ini, "Market", MarketCount);
     d.Currency = ReadIndex(ini, "Currency", CurrencyCount);
     d.ShortKind = ReadKind(ini, "BuySell");
@@ -107,6 +112,7 @@ void WriteWorkspaceDocument(const TWorkspaceDocument& d, const std::string& file
     for (std::size_t i = 0; i < d.LongChart.size(); ++i)
         ini.WriteFloat(Section, fmt::format("SumSignal_2{}", i), d.LongChart[i]);
     ini.WriteInteger(Section, "TimeFrame", d.TimeFrame);
+    if (d.Decimals) ini.WriteInteger(Section, "Decimals", *d.Decimals);
     ini.WriteInteger(Section, "Market", d.Market);
     ini.WriteInteger(Section, "Currency", d.Currency);
     ini.WriteInteger(Section, "BuySell", SignalKindCode(d.ShortKind));

@@ -6,6 +6,7 @@
 #include "base/SignalKind.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct TWorkspaceDocument {
     std::vector<double> ShortChart = std::vector<double>(11, 0.0);
     std::vector<double> LongChart;
     int TimeFrame = 0; // selector indices, each within its selector's items
+    std::optional<int> Decimals; // 1..5; none in files written before it was kept
     int Market = 0;
     int Currency = 0;
     TSignalKind ShortKind = TSignalKind::Buy;

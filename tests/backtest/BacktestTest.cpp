@@ -153,6 +153,7 @@ TEST(BacktestTest, ARowIsTheWorkspaceCalculationOfTheCutExport) {
         prompt.FileNames.push_back(dir.Write("cut.csv", cut));
         TFixedSeed seed(40 + static_cast<std::uint64_t>(t));
         TWorkspaceLogic ws;
+        ws.AdoptExportSettings = false; // the settings typed, as kestrova-cli types its flags
         ws.SetDecimalsIndex(4);
         ws.SetStopLossText("25");
         ws.SetTakeProfitText("45");

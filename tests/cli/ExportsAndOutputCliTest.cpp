@@ -66,11 +66,11 @@ TEST_F(ExportsAndOutputCliTest, ExportsAreReadFromTheirClose) {
         {"quoted header names",
          Rows("quoted.csv", "\"DateTime\",\"Open\",\"High\",\"Low\",\"Close\",\"TickVolume\",\"Spread\"\r\n",
               [](int i) { return "2024.03.04 " + Two(i) + ":00,158.10,158.30,157.90,158.1" + Two(i) + ",16638,0"; }),
-         "158.1110"},
+         "158.11"}, // three digits: a yen-like quote, two decimals of a pip
         {"date and time in the first field",
          Rows("datetime.csv", "",
               [](int i) { return "2016.03.21 " + Two(i) + ":00:00,111.524,111.973,111.215,111.9" + Two(i) + ",109529,0"; }),
-         "111.9110"},
+         "111.91"},
         {"tabs and decimal commas",
          Rows("tabs.csv", "",
               [](int i) { return "2020.08.04\t" + Two(i) + ":30:00\t1,17985\t1,18012\t1,17950\t1,179" + Two(i) + "\t131"; }),
@@ -116,7 +116,7 @@ TEST_F(ExportsAndOutputCliTest, AShortRowInTheMiddleStopsWithoutColumn) {
     EXPECT_EQ(noField.Err, "List index out of bounds (9)\n"); // not taken for a short export
     const auto answered = RunProcess(Cli, {"import", file, "--column", "3", "--json"});
     ASSERT_EQ(answered.ExitCode, 0) << answered.Err;
-    EXPECT_EQ(nlohmann::json::parse(answered.Out)["short_fields"][9], "1.2000"); // column 3 from row 7 on
+    EXPECT_EQ(nlohmann::json::parse(answered.Out)["short_fields"][9], "1.20"); // column 3 from row 7 on
 }
 
 TEST_F(ExportsAndOutputCliTest, OutputThatCannotBeWrittenIsNoSuccess) {

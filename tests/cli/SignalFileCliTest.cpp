@@ -87,7 +87,7 @@ TEST_F(SignalFileCliTest, ErrorsAndUsage) {
 
     const std::string nowhere = Dir.File("missing-folder/out.SAV");
     auto save =
-        RunProcess(Cli, {"signal", DataFile("import_dealbook.txt"), "--seed", "1", "--save", nowhere});
+        RunProcess(Cli, {"signal", DataFile("import_dealbook.txt"), "--timeframe", "H1", "--seed", "1", "--save", nowhere});
     EXPECT_EQ(save.ExitCode, 1);
     EXPECT_EQ(save.Err, "Unable to write to " + nowhere + ": the folder " + Dir.File("missing-folder") +
                             " does not exist\n");

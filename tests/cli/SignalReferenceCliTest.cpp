@@ -1,11 +1,14 @@
 // Signals of prices below 500 printed by an earlier build, kept in tests/data/signal_reference:
-// the same prices and seed must give the same output, number for number.
+// the same prices, settings and seed must give the same output, number for number. The settings
+// name the program's version and the file as given: those two are compared without the version
+// and the fixtures' folder.
 #include "support/RunProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 using kestrova::test::DataFile;
 using kestrova::test::ReadFile;
@@ -29,8 +32,16 @@ const TReferenceCase ReferenceCases[] = {
     {"stock.json",
      {"--short", "481.5,483.2,482.7,486.1,488.4,487.9,490.3,493.8,495.2,499.9", "--long",
       "452,471,460,478,466,485,474,492,481,499.9", "--decimals", "2", "--timeframe", "5", "--seed", "3"}},
-    {"file60.json", {DataFile("import_metatrader_60.csv"), "--decimals", "5", "--seed", "5"}},
+    {"file60.json", {DataFile("import_metatrader_60.csv"), "--decimals", "5", "--timeframe", "1", "--seed", "5"}},
 };
+
+std::string WithoutVersionAndFolder(const std::string& json) {
+    std::string text = std::regex_replace(json, std::regex(R"("version":"[^"]*")"), R"("version":"")");
+    const std::string folder = DataFile("");
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
+        text.erase(at, folder.size());
+    return text;
+}
 
 } // namespace
 
@@ -45,6 +56,7 @@ TEST(SignalReferenceCliTest, PricesBelowFiveHundredGiveTheEarlierResults) {
         args.push_back("--json");
         const auto r = RunProcess(cli, args);
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
-        EXPECT_EQ(r.Out, ReadFile(DataFile(std::string("signal_reference/") + c.Fixture)));
+        EXPECT_EQ(WithoutVersionAndFolder(r.Out),
+                  WithoutVersionAndFolder(ReadFile(DataFile(std::string("signal_reference/") + c.Fixture))));
     }
 }

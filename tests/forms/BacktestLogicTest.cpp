@@ -28,8 +28,10 @@ protected:
     TWorkspaceLogic Workspace;
     int Changes = 0;
 
+    // The tests type the workspace's parameters before loading: the export's own are not taken.
     void Load(TWorkspaceLogic& ws, const std::string& file) {
         Prompt.FileNames.push_back(file);
+        ws.AdoptExportSettings = false;
         ws.Load();
         ASSERT_EQ(ws.LongTermMode(), ModeFromFile);
     }

@@ -384,6 +384,32 @@ private slots:
         QVERIFY(PriceText(w, 11)->isVisible());
     }
 
+    void anExportSetsItsTimeFrameDecimalsAndCurrencyAndSaysSo() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TWorkspaceWindow w;
+        w.show();
+        prompt.FileNames.push_back(KESTROVA_TEST_DATA "/USDJPY1440.csv");
+        Click(w, "LoadButton");
+        QCOMPARE(Child<QComboBox>(w, "TimeFrameSelector")->currentText(), QString("1 Day"));
+        QCOMPARE(Child<QComboBox>(w, "DecimalsSelector")->currentText(), QString("2"));
+        QCOMPARE(Child<QComboBox>(w, "CurrencySelector")->currentText(), QString("USD/JPY"));
+        QCOMPARE(Child<QLineEdit>(w, "StopLossField")->text(), QString("80"));
+        QCOMPARE(PriceText(w, 10)->text(), QString("102.86"));
+        auto* notice = Child<QLabel>(w, "ImportNotice");
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QString("USDJPY, 1 Day, 2 decimals (prices written with 3)"));
+        QCOMPARE(Child<QLabel>(w, "ImportWarning")->text(), QString());
+
+        // Gold a day apart: the day's distances sit inside an ordinary day's move.
+        prompt.FileNames.push_back(KESTROVA_TEST_DATA "/XAUUSD1440.csv");
+        Click(w, "LoadButton");
+        QCOMPARE(Child<QComboBox>(w, "CurrencySelector")->currentText(), QString("GOLD"));
+        auto* warning = Child<QLabel>(w, "ImportWarning");
+        QVERIFY(warning->isVisible() && warning->wordWrap());
+        QVERIFY(warning->text().startsWith("The stop loss of 80 pips (0.80) is below a tenth"));
+    }
+
     void saveAndReopen() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;

@@ -163,7 +163,8 @@ TEST_F(ImportPriceFileTest, ExportsWithHeadersAndSemicolons) {
     const Case cases[] = {
         // Date and time in one field; without the header's name column 5 would be the tick volume.
         {"import_datetime_header.csv", "", 60, "1.08399", "1.0833", "1.0844"},
-        {"import_tags_header.csv", "", 24, "150.070", "150.1780", "149.9780"},
+        // Three-digit quotes: a pip has 2 decimals.
+        {"import_tags_header.csv", "", 24, "150.070", "150.18", "149.98"},
         {"import_daily_header.csv", "", 30, "1.10343", "1.1000", "1.1014"},
         {"import_semicolon.csv", "", 20, "1.26510", "1.2649", "1.2669"},
         {"import_semicolon_header.csv", "", 15, "0.65778", "0.6580", "0.6592"},

@@ -132,7 +132,7 @@ TEST_F(WorkspaceFileTest, SaveWritesEveryKeyInOrder) {
         "SumSignal8=4\r\nSumSignal9=4.5\r\nSumSignal10=5\r\n"
         "SumSignal_2_Count=3\r\n"
         "SumSignal_20=1.5\r\nSumSignal_21=1.3358\r\nSumSignal_22=1E-7\r\n"
-        "TimeFrame=3\r\nMarket=2\r\nCurrency=5\r\nBuySell=1\r\nBuySell_2=2\r\n"
+        "TimeFrame=3\r\nDecimals=4\r\nMarket=2\r\nCurrency=5\r\nBuySell=1\r\nBuySell_2=2\r\n"
         "StopLossShort=a\r\nTakeProfitShort=b\r\nPredictedPriceShort=c\r\n"
         "StopLossLong=d\r\nTakeProfitLong=e\r\nPredictedPriceLong=f\r\n"
         "ShortTermProbability=g h\r\nLongTermProbability==i\r\n"

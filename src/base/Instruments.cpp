@@ -1,5 +1,5 @@
 // The instruments a workspace can name: its currency and market lists.
-#include "workspace/Instruments.h"
+#include "base/Instruments.h"
 
 namespace kestrova {
 

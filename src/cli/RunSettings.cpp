@@ -1,0 +1,85 @@
+#include "cli/RunSettings.h"
+
+#include "base/NumberText.h"
+#include "base/Version.h"
+#include "prices/ExportDetection.h"
+
+#include <fmt/format.h>
+#include <iostream>
+
+namespace kestrova::cli {
+
+namespace {
+
+nlohmann::json OrNull(const std::optional<std::string>& text) {
+    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+}
+
+std::string DistanceWarningWithOption(const char* name, const char* option, int pips, const TRunSettings& s) {
+    const std::string text = DistanceWarning(name, pips, s.Decimals, s.TypicalMove, s.Digits);
+    return text.empty() ? text : text + " Give a larger " + option + ".";
+}
+
+} // namespace
+
+const char* SourceName(TSettingSource source) {
+    switch (source) {
+    case TSettingSource::Flag:
+        return "flag";
+    case TSettingSource::Export:
+        return "export";
+    case TSettingSource::Options:
+        break;
+    }
+    return "options";
+}
+
+nlohmann::json SettingsJson(const TRunSettings& s) {
+    return {{"file", OrNull(s.File)},
+            {"instrument", OrNull(s.Instrument)},
+            {"time_frame", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)]},
+            {"decimals", s.Decimals},
+            {"digits", s.Digits ? nlohmann::json(*s.Digits) : nlohmann::json(nullptr)},
+            {"stop_loss", s.StopLoss},
+            {"take_profit", s.TakeProfit},
+            {"seed", s.Seed ? nlohmann::json(*s.Seed) : nlohmann::json(nullptr)},
+            {"version", ProgramVersion()},
+            {"source",
+             {{"decimals", SourceName(s.DecimalsFrom)},
+              {"time_frame", SourceName(s.TimeFrameFrom)},
+              {"stop_loss", SourceName(s.StopLossFrom)},
+              {"take_profit", SourceName(s.TakeProfitFrom)}}}};
+}
+
+std::string SettingsLine(const TRunSettings& s) {
+    std::string line = "Settings: " + (s.File ? *s.File : std::string("typed prices"));
+    if (s.Instrument) line += ", " + *s.Instrument;
+    line += fmt::format(", {} ({}), {} decimals ({}", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)],
+                        SourceName(s.TimeFrameFrom), s.Decimals, SourceName(s.DecimalsFrom));
+    if (s.Digits) line += fmt::format("; prices written with {} digits", *s.Digits);
+    line += fmt::format("), stop loss {} pips ({}), take profit {} pips ({})", s.StopLoss,
+                        SourceName(s.StopLossFrom), s.TakeProfit, SourceName(s.TakeProfitFrom));
+    if (s.Seed) line += fmt::format(", seed {}", *s.Seed);
+    return line + ", version " + ProgramVersion();
+}
+
+std::vector<std::string> SettingsWarnings(const TRunSettings& s) {
+    std::vector<std::string> warnings;
+    if (s.ExportRead && !s.TimeFrameDetected && s.TimeFrameFrom != TSettingSource::Flag)
+        warnings.push_back(fmt::format("Neither the export's file name nor its rows tell its time frame: the {} "
+                                       "distances of the options file are used. Give --timeframe.",
+                                       TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)]));
+    if (s.TypicalMove) {
+        for (std::string text : {DistanceWarningWithOption("stop loss", "--stop-loss", s.StopLoss, s),
+                                 DistanceWarningWithOption("take profit", "--take-profit", s.TakeProfit, s)})
+            if (!text.empty()) warnings.push_back(std::move(text));
+    }
+    return warnings;
+}
+
+void PrintWarnings(const std::vector<std::string>& warnings) {
+    for (const std::string& text : warnings)
+        std::cerr << "warning: " << text << "\n";
+}
+
+} // namespace kestrova::cli

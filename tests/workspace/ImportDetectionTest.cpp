@@ -1,0 +1,152 @@
+// An import takes what the export tells of itself: its time frame (and that time frame's
+// distances), its decimals and its instrument, and says so; a workspace file keeps its decimals.
+#include "forms/WorkspaceLogic.h"
+
+#include "app/OptionsStore.h"
+#include "base/Errors.h"
+#include "base/Instruments.h"
+#include "base/ScriptedPrompt.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace kestrova;
+using kestrova::test::DataFile;
+using kestrova::test::TTempDir;
+
+namespace {
+
+class ImportDetectionTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TScriptedPrompt Prompt;
+
+    void Load(TWorkspaceLogic& ws, const std::string& file) {
+        Prompt.FileNames.push_back(file);
+        ws.Load();
+    }
+};
+
+int CurrencyNamed(std::string_view name) {
+    for (int i = 0; i < CurrencyCount; ++i)
+        if (name == CurrencyNames[i]) return i;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(ImportDetectionTest, EachKindOfExportSetsItsTimeFrameDecimalsAndCurrency) {
+    struct Case {
+        const char* Fixture;
+        int TimeFrame, Decimals;
+        std::optional<int> Currency; // none: the name tells no instrument
+        const char* LastPrice;
+        const char* Notice;
+    };
+    const Case cases[] = {
+        {"EURUSD60.csv", 3, 4, CurrencyNamed("EUR/USD"), "1.0999", "EURUSD, 1 Hour, 4 decimals (prices written with 5)"},
+        {"USDJPY1440.csv", 5, 2, CurrencyNamed("USD/JPY"), "102.86",
+         "USDJPY, 1 Day, 2 decimals (prices written with 3)"},
+        {"XAUUSD_H1.csv", 3, 2, CurrencyNamed("GOLD"), "1502.80", "XAUUSD, 1 Hour, 2 decimals (prices written with 2)"},
+        {"eurusd_export.csv", 2, 4, CurrencyNamed("EUR/USD"), "1.1094",
+         "EURUSD, 30 Min, 4 decimals (prices written with 5)"},
+        {"usdjpy_semicolons.csv", 3, 2, CurrencyNamed("USD/JPY"), "105.61",
+         "USDJPY, 1 Hour, 2 decimals (prices written with 3)"},
+        {"closes_only.csv", 1, 4, std::nullopt, "1.3074",
+         "time frame not told by the export (15 Min kept), 4 decimals (prices written with 4)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        TWorkspaceLogic ws;
+        ws.SetMarket(2); // Stocks: an export of a pair or of gold selects Forex
+        Load(ws, DataFile(c.Fixture));
+        EXPECT_EQ(ws.TimeFrame(), c.TimeFrame);
+        EXPECT_EQ(ws.Decimals(), c.Decimals);
+        EXPECT_EQ(ws.Currency(), c.Currency.value_or(0));
+        EXPECT_EQ(ws.Market(), c.Currency ? 0 : 2);
+        // The distances are the time frame's, as when the user picks it.
+        const TTimeFrameParams distances = DefaultTimeFrameParams(c.TimeFrame);
+        EXPECT_EQ(ws.StopLossText(), std::to_string(distances.StopLoss));
+        EXPECT_EQ(ws.TakeProfitText(), std::to_string(distances.TakeProfit));
+        EXPECT_EQ(ws.PriceText(10), c.LastPrice);
+        EXPECT_EQ(ws.PriceText(20), c.LastPrice);
+        EXPECT_EQ(ws.ImportNotice, c.Notice);
+        EXPECT_EQ(ws.ImportWarning, "");
+    }
+}
+
+TEST_F(ImportDetectionTest, WhatTheExportDoesNotChangeStaysAsTheUserSetIt) {
+    TWorkspaceLogic ws;
+    ws.SetTimeFrame(3);
+    ws.SetStopLossText("123");
+    ws.SetCurrency(CurrencyNamed("GBP/USD"));
+    Load(ws, DataFile("import_metatrader_60.csv")); // one hour, no instrument in the name
+    EXPECT_EQ(ws.TimeFrame(), 3);
+    EXPECT_EQ(ws.StopLossText(), "123");
+    EXPECT_EQ(ws.Currency(), CurrencyNamed("GBP/USD"));
+    EXPECT_EQ(ws.ImportNotice, "1 Hour, 4 decimals (prices written with 5)");
+
+    // Typed prices are left as typed; the notice belongs to the last import.
+    TWorkspaceLogic typed;
+    typed.SetDecimalsIndex(1);
+    typed.SetPriceText(1, "101.753");
+    EXPECT_EQ(typed.Decimals(), 2);
+    EXPECT_EQ(typed.PriceText(1), "101.753");
+    EXPECT_EQ(typed.ImportNotice, "");
+}
+
+TEST_F(ImportDetectionTest, GoldAtItsTimeFramesDistancesWarns) {
+    TWorkspaceLogic ws;
+    Load(ws, DataFile("XAUUSD1440.csv"));
+    EXPECT_EQ(ws.Decimals(), 2);
+    EXPECT_EQ(ws.StopLossText(), "80");
+    EXPECT_EQ(ws.ImportWarning,
+              "The stop loss of 80 pips (0.80) is below a tenth of the export's typical move from one row to the "
+              "next (10.14): an ordinary row decides the trade.");
+}
+
+TEST_F(ImportDetectionTest, TheCommandLineTypesTheSettingsItself) {
+    TWorkspaceLogic ws;
+    ws.AdoptExportSettings = false;
+    Load(ws, DataFile("USDJPY1440.csv"));
+    EXPECT_EQ(ws.TimeFrame(), 1);
+    EXPECT_EQ(ws.Decimals(), 4);
+    EXPECT_EQ(ws.PriceText(10), "102.8600");
+    ASSERT_TRUE(ws.ExportDetection().has_value());
+    EXPECT_EQ(ws.ExportDetection()->Decimals, 2);
+    EXPECT_EQ(ws.ImportNotice, "");
+}
+
+TEST_F(ImportDetectionTest, AWorkspaceFileKeepsItsDecimals) {
+    const std::string saved = Dir.File("gold.SAV");
+    {
+        TWorkspaceLogic ws;
+        Load(ws, DataFile("XAUUSD_H1.csv"));
+        ws.WriteWorkspaceFile(saved);
+    }
+    // Another workspace meanwhile sets the options' decimals to 5.
+    TWorkspaceLogic other;
+    other.SetTimeFrame(3);
+    other.SetDecimalsIndex(4);
+    TWorkspaceLogic reopened;
+    Load(reopened, saved);
+    EXPECT_EQ(reopened.TimeFrame(), 3);
+    EXPECT_EQ(reopened.Decimals(), 2);
+    EXPECT_EQ(reopened.PriceText(10), "1502.80");
+    EXPECT_FALSE(reopened.ExportDetection().has_value());
+    // Showing them selects them, which stores them for the time frame as a choice of the user does.
+    other.SetDecimalsIndex(0);
+    other.SetDecimalsIndex(4);
+
+    // A file written before the decimals were kept reads as before: the options' decimals.
+    const std::string old = Dir.Write("old.SAV", "[Main]\r\nVal_1_10=1.3358\r\nTimeFrame=3\r\n");
+    TWorkspaceLogic earlier;
+    Load(earlier, old);
+    EXPECT_EQ(earlier.Decimals(), 5);
+    // A value the selector does not offer counts as missing.
+    const std::string odd = Dir.Write("odd.SAV", "[Main]\r\nTimeFrame=3\r\nDecimals=9\r\n");
+    TWorkspaceLogic oddOne;
+    Load(oddOne, odd);
+    EXPECT_EQ(oddOne.Decimals(), 5);
+}
