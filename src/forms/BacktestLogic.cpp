@@ -24,6 +24,7 @@ const char* const TFrmBacktest::NoExportText =
 namespace {
 
 constexpr const char* WorkspaceCaption = "Calculate - ";
+constexpr int RowsBeforeARow = 9; // a row needs nine prices before it
 
 // A seed is a whole number from 0 up; blanks around it are allowed, nothing else.
 std::optional<std::uint64_t> ParseSeed(const std::string& text) {
@@ -58,6 +59,14 @@ std::string Fixed(const std::optional<double>& value, int decimals) {
     return value ? fmt::format("{:.{}f}", *value, decimals) : "-";
 }
 
+std::string RateInterval(const std::optional<TInterval>& interval) {
+    return interval ? fmt::format("{:.1f}-{:.1f}%", interval->first * 100, interval->second * 100) : "-";
+}
+
+std::string PipsInterval(const std::optional<TInterval>& interval) {
+    return interval ? fmt::format("{:.2f} to {:.2f}", interval->first, interval->second) : "-";
+}
+
 } // namespace
 
 TFrmBacktest::TFrmBacktest() = default;
@@ -84,10 +93,20 @@ bool TFrmBacktest::Open(const TfrmNeuralNetExtend& workspace) {
     DecimalIndex_ = std::clamp(workspace.FDecimals - 1, 0, static_cast<int>(DecimalItems.size()) - 1);
     StopLoss_ = workspace.StopLossEdit();
     TakeProfit_ = workspace.TakeProfitEdit();
+    // Rows to evaluate: what was typed (200 at first), at most as many as the export allows.
+    const int evaluable = EvaluableRows();
+    if (const std::optional<int> bars = TryParseInteger(Bars_); bars && evaluable > 0 && *bars > evaluable)
+        Bars_ = FormatInt(evaluable);
+    ExportName_ = caption.starts_with(WorkspaceCaption)
+                      ? FileNameOf(caption.substr(std::string_view(WorkspaceCaption).size()))
+                      : std::string();
+    if (const auto dot = ExportName_.rfind('.'); dot != std::string::npos && dot > 0) ExportName_.resize(dot);
     State_ = TBacktestState::Idle;
     Progress_ = {};
     Error_.clear();
     Result_.reset();
+    ResultCloses_.clear();
+    ChartStrategy_ = 0;
     Changed();
     return true;
 }
@@ -128,6 +147,24 @@ void TFrmBacktest::SetTakeProfitEdit(const std::string& text) {
 void TFrmBacktest::SetSeedEdit(const std::string& text) {
     SetText(Seed_, text);
 }
+void TFrmBacktest::SetCostEdit(const std::string& text) {
+    SetText(Cost_, text);
+}
+void TFrmBacktest::SetOnePositionCheckBox(bool checked) {
+    if (checked == OnePosition_) return;
+    OnePosition_ = checked;
+    Changed();
+}
+void TFrmBacktest::SetChartStrategyComboBox(int index) {
+    SetIndex(ChartStrategy_, index, ChartStrategies().size());
+}
+
+int TFrmBacktest::EvaluableRows() const {
+    const std::optional<int> hold = TryParseInteger(Hold_);
+    if (!hold || *hold < 1) return 0;
+    const long long evaluable = static_cast<long long>(History_.Count()) - *hold - RowsBeforeARow;
+    return static_cast<int>(std::clamp<long long>(evaluable, 0, std::numeric_limits<int>::max()));
+}
 
 TBacktestSettings TFrmBacktest::Settings() const {
     TBacktestSettings s;
@@ -140,6 +177,10 @@ TBacktestSettings TFrmBacktest::Settings() const {
     s.TakeProfitPips = ParseInteger(TakeProfit_);
     s.Seed = ParseSeed(Seed_);
     s.Threads = 0;
+    s.CostPips = ParsePrice(Cost_);
+    if (!(s.CostPips >= 0 && s.CostPips < 1e9))
+        throw EKestrovaError("The cost is a number of pips from 0 up, not " + Cost_ + ".");
+    s.OnePosition = OnePosition_;
     return s;
 }
 
@@ -182,57 +223,84 @@ std::string TFrmBacktest::SummaryText() const {
         const std::optional<int> hold = TryParseInteger(Hold_);
         if (!hold || *hold < 1) return prices + ".";
         // A row needs nine before it and the held rows after it.
-        const long long evaluable = std::max(0LL, static_cast<long long>(History_.Count()) - *hold - 9);
-        return fmt::format("{}; {} can be evaluated with {} to hold.", prices, Rows(evaluable), Rows(*hold));
+        return fmt::format("{}; {} can be evaluated with {} to hold.", prices, Rows(EvaluableRows()),
+                           Rows(*hold));
     }
     const TBacktestResult& r = *Result_;
-    const TBacktestSettings& s = RunSettings_;
+    const TBacktestSettings& s = ResultSettings_;
     const std::string seed = s.Seed ? "seed " + fmt::format("{}", *s.Seed) : "seed from the clock";
-    return fmt::format("Rows {} to {} of {}, trades held at most {} rows, {} decimals, stop loss {} and take "
-                       "profit {} pips, {}; took {}.",
-                       r.FirstRow, r.FirstRow + r.Bars - 1, r.Rows, r.Hold, r.Decimals, s.StopLossPips,
-                       s.TakeProfitPips, seed, Duration(Seconds_));
+    return fmt::format("Rows {} to {} of {}, trades held at most {} rows{}, {} decimals, stop loss {} and take "
+                       "profit {} pips, cost {} pips a trade, {}; took {}. Pips are net of the cost.",
+                       r.FirstRow, r.FirstRow + r.Bars - 1, r.Rows, r.Hold,
+                       r.OnePosition ? " one at a time" : "", r.Decimals, s.StopLossPips, s.TakeProfitPips,
+                       FormatGeneral(r.CostPips), seed, Duration(ResultSeconds_));
 }
 
 TStatisticsTable TFrmBacktest::StatisticsTable() const {
     TStatisticsTable table;
-    table.Rows = {"Buy",
+    table.Rows = {"Verdict",
+                  "Buy",
                   "Sell",
                   "No trade",
                   "Trades",
                   "Wins",
                   "Win rate",
-                  "95% interval",
+                  "Wilson 95%",
+                  "Bootstrap 95%",
                   "Total pips",
                   "Average pips",
+                  "Bootstrap 95%",
+                  "Minus Last move",
+                  "Minus Opposite move",
+                  "Total in price",
+                  "Average % of entry",
                   "Profit factor",
                   "Max drawdown (pips)",
-                  "Direction accuracy"};
+                  "Direction, next close",
+                  "Direction over hold",
+                  "1st quarter",
+                  "2nd quarter",
+                  "3rd quarter",
+                  "4th quarter"};
     if (!Result_) return table;
-    std::vector<const TStrategyResult*> strategies;
-    for (const auto* group : {&Result_->Horizons, &Result_->Baselines})
-        for (const TStrategyResult& s : *group)
-            strategies.push_back(&s);
+    const int decimals = Result_->Decimals;
     table.Cells.assign(table.Rows.size(), {});
-    for (const TStrategyResult* s : strategies) {
-        table.Columns.push_back(StrategyTitle(s->Name));
-        const TBacktestStatistics& st = s->Statistics;
-        const std::string interval =
-            st.WinRate ? fmt::format("{}-{}", Percent(st.WinRateLow), Percent(st.WinRateHigh)) : "-";
-        const std::string cells[] = {FormatInt(st.Buy),
-                                     FormatInt(st.Sell),
-                                     FormatInt(st.NoTrade),
-                                     FormatInt(st.Trades),
-                                     FormatInt(st.Wins),
-                                     Percent(st.WinRate),
-                                     interval,
-                                     fmt::format("{:.1f}", st.TotalPips),
-                                     Fixed(st.AveragePips, 2),
-                                     Fixed(st.ProfitFactor, 2),
-                                     fmt::format("{:.1f}", st.MaxDrawdownPips),
-                                     Percent(st.DirectionAccuracy)};
-        for (std::size_t row = 0; row < table.Rows.size(); ++row)
-            table.Cells[row].push_back(cells[row]);
+    for (const auto* group : {&Result_->Horizons, &Result_->Baselines}) {
+        for (const TStrategyResult& s : *group) {
+            table.Columns.push_back(StrategyTitle(s.Name));
+            const TBacktestStatistics& st = s.Statistics;
+            const std::string wilson =
+                st.WinRate ? fmt::format("{}-{}", Percent(st.WinRateLow), Percent(st.WinRateHigh)) : "-";
+            std::string versus[2] = {"-", "-"};
+            for (std::size_t i = 0; i < st.Versus.size() && i < 2; ++i)
+                versus[i] = PipsInterval(st.Versus[i].second);
+            std::vector<std::string> cells = {st.Verdict ? st.Verdict->Text : "-",
+                                              FormatInt(st.Buy),
+                                              FormatInt(st.Sell),
+                                              FormatInt(st.NoTrade),
+                                              FormatInt(st.Trades),
+                                              FormatInt(st.Wins),
+                                              Percent(st.WinRate),
+                                              wilson,
+                                              RateInterval(st.WinRateInterval),
+                                              fmt::format("{:.1f}", st.TotalPips),
+                                              Fixed(st.AveragePips, 2),
+                                              PipsInterval(st.AveragePipsInterval),
+                                              versus[0],
+                                              versus[1],
+                                              fmt::format("{:.{}f}", st.TotalPrice, decimals + 1),
+                                              st.AveragePercent ? fmt::format("{:.4f}%", *st.AveragePercent) : "-",
+                                              Fixed(st.ProfitFactor, 2),
+                                              fmt::format("{:.1f}", st.MaxDrawdownPips),
+                                              Percent(st.DirectionAccuracy),
+                                              Percent(st.HoldDirectionAccuracy)};
+            for (const TQuarterStatistics& q : st.Quarters)
+                cells.push_back(q.Trades ? fmt::format("{}: {}, {}", q.Trades, Percent(q.WinRate),
+                                                       Fixed(q.AveragePips, 2))
+                                         : "0");
+            for (std::size_t row = 0; row < table.Rows.size(); ++row)
+                table.Cells[row].push_back(cells[row]);
+        }
     }
     return table;
 }
@@ -268,6 +336,48 @@ std::vector<TTradeLine> TFrmBacktest::TradeLines() const {
     return lines;
 }
 
+std::vector<TVerdictLine> TFrmBacktest::Verdicts() const {
+    std::vector<TVerdictLine> lines;
+    if (!Result_) return lines;
+    for (const TStrategyResult& h : Result_->Horizons) {
+        if (!h.Statistics.Verdict) continue;
+        const TVerdict& v = *h.Statistics.Verdict;
+        lines.push_back({StrategyTitle(h.Name), v.Edge, StrategyTitle(h.Name) + ": " + v.Text + " (" + v.Reason + ")"});
+    }
+    return lines;
+}
+
+std::vector<std::string> TFrmBacktest::ChartStrategies() const {
+    std::vector<std::string> titles;
+    if (!Result_) return titles;
+    for (const auto* group : {&Result_->Horizons, &Result_->Baselines})
+        for (const TStrategyResult& s : *group)
+            titles.push_back(StrategyTitle(s.Name));
+    return titles;
+}
+
+TPriceChart TFrmBacktest::PriceChart() const {
+    TPriceChart chart;
+    if (!Result_) return chart;
+    const int last = std::min(Result_->FirstRow + Result_->Bars - 1 + Result_->Hold,
+                              static_cast<int>(ResultCloses_.size()) - 1);
+    for (int row = Result_->FirstRow; row <= last; ++row)
+        chart.Closes.emplace_back(row, ResultCloses_[static_cast<std::size_t>(row)]);
+    int index = 0;
+    for (const auto* group : {&Result_->Horizons, &Result_->Baselines}) {
+        for (const TStrategyResult& s : *group) {
+            if (index++ != ChartStrategy_) continue;
+            chart.Title = StrategyTitle(s.Name);
+            chart.Trades = s.Trades;
+        }
+    }
+    return chart;
+}
+
+std::string TFrmBacktest::ExportFileName() const {
+    return (ExportName_.empty() ? std::string("backtest") : ExportName_) + "-trades.csv";
+}
+
 // ---- Handlers --------------------------------------------------------------------------------------------
 
 void TFrmBacktest::RunButtonClick() {
@@ -291,7 +401,6 @@ void TFrmBacktest::RunButtonClick() {
     Progress_.Total = settings.Bars;
     Seconds_ = 0;
     Error_.clear();
-    Result_.reset();
     RunSettings_ = settings;
     Job_.Start(History_, settings);
     Changed();
@@ -306,7 +415,7 @@ void TFrmBacktest::CancelButtonClick() {
 
 void TFrmBacktest::ExportButtonClick() {
     if (!Result_) return;
-    const std::optional<std::string> file = Prompt().SaveFile({{"CSV", {"*.csv"}}}, true);
+    const std::optional<std::string> file = Prompt().SaveFileNamed({{"CSV", {"*.csv"}}}, true, ExportFileName());
     if (!file) return;
     WriteFileAtomically(*file, TradesCsv(*Result_));
 }
@@ -359,6 +468,12 @@ void TFrmBacktest::JobFinished(std::uint64_t run, const TBacktestCompletion& com
     case TBacktestOutcome::Finished:
         State_ = TBacktestState::Done;
         Result_ = completion.Result;
+        ResultSettings_ = RunSettings_;
+        ResultSeconds_ = completion.Seconds;
+        ResultCloses_.assign(History_.Count(), 0.0);
+        for (std::size_t i = static_cast<std::size_t>(std::max(0, Result_->FirstRow)); i < History_.Count(); ++i)
+            ResultCloses_[i] = TryParsePrice(History_[i]).value_or(0.0);
+        if (ChartStrategy_ >= static_cast<int>(ChartStrategies().size())) ChartStrategy_ = 0;
         Progress_.Done = Progress_.Total;
         break;
     case TBacktestOutcome::Cancelled:

@@ -42,6 +42,21 @@ struct TEquityCurve {
     std::vector<std::pair<int, double>> Points; // (row, cumulative pips), one per evaluated row
 };
 
+// A horizon's verdict as the window shows it at a glance.
+struct TVerdictLine {
+    std::string Title; // "Short term", "Long term"
+    bool Edge = false;
+    std::string Text;   // "Short term: no evidence of an edge (too few trades: 12, below 30)"
+};
+
+// The closes of the evaluated rows (and the rows their trades ran into) with the trades of one
+// strategy drawn over them.
+struct TPriceChart {
+    std::string Title;                          // the strategy's, as the statistics' column
+    std::vector<std::pair<int, double>> Closes; // (row, close)
+    std::vector<TTrade> Trades;
+};
+
 // One trade as the trades table shows it.
 struct TTradeLine {
     std::string Strategy; // as the statistics' column
@@ -85,6 +100,13 @@ public:
     void SetTakeProfitEdit(const std::string& text);
     const std::string& SeedEdit() const { return Seed_; } // empty: drawn from the clock
     void SetSeedEdit(const std::string& text);
+    const std::string& CostEdit() const { return Cost_; } // pips a trade, "0" at first
+    void SetCostEdit(const std::string& text);
+    bool OnePositionCheckBox() const { return OnePosition_; }
+    void SetOnePositionCheckBox(bool checked);
+    // The most rows the export lets the backtest evaluate with the rows to hold on show; 0 when
+    // the hold is no number or the export too short.
+    int EvaluableRows() const;
 
     // The settings the parameter texts give; a text that is no number throws the conversion error.
     TBacktestSettings Settings() const;
@@ -105,7 +127,8 @@ public:
     bool ExportButtonEnabled() const { return Result_ != nullptr; }
 
     // ---- Result ----------------------------------------------------------------------------------
-    // The last finished run, or nullptr.
+    // The last finished run, or nullptr. It stays on show while a new run goes on, and after
+    // that run is cancelled or fails.
     const TBacktestResult* Result() const { return Result_.get(); }
     // The settings and time of that run: "Rows 1790 to 1989 of 2000, ..."; before a result, how
     // many rows the export holds and how many of them can be evaluated.
@@ -113,6 +136,14 @@ public:
     TStatisticsTable StatisticsTable() const;
     std::vector<TEquityCurve> EquityCurves() const;
     std::vector<TTradeLine> TradeLines() const;
+    std::vector<TVerdictLine> Verdicts() const;
+    // The strategies whose trades the price chart can show ("Short term", ...), and the chosen one.
+    std::vector<std::string> ChartStrategies() const;
+    int ChartStrategyComboBox() const { return ChartStrategy_; }
+    void SetChartStrategyComboBox(int index);
+    TPriceChart PriceChart() const;
+    // The name the export of the trades suggests: "<export>-trades.csv".
+    std::string ExportFileName() const;
     static std::string StrategyTitle(const std::string& name); // "short" -> "Short term"
 
     // ---- Handlers ------------------------------------------------------------------------------------
@@ -158,6 +189,10 @@ private:
     std::string StopLoss_;
     std::string TakeProfit_;
     std::string Seed_;
+    std::string Cost_ = "0";
+    bool OnePosition_ = false;
+    int ChartStrategy_ = 0;
+    std::string ExportName_; // the export's file name without its extension
 
     TBacktestState State_ = TBacktestState::Idle;
     bool Cancelling_ = false;
@@ -165,7 +200,10 @@ private:
     double Seconds_ = 0;
     std::string Error_;
     std::shared_ptr<const TBacktestResult> Result_;
-    TBacktestSettings RunSettings_; // of the run going on or last ended
+    TBacktestSettings ResultSettings_; // of the result on show
+    double ResultSeconds_ = 0;
+    std::vector<double> ResultCloses_; // the history's closes, of the result on show
+    TBacktestSettings RunSettings_;    // of the run going on or last ended
     std::uint64_t Run_ = 0;         // which run the reports belong to
 
     std::mutex QueueLock_;

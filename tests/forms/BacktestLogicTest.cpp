@@ -3,6 +3,7 @@
 #include "forms/BacktestLogic.h"
 
 #include "base/Errors.h"
+#include "base/NumberText.h"
 #include "base/ScriptedPrompt.h"
 #include "support/TempDir.h"
 #include "forms/WorkspaceLogic.h"
@@ -10,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace kestrova;
@@ -105,6 +107,12 @@ TEST_F(FrmBacktestTest, OpensOnTheWorkspacesExportWithItsParameters) {
     EXPECT_EQ(s.StopLossPips, 45);
     EXPECT_EQ(s.TakeProfitPips, 60);
     EXPECT_FALSE(s.Seed);
+    EXPECT_EQ(s.CostPips, 0);
+    EXPECT_FALSE(s.OnePosition);
+    window.SetCostEdit("0.7");
+    window.SetOnePositionCheckBox(true);
+    EXPECT_EQ(window.Settings().CostPips, 0.7);
+    EXPECT_TRUE(window.Settings().OnePosition);
     window.SetSeedEdit(" 18446744073709551615 ");
     EXPECT_EQ(window.Settings().Seed, 18446744073709551615ull);
 }
@@ -144,6 +152,8 @@ TEST_F(FrmBacktestTest, ParametersThatAreNoNumbersOrDoNotFitTheExportStopBeforeT
         {&TFrmBacktest::SetSeedEdit, "99999999999999999999",
          "'99999999999999999999' is not a valid integer value"},
         {&TFrmBacktest::SetBarsEdit, "0", "A backtest needs at least one row to evaluate and one to hold."},
+        {&TFrmBacktest::SetCostEdit, "-1", "The cost is a number of pips from 0 up, not -1."},
+        {&TFrmBacktest::SetCostEdit, "1,5", "'1,5' is not a valid floating point value"},
         {&TFrmBacktest::SetBarsEdit, "242",
          "Only 241 rows of this export can be evaluated with 10 rows to hold (it holds 260 prices; a row "
          "needs nine before it and the held rows after it), not 242."},
@@ -192,22 +202,58 @@ TEST_F(FrmBacktestTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
     EXPECT_TRUE(window.SummaryText().starts_with(
         "Rows 249 to 253 of 260, trades held at most 6 rows, 4 decimals, stop loss " +
         Workspace.StopLossEdit() + " and take profit " + Workspace.TakeProfitEdit() +
-        " pips, seed 11; took 0:"))
+        " pips, cost 0 pips a trade, seed 11; took 0:"))
         << window.SummaryText();
 
     const TStatisticsTable table = window.StatisticsTable();
     EXPECT_EQ(table.Columns, (std::vector<std::string>{"Short term", "Last move", "Opposite move"}));
-    ASSERT_EQ(table.Rows.size(), 12u);
-    ASSERT_EQ(table.Cells.size(), 12u);
+    ASSERT_EQ(table.Cells.size(), table.Rows.size());
+    auto cell = [&](const char* row, std::size_t column) {
+        const auto at = std::find(table.Rows.begin(), table.Rows.end(), row);
+        EXPECT_NE(at, table.Rows.end()) << row;
+        return at == table.Rows.end() ? std::string() : table.Cells[static_cast<std::size_t>(at - table.Rows.begin())][column];
+    };
     const TStrategyResult* strategies[] = {&r.Horizons[0], &r.Baselines[0], &r.Baselines[1]};
     for (std::size_t c = 0; c < 3; ++c) {
         const TBacktestStatistics& st = strategies[c]->Statistics;
-        EXPECT_EQ(table.Cells[0][c], std::to_string(st.Buy));
-        EXPECT_EQ(table.Cells[2][c], std::to_string(st.NoTrade));
-        EXPECT_EQ(table.Cells[3][c], std::to_string(st.Trades));
-        EXPECT_EQ(table.Cells[5][c], st.WinRate ? fmt::format("{:.1f}%", *st.WinRate * 100) : "-");
-        EXPECT_EQ(table.Cells[7][c], fmt::format("{:.1f}", st.TotalPips));
-        EXPECT_EQ(table.Cells[11][c], c == 0 ? fmt::format("{:.1f}%", *st.DirectionAccuracy * 100) : "-");
+        EXPECT_EQ(cell("Verdict", c), c == 0 ? "no evidence of an edge" : "-");
+        EXPECT_EQ(cell("Buy", c), std::to_string(st.Buy));
+        EXPECT_EQ(cell("No trade", c), std::to_string(st.NoTrade));
+        EXPECT_EQ(cell("Trades", c), std::to_string(st.Trades));
+        EXPECT_EQ(cell("Win rate", c), st.WinRate ? fmt::format("{:.1f}%", *st.WinRate * 100) : "-");
+        EXPECT_EQ(cell("Total pips", c), fmt::format("{:.1f}", st.TotalPips));
+        EXPECT_EQ(cell("Direction, next close", c),
+                  c == 0 ? fmt::format("{:.1f}%", *st.DirectionAccuracy * 100) : "-");
+        EXPECT_EQ(cell("Direction over hold", c),
+                  st.HoldDirectionAccuracy ? fmt::format("{:.1f}%", *st.HoldDirectionAccuracy * 100) : "-");
+        EXPECT_EQ(cell("Average pips", c), st.AveragePips ? fmt::format("{:.2f}", *st.AveragePips) : "-");
+        EXPECT_EQ(cell("Minus Last move", c),
+                  c == 0 && st.Versus[0].second
+                      ? fmt::format("{:.2f} to {:.2f}", st.Versus[0].second->first, st.Versus[0].second->second)
+                      : "-");
+    }
+    // Five rows, at most five trades: the verdict says why it cannot be more.
+    ASSERT_EQ(window.Verdicts().size(), 1u);
+    EXPECT_FALSE(window.Verdicts()[0].Edge);
+    EXPECT_EQ(window.Verdicts()[0].Text,
+              "Short term: no evidence of an edge (" + r.Horizons[0].Statistics.Verdict->Reason + ")");
+
+    // The price chart: the closes of the evaluated rows and the rows their trades ran into, with
+    // the trades of the chosen strategy.
+    EXPECT_EQ(window.ChartStrategies(), table.Columns);
+    for (int chosen : {0, 2}) {
+        window.SetChartStrategyComboBox(chosen);
+        const TPriceChart chart = window.PriceChart();
+        EXPECT_EQ(chart.Title, table.Columns[static_cast<std::size_t>(chosen)]);
+        ASSERT_EQ(chart.Closes.size(), 5u + 6u);
+        EXPECT_EQ(chart.Closes.front().first, 249);
+        EXPECT_EQ(chart.Closes.front().second, ParsePrice(Workspace.FLongTermSource[249]));
+        EXPECT_EQ(chart.Closes.back().first, 259);
+        ASSERT_EQ(chart.Trades.size(), strategies[chosen]->Trades.size());
+        for (std::size_t i = 0; i < chart.Trades.size(); ++i) {
+            EXPECT_EQ(chart.Trades[i].Row, strategies[chosen]->Trades[i].Row);
+            EXPECT_EQ(chart.Trades[i].Pips, strategies[chosen]->Trades[i].Pips);
+        }
     }
 
     // One point per evaluated row, ending at the total.
@@ -239,6 +285,7 @@ TEST_F(FrmBacktestTest, ExportWritesTheTradesWhereTheSaveDialogSays) {
     window.ExportButtonClick(); // dialog cancelled
     ASSERT_EQ(Prompt.Shown.size(), 1u);
     EXPECT_EQ(Prompt.Shown[0].Kind, "save");
+    EXPECT_EQ(Prompt.Shown[0].Preset, "backtest_eurusd_60-trades.csv"); // the name it suggests
     EXPECT_TRUE(Prompt.Shown[0].OverwritePrompt);
     ASSERT_EQ(Prompt.Shown[0].Filters.size(), 1u);
     EXPECT_EQ(Prompt.Shown[0].Filters[0].Patterns, std::vector<std::string>{"*.csv"});
@@ -336,4 +383,42 @@ TEST_F(FrmBacktestTest, OpeningAgainKeepsTheRunUnlessTheWorkspaceHoldsAnotherExp
     EXPECT_EQ(window.State(), TBacktestState::Idle);
     EXPECT_EQ(window.StopLossEdit(), Workspace.StopLossEdit());
     EXPECT_EQ(window.BarsEdit(), "2"); // what was typed stays
+
+    // ... as long as the export allows it: 60 prices hold 41 rows to evaluate with 10 to hold.
+    TFrmBacktest fresh;
+    EXPECT_TRUE(fresh.Open(Workspace));
+    EXPECT_EQ(fresh.BarsEdit(), "41");
+    EXPECT_EQ(fresh.EvaluableRows(), 41);
+}
+
+TEST_F(FrmBacktestTest, ANewRunKeepsTheResultOnShowUntilItHasOneOfItsOwn) {
+    TFrmBacktest window;
+    OpenFor(window);
+    Type(window, "2", BacktestShortTerm);
+    window.RunButtonClick();
+    Finish(window);
+    const TBacktestResult* first = window.Result();
+    ASSERT_TRUE(first);
+    const std::string summary = window.SummaryText();
+
+    // A longer run, cancelled: the result before stays on show, its summary too.
+    window.SetBarsEdit("200");
+    window.SetCostEdit("2");
+    window.RunButtonClick();
+    EXPECT_EQ(window.Result(), first);
+    EXPECT_TRUE(window.ExportButtonEnabled());
+    window.CancelButtonClick();
+    Finish(window);
+    EXPECT_EQ(window.State(), TBacktestState::Cancelled);
+    EXPECT_EQ(window.Result(), first);
+    EXPECT_EQ(window.SummaryText(), summary);
+
+    // A run that ends replaces it.
+    window.SetBarsEdit("3");
+    window.RunButtonClick();
+    Finish(window);
+    ASSERT_TRUE(window.Result());
+    EXPECT_EQ(window.Result()->Bars, 3);
+    EXPECT_EQ(window.Result()->CostPips, 2);
+    EXPECT_NE(window.SummaryText(), summary);
 }
