@@ -232,7 +232,7 @@ std::string TFrmBacktest::SummaryText() const {
     return fmt::format("Rows {} to {} of {}, trades held at most {} rows{}, {} decimals, stop loss {} and take "
                        "profit {} pips, cost {} pips a trade, {}; took {}. Pips are net of the cost.",
                        r.FirstRow, r.FirstRow + r.Bars - 1, r.Rows, r.Hold,
-                       r.OnePosition ? " one at a time" : "", r.Decimals, s.StopLossPips, s.TakeProfitPips,
+                       r.OnePosition ? ", one at a time" : "", r.Decimals, s.StopLossPips, s.TakeProfitPips,
                        FormatGeneral(r.CostPips), seed, Duration(ResultSeconds_));
 }
 
@@ -356,8 +356,8 @@ std::vector<std::string> TFrmBacktest::ChartStrategies() const {
     return titles;
 }
 
-TPriceChart TFrmBacktest::PriceChart() const {
-    TPriceChart chart;
+TTradesChart TFrmBacktest::PriceChart() const {
+    TTradesChart chart;
     if (!Result_) return chart;
     const int last = std::min(Result_->FirstRow + Result_->Bars - 1 + Result_->Hold,
                               static_cast<int>(ResultCloses_.size()) - 1);
