@@ -96,9 +96,9 @@ struct TBacktestStatistics {
     std::optional<double> ProfitFactor; // winning pips / |losing pips|; none when nothing was lost
     double MaxDrawdownPips = 0;
     std::optional<double> DirectionAccuracy; // horizons only
-    double TotalPrice = 0;                        // net, in price units
-    std::optional<double> AveragePercent;         // of the entry, net
-    std::optional<double> HoldDirectionAccuracy;  // signal against the move over the hold
+    double TotalPrice = 0;                   // net, in price units
+    std::optional<double> AveragePercent;    // of the entry, net
+    std::optional<double> HoldDirectionAccuracy; // signal against the move over the hold
     // Moving-block bootstrap over the evaluated rows, 95 %.
     std::optional<TInterval> WinRateInterval;
     std::optional<TInterval> AveragePipsInterval;
@@ -140,6 +140,13 @@ struct TBacktestControl {
     // Set to stop the run; it then throws EBacktestCancelled within one teaching epoch.
     const std::atomic<bool>* Cancel = nullptr;
 };
+
+// The strategy's name as the program shows it: "short" -> "Short term", "last_move" -> "Last move".
+std::string StrategyTitle(const std::string& name);
+
+// How many rows of a history of `rows` prices can be evaluated with `hold` rows to hold: each needs
+// nine prices before it and the held rows after it. 0 when none can.
+long long EvaluableRowCount(long long rows, int hold);
 
 // The first evaluated row for a history of `rows` prices: rows - hold - bars. Throws
 // EKestrovaError naming how many rows can be evaluated when that is fewer than bars (no row

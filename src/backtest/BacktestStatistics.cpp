@@ -3,7 +3,6 @@
 #include "backtest/Backtest.h"
 #include "backtest/Bootstrap.h"
 
-
 #include <fmt/format.h>
 
 namespace kestrova {
@@ -12,21 +11,24 @@ namespace {
 
 constexpr int TradesForAVerdict = 30;
 
-std::string Title(const std::string& name) {
-    if (name == "last_move") return "Last move";
-    if (name == "opposite_move") return "Opposite move";
-    return name;
-}
-
 // The pips of the trade opened at each evaluated row.
 TRowOutcomes OutcomesOf(const TStrategyResult& strategy, int firstRow, int bars) {
     TRowOutcomes outcomes(static_cast<std::size_t>(bars));
     for (const TTrade& t : strategy.Trades)
-        if (t.Row >= firstRow && t.Row < firstRow + bars) outcomes[static_cast<std::size_t>(t.Row - firstRow)] = t.Pips;
+        if (t.Row >= firstRow && t.Row < firstRow + bars)
+            outcomes[static_cast<std::size_t>(t.Row - firstRow)] = t.Pips;
     return outcomes;
 }
 
 } // namespace
+
+std::string StrategyTitle(const std::string& name) {
+    if (name == "short") return "Short term";
+    if (name == "long") return "Long term";
+    if (name == "last_move") return "Last move";
+    if (name == "opposite_move") return "Opposite move";
+    return name;
+}
 
 TVerdict VerdictOf(const TBacktestStatistics& st) {
     TVerdict v;
@@ -43,7 +45,8 @@ TVerdict VerdictOf(const TBacktestStatistics& st) {
     }
     for (const auto& [baseline, interval] : st.Versus) {
         if (!interval || !(interval->first > 0)) {
-            v.Reason = "does not beat the " + Title(baseline) + " baseline: the 95% interval of the difference "
+            v.Reason = "does not beat the " + StrategyTitle(baseline) +
+                       " baseline: the 95% interval of the difference "
                        "holds zero or less";
             return v;
         }

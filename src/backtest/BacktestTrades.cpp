@@ -83,8 +83,9 @@ std::pair<double, double> WilsonInterval(int wins, int n) {
 namespace {
 
 // The win rate and average pips of some trades; none when there are none.
-template <class Trades> void RateAndAverage(const Trades& trades, int& count, std::optional<double>& winRate,
-                                            std::optional<double>& average) {
+template <class Trades>
+void RateAndAverage(const Trades& trades, int& count, std::optional<double>& winRate,
+                    std::optional<double>& average) {
     int wins = 0;
     double pips = 0;
     count = 0;
@@ -108,7 +109,8 @@ TBacktestStatistics StatisticsOf(const std::vector<TRowSignal>& signals, const s
     for (const TRowSignal& s : signals) {
         (s.Kind == TSignalKind::Buy ? st.Buy : s.Kind == TSignalKind::Sell ? st.Sell : st.NoTrade) += 1;
         const auto t = static_cast<std::size_t>(s.Row);
-        if (hold > 0 && s.Kind != TSignalKind::NoTrade && t + static_cast<std::size_t>(hold) < closes.size()) {
+        if (hold > 0 && s.Kind != TSignalKind::NoTrade &&
+            t + static_cast<std::size_t>(hold) < closes.size()) {
             const double close = closes[t];
             const double later = closes[t + static_cast<std::size_t>(hold)];
             if (later != close) {
@@ -174,16 +176,16 @@ TBacktestStatistics StatisticsOf(const std::vector<TRowSignal>& signals, const s
 }
 
 std::string TradesCsv(const TBacktestResult& result) {
-    std::string csv =
-        "horizon,row,signal,entry,stop_loss,take_profit,exit_row,exit,reason,pips,gross_pips,price_move,percent\n";
+    std::string csv = "horizon,row,signal,entry,stop_loss,take_profit,exit_row,exit,reason,pips,gross_pips,"
+                      "price_move,percent\n";
     for (const auto* group : {&result.Horizons, &result.Baselines}) {
         for (const TStrategyResult& strategy : *group) {
             for (const TTrade& t : strategy.Trades) {
                 csv += strategy.Name + ',' + std::to_string(t.Row) + ',' + SignalKindName(t.Kind) + ',' +
                        NumberText(t.Entry) + ',' + NumberText(t.StopLoss) + ',' + NumberText(t.TakeProfit) +
                        ',' + std::to_string(t.ExitRow) + ',' + NumberText(t.Exit) + ',' +
-                       ExitReasonName(t.Reason) + ',' + NumberText(t.Pips) + ',' + NumberText(t.GrossPips) + ',' +
-                       NumberText(t.PriceMove) + ',' + NumberText(t.Percent) + '\n';
+                       ExitReasonName(t.Reason) + ',' + NumberText(t.Pips) + ',' + NumberText(t.GrossPips) +
+                       ',' + NumberText(t.PriceMove) + ',' + NumberText(t.Percent) + '\n';
             }
         }
     }

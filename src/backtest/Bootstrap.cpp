@@ -42,7 +42,8 @@ TBootstrapIntervals BootstrapIntervals(const std::vector<TRowOutcomes>& strategi
     result.AveragePips.resize(count);
     result.Differences.resize(differences.size());
     if (rows == 0 || resamples < 1) return result;
-    const auto block = static_cast<std::size_t>(std::clamp<long long>(blockLength, 1, static_cast<long long>(rows)));
+    const auto block =
+        static_cast<std::size_t>(std::clamp<long long>(blockLength, 1, static_cast<long long>(rows)));
     const std::size_t starts = rows - block + 1;
 
     std::vector<std::vector<double>> winRates(count), averages(count), gaps(differences.size());

@@ -26,9 +26,10 @@ std::optional<std::string> TScriptedPrompt::SaveFile(const std::vector<TFileFilt
 }
 
 std::optional<std::string> TScriptedPrompt::SaveFileNamed(const std::vector<TFileFilter>& filters,
-                                                          bool overwritePrompt, const std::string& suggestedName) {
-    Shown.push_back(TShown{"save", {}, {}, TMsgIcon::Information, TMsgButtons::OK, suggestedName, filters,
-                           overwritePrompt});
+                                                          bool overwritePrompt,
+                                                          const std::string& suggestedName) {
+    Shown.push_back(TShown{
+        "save", {}, {}, TMsgIcon::Information, TMsgButtons::OK, suggestedName, filters, overwritePrompt});
     if (FileNames.empty()) return std::nullopt;
     auto name = FileNames.front();
     FileNames.pop_front();

@@ -103,29 +103,30 @@ nlohmann::json StrategyJson(const TStrategyResult& r) {
                           {"percent", t.Percent}});
     nlohmann::json quarters = nlohmann::json::array();
     for (const TQuarterStatistics& q : st.Quarters)
-        quarters.push_back(
-            {{"trades", q.Trades}, {"win_rate", Optional(q.WinRate)}, {"average_pips", Optional(q.AveragePips)}});
+        quarters.push_back({{"trades", q.Trades},
+                            {"win_rate", Optional(q.WinRate)},
+                            {"average_pips", Optional(q.AveragePips)}});
     nlohmann::json json = {{"buy", st.Buy},
-            {"sell", st.Sell},
-            {"no_trade", st.NoTrade},
-            {"trades", st.Trades},
-            {"wins", st.Wins},
-            {"win_rate", Optional(st.WinRate)},
-            {"win_rate_low", Optional(st.WinRateLow)},
-            {"win_rate_high", Optional(st.WinRateHigh)},
-            {"total_pips", st.TotalPips},
-            {"average_pips", Optional(st.AveragePips)},
-            {"profit_factor", Optional(st.ProfitFactor)},
-            {"max_drawdown_pips", st.MaxDrawdownPips},
-            {"direction_accuracy", Optional(st.DirectionAccuracy)},
-            {"signals", signals},
-            {"trades_list", trades},
-            {"total_price", st.TotalPrice},
-            {"average_percent", Optional(st.AveragePercent)},
-            {"hold_direction_accuracy", Optional(st.HoldDirectionAccuracy)},
-            {"win_rate_interval", IntervalJson(st.WinRateInterval)},
-            {"average_pips_interval", IntervalJson(st.AveragePipsInterval)},
-            {"quarters", quarters}};
+                           {"sell", st.Sell},
+                           {"no_trade", st.NoTrade},
+                           {"trades", st.Trades},
+                           {"wins", st.Wins},
+                           {"win_rate", Optional(st.WinRate)},
+                           {"win_rate_low", Optional(st.WinRateLow)},
+                           {"win_rate_high", Optional(st.WinRateHigh)},
+                           {"total_pips", st.TotalPips},
+                           {"average_pips", Optional(st.AveragePips)},
+                           {"profit_factor", Optional(st.ProfitFactor)},
+                           {"max_drawdown_pips", st.MaxDrawdownPips},
+                           {"direction_accuracy", Optional(st.DirectionAccuracy)},
+                           {"signals", signals},
+                           {"trades_list", trades},
+                           {"total_price", st.TotalPrice},
+                           {"average_percent", Optional(st.AveragePercent)},
+                           {"hold_direction_accuracy", Optional(st.HoldDirectionAccuracy)},
+                           {"win_rate_interval", IntervalJson(st.WinRateInterval)},
+                           {"average_pips_interval", IntervalJson(st.AveragePipsInterval)},
+                           {"quarters", quarters}};
     if (st.Verdict) {
         nlohmann::json versus = nlohmann::json::object();
         for (const auto& [baseline, interval] : st.Versus)
@@ -158,18 +159,12 @@ std::string Fixed(const std::optional<double>& value, int decimals) {
 }
 
 std::string Interval(const std::optional<TInterval>& interval, int decimals) {
-    return interval ? fmt::format("{:.{}f} to {:.{}f}", interval->first, decimals, interval->second, decimals) : "-";
+    return interval ? fmt::format("{:.{}f} to {:.{}f}", interval->first, decimals, interval->second, decimals)
+                    : "-";
 }
 
 std::string PercentInterval(const std::optional<TInterval>& interval) {
     return interval ? fmt::format("{:.1f}-{:.1f}%", interval->first * 100, interval->second * 100) : "-";
-}
-
-std::string StrategyTitle(const std::string& name) {
-    if (name == "short") return "Short term";
-    if (name == "long") return "Long term";
-    if (name == "last_move") return "Last move";
-    return "Opposite move";
 }
 
 void PrintTable(const TBacktestResult& r, const std::string& file) {

@@ -15,16 +15,15 @@
 
 namespace kestrova {
 
-const std::array<const char*, 3> TFrmBacktest::HorizonItems = {"Short term", "Long term", "Both"};
-const std::array<const char*, 5> TFrmBacktest::DecimalItems = {"1", "2", "3", "4", "5"};
-const char* const TFrmBacktest::NoExportText =
+const std::array<const char*, 3> TBacktestLogic::HorizonItems = {"Short term", "Long term", "Both"};
+const std::array<const char*, 5> TBacktestLogic::DecimalItems = {"1", "2", "3", "4", "5"};
+const char* const TBacktestLogic::NoExportText =
     "A backtest needs a loaded price export, and this workspace has typed prices. Load an export "
     "into it (File > Open... or \"From File\"), then open the backtest again.";
 
 namespace {
 
 constexpr const char* WorkspaceCaption = "Calculate - ";
-constexpr int RowsBeforeARow = 9; // a row needs nine prices before it
 
 // A seed is a whole number from 0 up; blanks around it are allowed, nothing else.
 std::optional<std::uint64_t> ParseSeed(const std::string& text) {
@@ -69,14 +68,14 @@ std::string PipsInterval(const std::optional<TInterval>& interval) {
 
 } // namespace
 
-TFrmBacktest::TFrmBacktest() = default;
+TBacktestLogic::TBacktestLogic() = default;
 
-TFrmBacktest::~TFrmBacktest() {
+TBacktestLogic::~TBacktestLogic() {
     Job_.Cancel();
     Job_.Wait();
 }
 
-bool TFrmBacktest::Open(const TfrmNeuralNetExtend& workspace) {
+bool TBacktestLogic::Open(const TfrmNeuralNetExtend& workspace) {
     if (Running()) return true;
     if (workspace.ComboBox1() != ModeFromFile || workspace.FLongTermSource.Empty()) {
         ShowMessage("Information", NoExportText, TMsgIcon::Information);
@@ -114,59 +113,59 @@ bool TFrmBacktest::Open(const TfrmNeuralNetExtend& workspace) {
 // ---- Parameters ------------------------------------------------------------------------------------
 
 // A parameter text or selection is stored, and the view told, only when it really changes.
-void TFrmBacktest::SetText(std::string& field, const std::string& text) {
+void TBacktestLogic::SetText(std::string& field, const std::string& text) {
     if (text == field) return;
     field = text;
     Changed();
 }
 
-void TFrmBacktest::SetIndex(int& field, int index, std::size_t count) {
+void TBacktestLogic::SetIndex(int& field, int index, std::size_t count) {
     if (index < 0 || index >= static_cast<int>(count) || index == field) return;
     field = index;
     Changed();
 }
 
-void TFrmBacktest::SetBarsEdit(const std::string& text) {
+void TBacktestLogic::SetBarsEdit(const std::string& text) {
     SetText(Bars_, text);
 }
-void TFrmBacktest::SetHoldEdit(const std::string& text) {
+void TBacktestLogic::SetHoldEdit(const std::string& text) {
     SetText(Hold_, text);
 }
-void TFrmBacktest::SetHorizonComboBox(int index) {
+void TBacktestLogic::SetHorizonComboBox(int index) {
     SetIndex(Horizon_, index, HorizonItems.size());
 }
-void TFrmBacktest::SetDecimalComboBox(int index) {
+void TBacktestLogic::SetDecimalComboBox(int index) {
     SetIndex(DecimalIndex_, index, DecimalItems.size());
 }
-void TFrmBacktest::SetStopLossEdit(const std::string& text) {
+void TBacktestLogic::SetStopLossEdit(const std::string& text) {
     SetText(StopLoss_, text);
 }
-void TFrmBacktest::SetTakeProfitEdit(const std::string& text) {
+void TBacktestLogic::SetTakeProfitEdit(const std::string& text) {
     SetText(TakeProfit_, text);
 }
-void TFrmBacktest::SetSeedEdit(const std::string& text) {
+void TBacktestLogic::SetSeedEdit(const std::string& text) {
     SetText(Seed_, text);
 }
-void TFrmBacktest::SetCostEdit(const std::string& text) {
+void TBacktestLogic::SetCostEdit(const std::string& text) {
     SetText(Cost_, text);
 }
-void TFrmBacktest::SetOnePositionCheckBox(bool checked) {
+void TBacktestLogic::SetOnePositionCheckBox(bool checked) {
     if (checked == OnePosition_) return;
     OnePosition_ = checked;
     Changed();
 }
-void TFrmBacktest::SetChartStrategyComboBox(int index) {
+void TBacktestLogic::SetChartStrategyComboBox(int index) {
     SetIndex(ChartStrategy_, index, ChartStrategies().size());
 }
 
-int TFrmBacktest::EvaluableRows() const {
+int TBacktestLogic::EvaluableRows() const {
     const std::optional<int> hold = TryParseInteger(Hold_);
     if (!hold || *hold < 1) return 0;
-    const long long evaluable = static_cast<long long>(History_.Count()) - *hold - RowsBeforeARow;
-    return static_cast<int>(std::clamp<long long>(evaluable, 0, std::numeric_limits<int>::max()));
+    const long long evaluable = EvaluableRowCount(static_cast<long long>(History_.Count()), *hold);
+    return static_cast<int>(std::min<long long>(evaluable, std::numeric_limits<int>::max()));
 }
 
-TBacktestSettings TFrmBacktest::Settings() const {
+TBacktestSettings TBacktestLogic::Settings() const {
     TBacktestSettings s;
     s.Bars = ParseInteger(Bars_);
     s.Hold = ParseInteger(Hold_);
@@ -186,7 +185,7 @@ TBacktestSettings TFrmBacktest::Settings() const {
 
 // ---- State ---------------------------------------------------------------------------------------------
 
-std::string TFrmBacktest::ProgressText() const {
+std::string TBacktestLogic::ProgressText() const {
     const std::string rows = fmt::format("{} of {} rows", Progress_.Done, Progress_.Total);
     switch (State_) {
     case TBacktestState::Idle:
@@ -208,15 +207,7 @@ std::string TFrmBacktest::ProgressText() const {
 // ---- Result
 // ------------------------------------------------------------------------------------------------
 
-std::string TFrmBacktest::StrategyTitle(const std::string& name) {
-    if (name == "short") return "Short term";
-    if (name == "long") return "Long term";
-    if (name == "last_move") return "Last move";
-    if (name == "opposite_move") return "Opposite move";
-    return name;
-}
-
-std::string TFrmBacktest::SummaryText() const {
+std::string TBacktestLogic::SummaryText() const {
     if (!Result_) {
         if (History_.Empty()) return {};
         const std::string prices = fmt::format("The export holds {} prices", History_.Count());
@@ -229,14 +220,15 @@ std::string TFrmBacktest::SummaryText() const {
     const TBacktestResult& r = *Result_;
     const TBacktestSettings& s = ResultSettings_;
     const std::string seed = s.Seed ? "seed " + fmt::format("{}", *s.Seed) : "seed from the clock";
-    return fmt::format("Rows {} to {} of {}, trades held at most {} rows{}, {} decimals, stop loss {} and take "
-                       "profit {} pips, cost {} pips a trade, {}; took {}. Pips are net of the cost.",
-                       r.FirstRow, r.FirstRow + r.Bars - 1, r.Rows, r.Hold,
-                       r.OnePosition ? ", one at a time" : "", r.Decimals, s.StopLossPips, s.TakeProfitPips,
-                       FormatGeneral(r.CostPips), seed, Duration(ResultSeconds_));
+    return fmt::format(
+        "Rows {} to {} of {}, trades held at most {} rows{}, {} decimals, stop loss {} and take "
+        "profit {} pips, cost {} pips a trade, {}; took {}. Pips are net of the cost.",
+        r.FirstRow, r.FirstRow + r.Bars - 1, r.Rows, r.Hold, r.OnePosition ? ", one at a time" : "",
+        r.Decimals, s.StopLossPips, s.TakeProfitPips, FormatGeneral(r.CostPips), seed,
+        Duration(ResultSeconds_));
 }
 
-TStatisticsTable TFrmBacktest::StatisticsTable() const {
+TStatisticsTable TBacktestLogic::StatisticsTable() const {
     TStatisticsTable table;
     table.Rows = {"Verdict",
                   "Buy",
@@ -289,7 +281,8 @@ TStatisticsTable TFrmBacktest::StatisticsTable() const {
                                               versus[0],
                                               versus[1],
                                               fmt::format("{:.{}f}", st.TotalPrice, decimals + 1),
-                                              st.AveragePercent ? fmt::format("{:.4f}%", *st.AveragePercent) : "-",
+                                              st.AveragePercent ? fmt::format("{:.4f}%", *st.AveragePercent)
+                                                                : "-",
                                               Fixed(st.ProfitFactor, 2),
                                               fmt::format("{:.1f}", st.MaxDrawdownPips),
                                               Percent(st.DirectionAccuracy),
@@ -305,7 +298,7 @@ TStatisticsTable TFrmBacktest::StatisticsTable() const {
     return table;
 }
 
-std::vector<TEquityCurve> TFrmBacktest::EquityCurves() const {
+std::vector<TEquityCurve> TBacktestLogic::EquityCurves() const {
     std::vector<TEquityCurve> curves;
     if (!Result_) return curves;
     for (const auto* group : {&Result_->Horizons, &Result_->Baselines}) {
@@ -326,7 +319,7 @@ std::vector<TEquityCurve> TFrmBacktest::EquityCurves() const {
     return curves;
 }
 
-std::vector<TTradeLine> TFrmBacktest::TradeLines() const {
+std::vector<TTradeLine> TBacktestLogic::TradeLines() const {
     std::vector<TTradeLine> lines;
     if (!Result_) return lines;
     for (const auto* group : {&Result_->Horizons, &Result_->Baselines})
@@ -336,18 +329,19 @@ std::vector<TTradeLine> TFrmBacktest::TradeLines() const {
     return lines;
 }
 
-std::vector<TVerdictLine> TFrmBacktest::Verdicts() const {
+std::vector<TVerdictLine> TBacktestLogic::Verdicts() const {
     std::vector<TVerdictLine> lines;
     if (!Result_) return lines;
     for (const TStrategyResult& h : Result_->Horizons) {
         if (!h.Statistics.Verdict) continue;
         const TVerdict& v = *h.Statistics.Verdict;
-        lines.push_back({StrategyTitle(h.Name), v.Edge, StrategyTitle(h.Name) + ": " + v.Text + " (" + v.Reason + ")"});
+        lines.push_back(
+            {StrategyTitle(h.Name), v.Edge, StrategyTitle(h.Name) + ": " + v.Text + " (" + v.Reason + ")"});
     }
     return lines;
 }
 
-std::vector<std::string> TFrmBacktest::ChartStrategies() const {
+std::vector<std::string> TBacktestLogic::ChartStrategies() const {
     std::vector<std::string> titles;
     if (!Result_) return titles;
     for (const auto* group : {&Result_->Horizons, &Result_->Baselines})
@@ -356,7 +350,7 @@ std::vector<std::string> TFrmBacktest::ChartStrategies() const {
     return titles;
 }
 
-TTradesChart TFrmBacktest::PriceChart() const {
+TTradesChart TBacktestLogic::PriceChart() const {
     TTradesChart chart;
     if (!Result_) return chart;
     const int last = std::min(Result_->FirstRow + Result_->Bars - 1 + Result_->Hold,
@@ -374,13 +368,13 @@ TTradesChart TFrmBacktest::PriceChart() const {
     return chart;
 }
 
-std::string TFrmBacktest::ExportFileName() const {
+std::string TBacktestLogic::ExportFileName() const {
     return (ExportName_.empty() ? std::string("backtest") : ExportName_) + "-trades.csv";
 }
 
 // ---- Handlers --------------------------------------------------------------------------------------------
 
-void TFrmBacktest::RunButtonClick() {
+void TBacktestLogic::StartRun() {
     if (Running()) return;
     const TBacktestSettings settings = Settings();
     if (History_.Count() <= static_cast<std::size_t>(std::numeric_limits<int>::max()))
@@ -406,21 +400,22 @@ void TFrmBacktest::RunButtonClick() {
     Changed();
 }
 
-void TFrmBacktest::CancelButtonClick() {
+void TBacktestLogic::CancelRun() {
     if (!Running() || Cancelling_) return;
     Cancelling_ = true;
     Job_.Cancel();
     Changed();
 }
 
-void TFrmBacktest::ExportButtonClick() {
+void TBacktestLogic::ExportTrades() {
     if (!Result_) return;
-    const std::optional<std::string> file = Prompt().SaveFileNamed({{"CSV", {"*.csv"}}}, true, ExportFileName());
+    const std::optional<std::string> file =
+        Prompt().SaveFileNamed({{"CSV", {"*.csv"}}}, true, ExportFileName());
     if (!file) return;
     WriteFileAtomically(*file, TradesCsv(*Result_));
 }
 
-void TFrmBacktest::FormClose() {
+void TBacktestLogic::CloseWindow() {
     Job_.Cancel();
     Job_.Wait();
     if (!Running()) return;
@@ -432,7 +427,7 @@ void TFrmBacktest::FormClose() {
 
 // ---- Reports of the run ------------------------------------------------------------------------------
 
-void TFrmBacktest::Report(std::function<void()> report) {
+void TBacktestLogic::Report(std::function<void()> report) {
     if (Post) {
         Post(std::move(report));
         return;
@@ -441,7 +436,7 @@ void TFrmBacktest::Report(std::function<void()> report) {
     Queue_.push_back(std::move(report));
 }
 
-void TFrmBacktest::DeliverQueued() {
+void TBacktestLogic::DeliverQueued() {
     for (;;) {
         std::function<void()> report;
         {
@@ -454,13 +449,13 @@ void TFrmBacktest::DeliverQueued() {
     }
 }
 
-void TFrmBacktest::JobProgress(std::uint64_t run, const TBacktestProgress& progress) {
+void TBacktestLogic::JobProgress(std::uint64_t run, const TBacktestProgress& progress) {
     if (run != Run_ || !Running()) return;
     Progress_ = progress;
     Changed();
 }
 
-void TFrmBacktest::JobFinished(std::uint64_t run, const TBacktestCompletion& completion) {
+void TBacktestLogic::JobFinished(std::uint64_t run, const TBacktestCompletion& completion) {
     if (run != Run_ || !Running()) return;
     Cancelling_ = false;
     Seconds_ = completion.Seconds;
@@ -471,7 +466,8 @@ void TFrmBacktest::JobFinished(std::uint64_t run, const TBacktestCompletion& com
         ResultSettings_ = RunSettings_;
         ResultSeconds_ = completion.Seconds;
         ResultCloses_.assign(History_.Count(), 0.0);
-        for (std::size_t i = static_cast<std::size_t>(std::max(0, Result_->FirstRow)); i < History_.Count(); ++i)
+        for (std::size_t i = static_cast<std::size_t>(std::max(0, Result_->FirstRow)); i < History_.Count();
+             ++i)
             ResultCloses_[i] = TryParsePrice(History_[i]).value_or(0.0);
         if (ChartStrategy_ >= static_cast<int>(ChartStrategies().size())) ChartStrategy_ = 0;
         Progress_.Done = Progress_.Total;
@@ -488,7 +484,7 @@ void TFrmBacktest::JobFinished(std::uint64_t run, const TBacktestCompletion& com
     if (State_ == TBacktestState::Failed) throw EKestrovaError(Error_);
 }
 
-void TFrmBacktest::Changed() {
+void TBacktestLogic::Changed() {
     if (OnChange) OnChange();
 }
 

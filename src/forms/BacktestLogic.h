@@ -46,12 +46,12 @@ struct TEquityCurve {
 struct TVerdictLine {
     std::string Title; // "Short term", "Long term"
     bool Edge = false;
-    std::string Text;   // "Short term: no evidence of an edge (too few trades: 12, below 30)"
+    std::string Text; // "Short term: no evidence of an edge (too few trades: 12, below 30)"
 };
 
 // The closes of the evaluated rows (and the rows their trades ran into) with the trades of one
 // strategy drawn over them.
-struct TPriceChart {
+struct TTradesChart {
     std::string Title;                          // the strategy's, as the statistics' column
     std::vector<std::pair<int, double>> Closes; // (row, close)
     std::vector<TTrade> Trades;
@@ -63,18 +63,18 @@ struct TTradeLine {
     TTrade Trade;
 };
 
-class TFrmBacktest {
+class TBacktestLogic {
 public:
     static constexpr const char* Caption = "Backtest";
     static const std::array<const char*, 3> HorizonItems; // "Short term", "Long term", "Both"
     static const std::array<const char*, 5> DecimalItems; // "1" .. "5"
     static const char* const NoExportText;
 
-    TFrmBacktest();
+    TBacktestLogic();
     // Cancels a run that is still going and waits for it.
-    ~TFrmBacktest();
-    TFrmBacktest(const TFrmBacktest&) = delete;
-    TFrmBacktest& operator=(const TFrmBacktest&) = delete;
+    ~TBacktestLogic();
+    TBacktestLogic(const TBacktestLogic&) = delete;
+    TBacktestLogic& operator=(const TBacktestLogic&) = delete;
 
     // Takes the price export of the workspace and, the first time or when the workspace holds
     // another export, its decimals and pips distances; results of another export are dropped.
@@ -141,21 +141,20 @@ public:
     std::vector<std::string> ChartStrategies() const;
     int ChartStrategyComboBox() const { return ChartStrategy_; }
     void SetChartStrategyComboBox(int index);
-    TPriceChart PriceChart() const;
+    TTradesChart PriceChart() const;
     // The name the export of the trades suggests: "<export>-trades.csv".
     std::string ExportFileName() const;
-    static std::string StrategyTitle(const std::string& name); // "short" -> "Short term"
 
     // ---- Handlers ------------------------------------------------------------------------------------
     // Starts a run with the parameters; a parameter that is no number, or an export too short for
     // them, throws before anything starts. Refused while a run goes on.
-    void RunButtonClick();
+    void StartRun();
     // Asks the run to stop; it reports Cancelled within a moment.
-    void CancelButtonClick();
+    void CancelRun();
     // Writes the trades CSV of the result where the save dialog says, atomically.
-    void ExportButtonClick();
+    void ExportTrades();
     // The window closes: a run still going is cancelled and waited for.
-    void FormClose();
+    void CloseWindow();
 
     // ---- Reports of the run ------------------------------------------------------------------------
     // Runs a report on the thread that owns this window. Without it reports queue up until

@@ -77,7 +77,7 @@ double NiceStep(double span, int count, bool fractions) {
 } // namespace
 
 TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName(QStringLiteral("FrmBacktest"));
+    setObjectName(QStringLiteral("BacktestWindow"));
     setWindowTitle(Q(Logic_.Title()));
     setWindowIcon(PictureIcon(QStringLiteral("tool_backtest")));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -103,12 +103,12 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     Hold_ = AddEdit("HoldEdit", [this](const std::string& t) { Logic_.SetHoldEdit(t); });
     place(QStringLiteral("Rows to &hold"), Hold_, 60);
     QStringList horizons;
-    for (const char* item : TFrmBacktest::HorizonItems)
+    for (const char* item : TBacktestLogic::HorizonItems)
         horizons << QString::fromLatin1(item);
     Horizon_ = AddSelector("HorizonComboBox", horizons, [this](int i) { Logic_.SetHorizonComboBox(i); });
     place(QStringLiteral("Hori&zon"), Horizon_, 100);
     QStringList decimals;
-    for (const char* item : TFrmBacktest::DecimalItems)
+    for (const char* item : TBacktestLogic::DecimalItems)
         decimals << QString::fromLatin1(item);
     Decimals_ = AddSelector("DecimalComboBox", decimals, [this](int i) { Logic_.SetDecimalComboBox(i); });
     place(QStringLiteral("&Decimals"), Decimals_, 50);
@@ -127,14 +127,15 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     place(QStringLiteral("C&ost, pips"), Cost_, 60);
     OnePosition_ = new QCheckBox(QStringLiteral("One &position at a time"), this);
     OnePosition_->setObjectName(QStringLiteral("OnePositionCheckBox"));
-    OnePosition_->setToolTip(QStringLiteral("A strategy opens a trade only when its previous trade has closed, "
-                                            "as a trader with one account would"));
+    OnePosition_->setToolTip(
+        QStringLiteral("A strategy opens a trade only when its previous trade has closed, "
+                       "as a trader with one account would"));
     connect(OnePosition_, &QCheckBox::toggled, this,
             [this](bool checked) { Run([&] { Logic_.SetOnePositionCheckBox(checked); }); });
     parameters->addWidget(OnePosition_, 1, column++);
     parameters->setColumnStretch(column++, 1);
 
-    auto button = [&](const char* objectName, const QString& text, void (TFrmBacktest::*handler)()) {
+    auto button = [&](const char* objectName, const QString& text, void (TBacktestLogic::*handler)()) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(objectName));
         connect(b, &QPushButton::clicked, this,
@@ -142,11 +143,11 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
         parameters->addWidget(b, 1, column++);
         return b;
     };
-    RunButton_ = button("RunButton", QStringLiteral("&Run"), &TFrmBacktest::RunButtonClick);
+    RunButton_ = button("RunButton", QStringLiteral("&Run"), &TBacktestLogic::StartRun);
     RunButton_->setDefault(true);
-    CancelButton_ = button("CancelButton", QStringLiteral("&Cancel"), &TFrmBacktest::CancelButtonClick);
+    CancelButton_ = button("CancelButton", QStringLiteral("&Cancel"), &TBacktestLogic::CancelRun);
     ExportButton_ =
-        button("ExportButton", QStringLiteral("E&xport trades..."), &TFrmBacktest::ExportButtonClick);
+        button("ExportButton", QStringLiteral("E&xport trades..."), &TBacktestLogic::ExportTrades);
     layout->addLayout(parameters);
 
     Progress_ = new QProgressBar(this);
@@ -324,7 +325,7 @@ TBacktestWindow::~TBacktestWindow() {
     for (QObject* child : findChildren<QObject*>())
         child->blockSignals(true);
     Logic_.OnChange = nullptr;
-    Logic_.FormClose();
+    Logic_.CloseWindow();
     Logic_.Post = nullptr;
 }
 
@@ -361,7 +362,7 @@ QLineEdit* TBacktestWindow::AddEdit(const char* objectName, std::function<void(c
     connect(edit, &QLineEdit::textChanged, this, [this, setter = std::move(setter)](const QString& text) {
         Run([&] { setter(text.toStdString()); });
     });
-    connect(edit, &QLineEdit::returnPressed, this, [this] { Run([this] { Logic_.RunButtonClick(); }); });
+    connect(edit, &QLineEdit::returnPressed, this, [this] { Run([this] { Logic_.StartRun(); }); });
     return edit;
 }
 
@@ -381,18 +382,15 @@ void TBacktestWindow::Run(const std::function<void()>& handler) {
 }
 
 void TBacktestWindow::Refresh() {
-    const QSignalBlocker blockers[] = {QSignalBlocker(Bars_),     QSignalBlocker(Hold_),
-                                       QSignalBlocker(Horizon_),  QSignalBlocker(Decimals_),
-                                       QSignalBlocker(StopLoss_), QSignalBlocker(TakeProfit_),
-                                       QSignalBlocker(Seed_),     QSignalBlocker(Cost_),
-                                       QSignalBlocker(OnePosition_)};
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(Bars_),     QSignalBlocker(Hold_),     QSignalBlocker(Horizon_),
+        QSignalBlocker(Decimals_), QSignalBlocker(StopLoss_), QSignalBlocker(TakeProfit_),
+        QSignalBlocker(Seed_),     QSignalBlocker(Cost_),     QSignalBlocker(OnePosition_)};
     setWindowTitle(Q(Logic_.Title()));
-    const std::pair<QLineEdit*, const std::string*> edits[] = {{Bars_, &Logic_.BarsEdit()},
-                                                               {Hold_, &Logic_.HoldEdit()},
-                                                               {StopLoss_, &Logic_.StopLossEdit()},
-                                                               {TakeProfit_, &Logic_.TakeProfitEdit()},
-                                                               {Seed_, &Logic_.SeedEdit()},
-                                                               {Cost_, &Logic_.CostEdit()}};
+    const std::pair<QLineEdit*, const std::string*> edits[] = {
+        {Bars_, &Logic_.BarsEdit()},         {Hold_, &Logic_.HoldEdit()},
+        {StopLoss_, &Logic_.StopLossEdit()}, {TakeProfit_, &Logic_.TakeProfitEdit()},
+        {Seed_, &Logic_.SeedEdit()},         {Cost_, &Logic_.CostEdit()}};
     for (const auto& [edit, text] : edits) {
         if (edit->text() != Q(*text)) edit->setText(Q(*text));
         edit->setEnabled(Logic_.ParametersEnabled());
@@ -449,8 +447,9 @@ void TBacktestWindow::ShowVerdicts() {
 void TBacktestWindow::ShowPriceChart() {
     PriceChart_->removeAllSeries();
     const TTradesChart chart = Logic_.PriceChart();
-    PriceChart_->setTitle(chart.Closes.empty() ? QStringLiteral("The closes and trades show here when a run is done.")
-                                               : QString());
+    PriceChart_->setTitle(chart.Closes.empty()
+                              ? QStringLiteral("The closes and trades show here when a run is done.")
+                              : QString());
     auto* rows = qobject_cast<QValueAxis*>(PriceChart_->axes(Qt::Horizontal).value(0));
     auto* prices = qobject_cast<QValueAxis*>(PriceChart_->axes(Qt::Vertical).value(0));
     rows->setVisible(!chart.Closes.empty());
@@ -625,7 +624,8 @@ void TBacktestWindow::ShowTrades() {
              Cell(Price(t.StopLoss, d), t.StopLoss, true), Cell(Price(t.TakeProfit, d), t.TakeProfit, true),
              Cell(QString::number(t.ExitRow), t.ExitRow, true), Cell(Price(t.Exit, d), t.Exit, true),
              Cell(reason, reason, false), Cell(Q(fmt::format("{}", t.Pips)), t.Pips, true),
-             Cell(Q(fmt::format("{}", t.GrossPips)), t.GrossPips, true), Cell(Price(t.PriceMove, d + 1), t.PriceMove, true),
+             Cell(Q(fmt::format("{}", t.GrossPips)), t.GrossPips, true),
+             Cell(Price(t.PriceMove, d + 1), t.PriceMove, true),
              Cell(Q(fmt::format("{:.4f}%", t.Percent)), t.Percent, true)});
     }
     Trades_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -633,7 +633,7 @@ void TBacktestWindow::ShowTrades() {
 }
 
 void TBacktestWindow::closeEvent(QCloseEvent* event) {
-    RunCommand([this] { Logic_.FormClose(); });
+    RunCommand([this] { Logic_.CloseWindow(); });
     event->accept();
 }
 

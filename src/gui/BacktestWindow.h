@@ -1,7 +1,7 @@
 // The Backtest window on screen: the parameters and the Run, Cancel and Export buttons at the
 // top, the progress bar and the verdicts, then the equity curves beside the price chart with the
 // trades of one strategy, and the statistics beside the trades below.
-// It shows the state of its TFrmBacktest and forwards the user's actions to the handlers; the
+// It shows the state of its TBacktestLogic and forwards the user's actions to the handlers; the
 // run's reports arrive on the job's thread and are queued over to this window's thread.
 //
 // Each workspace window has at most one backtest window; it stays open beside the workspaces and
@@ -44,7 +44,7 @@ public:
     // and brings it to the front. None when the workspace has no export; the user was told why.
     static TBacktestWindow* ShowFor(TWorkspaceWindow& workspace, QWidget* parent);
 
-    TFrmBacktest& Logic() { return Logic_; }
+    TBacktestLogic& Logic() { return Logic_; }
     // The workspace window it was opened for; nullptr once that has closed.
     TWorkspaceWindow* Workspace() const;
     QChart* Chart() const { return Chart_; }
@@ -74,7 +74,7 @@ private:
     void FitScreen();
     void ShowTrades();
 
-    TFrmBacktest Logic_;
+    TBacktestLogic Logic_;
     QPointer<TWorkspaceWindow> Workspace_;
     const TBacktestResult* ShownResult_ = nullptr;
 

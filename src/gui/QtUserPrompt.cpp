@@ -106,7 +106,8 @@ std::optional<std::string> TQtUserPrompt::SaveFile(const std::vector<TFileFilter
 }
 
 std::optional<std::string> TQtUserPrompt::SaveFileNamed(const std::vector<TFileFilter>& filters,
-                                                        bool overwritePrompt, const std::string& suggestedName) {
+                                                        bool overwritePrompt,
+                                                        const std::string& suggestedName) {
     QFileDialog dialog(DialogParent());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -28,10 +28,10 @@ constexpr auto None = TSignalKind::NoTrade;
 const std::vector<double> Closes{1.0000, 1.0010, 1.0030, 0.9990, 1.0050, 1.0000, 1.0020, 1.0020, 1.0020};
 // Evaluated rows 0..7, held 2 rows, 4 decimals. Gross pips: row 0 +30 (time), row 1 +20 (take
 // profit at row 3), row 2 -40 (stop loss at row 3), row 4 +30 (time), row 5 -20 (time), row 6 0.
-const std::vector<TRowSignal> Signals{
-    Signal(0, Buy, 0.9980, 1.0040), Signal(1, Sell, 1.0040, 0.9990), Signal(2, Buy, 1.0000, 1.0100),
-    Signal(3, None),                Signal(4, Sell, 1.0100, 0.9900), Signal(5, Sell, 1.0030, 0.9950),
-    Signal(6, Buy, 1.0000, 1.0100), Signal(7, None)};
+const std::vector<TRowSignal> Signals{Signal(0, Buy, 0.9980, 1.0040),  Signal(1, Sell, 1.0040, 0.9990),
+                                      Signal(2, Buy, 1.0000, 1.0100),  Signal(3, None),
+                                      Signal(4, Sell, 1.0100, 0.9900), Signal(5, Sell, 1.0030, 0.9950),
+                                      Signal(6, Buy, 1.0000, 1.0100),  Signal(7, None)};
 
 std::vector<int> RowsOf(const std::vector<TTrade>& trades) {
     std::vector<int> rows;
@@ -93,8 +93,8 @@ TEST(BacktestStatisticsTest, CostsOnePositionAndTheFiguresOfTheTrades) {
     EXPECT_EQ(st.Wins, 3); // the trade of no gross move is a loss after the cost
     EXPECT_EQ(st.TotalPips, 11);
     EXPECT_EQ(st.TotalPrice, 0.0011);
-    EXPECT_NEAR(*st.AveragePercent, (0.285 + 0.185 / 1.001 - 0.415 / 1.003 + 0.285 / 1.005 - 0.215 - 0.015 / 1.002) / 6,
-                1e-12);
+    EXPECT_NEAR(*st.AveragePercent,
+                (0.285 + 0.185 / 1.001 - 0.415 / 1.003 + 0.285 / 1.005 - 0.215 - 0.015 / 1.002) / 6, 1e-12);
     // Over the hold: rows 0, 1, 2 and 4 went the signal's way, row 5 did not, row 6 did not move.
     EXPECT_DOUBLE_EQ(*st.HoldDirectionAccuracy, 0.8);
     // Quarters of two rows each: rows 0-1, 2-3, 4-5, 6-7.
@@ -108,7 +108,8 @@ TEST(BacktestStatisticsTest, CostsOnePositionAndTheFiguresOfTheTrades) {
         EXPECT_DOUBLE_EQ(*st.Quarters[q].AveragePips, quarterAverages[q]);
     }
     // A quarter without trades has no rates.
-    const TBacktestStatistics fewer = StatisticsOf(Signals, TradesOf(Signals, Closes, 2, 4, 0, true), Closes, false, 2, 4);
+    const TBacktestStatistics fewer =
+        StatisticsOf(Signals, TradesOf(Signals, Closes, 2, 4, 0, true), Closes, false, 2, 4);
     EXPECT_EQ(fewer.Quarters[0].Trades, 1);
     EXPECT_EQ(fewer.Quarters[2].Trades, 1);
     const TBacktestStatistics none = StatisticsOf(Signals, {}, Closes, false, 2, 4);
@@ -121,12 +122,9 @@ TEST(BacktestStatisticsTest, PipsOfExactMovesAreExact) {
         int Direction, Decimals;
         double Pips;
     } cases[] = {
-        {1.1, 1.09804, 1, 4, -19.6},       // (exit - entry) * 10^4 alone gives -19.599999999999618
-        {1.08345, 1.08149, -1, 4, 19.6},
-        {158.123, 158.456, 1, 2, 33.3},
-        {2034.56, 2031.17, -1, 2, 339},
-        {0.6543, 0.6543, 1, 4, 0},
-        {1.23456, 1.23457, 1, 5, 1},
+        {1.1, 1.09804, 1, 4, -19.6}, // (exit - entry) * 10^4 alone gives -19.599999999999618
+        {1.08345, 1.08149, -1, 4, 19.6}, {158.123, 158.456, 1, 2, 33.3}, {2034.56, 2031.17, -1, 2, 339},
+        {0.6543, 0.6543, 1, 4, 0},       {1.23456, 1.23457, 1, 5, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PipsOf(c.Entry, c.Exit, c.Direction, c.Decimals), c.Pips) << c.Entry << " " << c.Exit;

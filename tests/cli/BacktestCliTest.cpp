@@ -61,8 +61,8 @@ TEST_F(BacktestCliTest, JsonHoldsEveryFieldAndRowsMatchTheSignalOfTheCutExport) 
         }
     }
     const std::string csv = ReadFile(trades);
-    EXPECT_TRUE(
-        csv.starts_with("horizon,row,signal,entry,stop_loss,take_profit,exit_row,exit,reason,pips,gross_pips,price_move,percent\n"));
+    EXPECT_TRUE(csv.starts_with("horizon,row,signal,entry,stop_loss,take_profit,exit_row,exit,reason,pips,"
+                                "gross_pips,price_move,percent\n"));
     EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')), tradeCount + 1);
 
     // Row 53 is the signal of the export cut after it, with seed 21 + 53.
@@ -183,8 +183,11 @@ TEST_F(BacktestCliTest, WithoutCostsEveryFigureOfTheReferenceStays) {
 
 TEST_F(BacktestCliTest, CostsOnePositionIntervalsAndTheVerdict) {
     const std::string trades = Dir.File("trades.csv");
-    const std::vector<std::string> common = {"backtest", DataFile("backtest_eurusd_60.csv"), "--bars", "24",
-                                             "--seed", "7", "--decimals", "4", "--stop-loss", "15",
+    const std::vector<std::string> common = {"backtest",      DataFile("backtest_eurusd_60.csv"),
+                                             "--bars",        "24",
+                                             "--seed",        "7",
+                                             "--decimals",    "4",
+                                             "--stop-loss",   "15",
                                              "--take-profit", "25"};
     auto run = [&](std::vector<std::string> more) {
         std::vector<std::string> args = common;
@@ -244,17 +247,20 @@ TEST_F(BacktestCliTest, CostsOnePositionIntervalsAndTheVerdict) {
     // The trades file holds the same trades with their net and gross pips and the price units.
     const std::string csv = ReadFile(trades);
     const auto& first = n["baselines"]["last_move"]["trades_list"].at(0);
-    EXPECT_NE(csv.find(fmt::format("\nlast_move,{},{},", first.at("row").get<int>(), first.at("signal").get<std::string>())),
+    EXPECT_NE(csv.find(fmt::format("\nlast_move,{},{},", first.at("row").get<int>(),
+                                   first.at("signal").get<std::string>())),
               std::string::npos);
-    EXPECT_NE(csv.find(fmt::format(",{},{},{},{}\n", first.at("pips").get<double>(), first.at("gross_pips").get<double>(),
-                                   first.at("price_move").get<double>(), first.at("percent").get<double>())),
+    EXPECT_NE(csv.find(fmt::format(",{},{},{},{}\n", first.at("pips").get<double>(),
+                                   first.at("gross_pips").get<double>(), first.at("price_move").get<double>(),
+                                   first.at("percent").get<double>())),
               std::string::npos)
         << csv;
 
     const auto table = run({"--cost", "1.5", "--one-position"});
     ASSERT_EQ(table.ExitCode, 0) << table.Err;
-    for (const char* text : {"cost 1.5 pips a trade, one position at a time", "Block bootstrap, 95%",
-                             "Quarters of the evaluated rows", "Short term: no evidence of an edge (too few trades"})
+    for (const char* text :
+         {"cost 1.5 pips a trade, one position at a time", "Block bootstrap, 95%",
+          "Quarters of the evaluated rows", "Short term: no evidence of an edge (too few trades"})
         EXPECT_NE(table.Out.find(text), std::string::npos) << text << "\n" << table.Out;
 
     for (const char* cost : {"-1", "abc", "nan", "1e9"}) {

@@ -5,8 +5,8 @@
 #include "base/Errors.h"
 #include "base/NumberText.h"
 #include "base/ScriptedPrompt.h"
-#include "support/TempDir.h"
 #include "forms/WorkspaceLogic.h"
+#include "support/TempDir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* Export = "backtest_eurusd_60.csv"; // 260 hourly closes
 
-class FrmBacktestTest : public ::testing::Test {
+class BacktestLogicTest : public ::testing::Test {
 protected:
     TTempDir Dir;
     TScriptedPrompt Prompt;
@@ -36,7 +36,7 @@ protected:
         ASSERT_EQ(ws.ComboBox1(), ModeFromFile);
     }
 
-    void OpenFor(TFrmBacktest& window) {
+    void OpenFor(TBacktestLogic& window) {
         Load(Workspace, DataFile(Export));
         window.OnChange = [this] { ++Changes; };
         ASSERT_TRUE(window.Open(Workspace));
@@ -44,13 +44,13 @@ protected:
     }
 
     // Waits for the run's thread, then hands its reports over as the window's thread would.
-    static void Finish(TFrmBacktest& window) {
+    static void Finish(TBacktestLogic& window) {
         window.WaitForRun();
         window.DeliverQueued();
     }
 
     // A short, repeatable run.
-    static void Type(TFrmBacktest& window, const char* bars, int horizon) {
+    static void Type(TBacktestLogic& window, const char* bars, int horizon) {
         window.SetBarsEdit(bars);
         window.SetHoldEdit("6");
         window.SetHorizonComboBox(horizon);
@@ -70,11 +70,11 @@ std::string Fingerprint(const TBacktestResult& r) {
 
 } // namespace
 
-TEST_F(FrmBacktestTest, OpensOnTheWorkspacesExportWithItsParameters) {
+TEST_F(BacktestLogicTest, OpensOnTheWorkspacesExportWithItsParameters) {
     Workspace.SetDecimalComboBox(2);
     Workspace.SetStopLossEdit("45");
     Workspace.SetTakeProfitEdit("60");
-    TFrmBacktest window;
+    TBacktestLogic window;
     EXPECT_EQ(window.Title(), "Backtest");
     OpenFor(window);
     EXPECT_EQ(window.Title(), "Backtest - backtest_eurusd_60.csv");
@@ -117,7 +117,7 @@ TEST_F(FrmBacktestTest, OpensOnTheWorkspacesExportWithItsParameters) {
     EXPECT_EQ(window.Settings().Seed, 18446744073709551615ull);
 }
 
-TEST_F(FrmBacktestTest, AWorkspaceWithTypedPricesIsToldItNeedsAnExport) {
+TEST_F(BacktestLogicTest, AWorkspaceWithTypedPricesIsToldItNeedsAnExport) {
     TfrmNeuralNetExtend typed;
     for (int i = 1; i <= 20; ++i)
         typed.SetEdit(i, "1.2345");
@@ -127,43 +127,43 @@ TEST_F(FrmBacktestTest, AWorkspaceWithTypedPricesIsToldItNeedsAnExport) {
 
     for (TfrmNeuralNetExtend* ws : {&typed, &backToManual}) {
         Prompt.Shown.clear();
-        TFrmBacktest window;
+        TBacktestLogic window;
         EXPECT_FALSE(window.Open(*ws));
         ASSERT_EQ(Prompt.Shown.size(), 1u);
         EXPECT_EQ(Prompt.Shown[0].Kind, "message");
         EXPECT_EQ(Prompt.Shown[0].Caption, "Information");
-        EXPECT_EQ(Prompt.Shown[0].Text, TFrmBacktest::NoExportText);
+        EXPECT_EQ(Prompt.Shown[0].Text, TBacktestLogic::NoExportText);
         EXPECT_EQ(window.HistoryRows(), 0u);
         EXPECT_EQ(window.Title(), "Backtest");
     }
 }
 
-TEST_F(FrmBacktestTest, ParametersThatAreNoNumbersOrDoNotFitTheExportStopBeforeTheRun) {
+TEST_F(BacktestLogicTest, ParametersThatAreNoNumbersOrDoNotFitTheExportStopBeforeTheRun) {
     const struct {
-        void (TFrmBacktest::*Set)(const std::string&);
+        void (TBacktestLogic::*Set)(const std::string&);
         const char* Text;
         const char* Message;
     } cases[] = {
-        {&TFrmBacktest::SetBarsEdit, "2OO", "'2OO' is not a valid integer value"},
-        {&TFrmBacktest::SetHoldEdit, "1.5", "'1.5' is not a valid integer value"},
-        {&TFrmBacktest::SetStopLossEdit, "", "'' is not a valid integer value"},
-        {&TFrmBacktest::SetTakeProfitEdit, "30 pips", "'30 pips' is not a valid integer value"},
-        {&TFrmBacktest::SetSeedEdit, "-4", "'-4' is not a valid integer value"},
-        {&TFrmBacktest::SetSeedEdit, "99999999999999999999",
+        {&TBacktestLogic::SetBarsEdit, "2OO", "'2OO' is not a valid integer value"},
+        {&TBacktestLogic::SetHoldEdit, "1.5", "'1.5' is not a valid integer value"},
+        {&TBacktestLogic::SetStopLossEdit, "", "'' is not a valid integer value"},
+        {&TBacktestLogic::SetTakeProfitEdit, "30 pips", "'30 pips' is not a valid integer value"},
+        {&TBacktestLogic::SetSeedEdit, "-4", "'-4' is not a valid integer value"},
+        {&TBacktestLogic::SetSeedEdit, "99999999999999999999",
          "'99999999999999999999' is not a valid integer value"},
-        {&TFrmBacktest::SetBarsEdit, "0", "A backtest needs at least one row to evaluate and one to hold."},
-        {&TFrmBacktest::SetCostEdit, "-1", "The cost is a number of pips from 0 up, not -1."},
-        {&TFrmBacktest::SetCostEdit, "1,5", "'1,5' is not a valid floating point value"},
-        {&TFrmBacktest::SetBarsEdit, "242",
+        {&TBacktestLogic::SetBarsEdit, "0", "A backtest needs at least one row to evaluate and one to hold."},
+        {&TBacktestLogic::SetCostEdit, "-1", "The cost is a number of pips from 0 up, not -1."},
+        {&TBacktestLogic::SetCostEdit, "1,5", "'1,5' is not a valid floating point value"},
+        {&TBacktestLogic::SetBarsEdit, "242",
          "Only 241 rows of this export can be evaluated with 10 rows to hold (it holds 260 prices; a row "
          "needs nine before it and the held rows after it), not 242."},
     };
     for (const auto& c : cases) {
-        TFrmBacktest window;
+        TBacktestLogic window;
         OpenFor(window);
         (window.*c.Set)(c.Text);
         try {
-            window.RunButtonClick();
+            window.StartRun();
             ADD_FAILURE() << c.Text << " was taken";
         } catch (const EKestrovaError& e) {
             EXPECT_EQ(std::string(e.what()), c.Message);
@@ -173,16 +173,16 @@ TEST_F(FrmBacktestTest, ParametersThatAreNoNumbersOrDoNotFitTheExportStopBeforeT
     }
 }
 
-TEST_F(FrmBacktestTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
-    TFrmBacktest window;
+TEST_F(BacktestLogicTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
+    TBacktestLogic window;
     OpenFor(window);
     Type(window, "5", BacktestShortTerm);
-    window.RunButtonClick();
+    window.StartRun();
     EXPECT_TRUE(window.Running());
     EXPECT_FALSE(window.RunButtonEnabled() || window.ParametersEnabled() || window.ExportButtonEnabled());
     EXPECT_TRUE(window.CancelButtonEnabled());
     EXPECT_EQ(window.ProgressText(), "0 of 5 rows");
-    window.RunButtonClick(); // refused while it runs
+    window.StartRun(); // refused while it runs
 
     std::vector<std::string> progress;
     window.OnChange = [&] { progress.push_back(window.ProgressText()); };
@@ -211,7 +211,9 @@ TEST_F(FrmBacktestTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
     auto cell = [&](const char* row, std::size_t column) {
         const auto at = std::find(table.Rows.begin(), table.Rows.end(), row);
         EXPECT_NE(at, table.Rows.end()) << row;
-        return at == table.Rows.end() ? std::string() : table.Cells[static_cast<std::size_t>(at - table.Rows.begin())][column];
+        return at == table.Rows.end()
+                   ? std::string()
+                   : table.Cells[static_cast<std::size_t>(at - table.Rows.begin())][column];
     };
     const TStrategyResult* strategies[] = {&r.Horizons[0], &r.Baselines[0], &r.Baselines[1]};
     for (std::size_t c = 0; c < 3; ++c) {
@@ -228,9 +230,9 @@ TEST_F(FrmBacktestTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
                   st.HoldDirectionAccuracy ? fmt::format("{:.1f}%", *st.HoldDirectionAccuracy * 100) : "-");
         EXPECT_EQ(cell("Average pips", c), st.AveragePips ? fmt::format("{:.2f}", *st.AveragePips) : "-");
         EXPECT_EQ(cell("Minus Last move", c),
-                  c == 0 && st.Versus[0].second
-                      ? fmt::format("{:.2f} to {:.2f}", st.Versus[0].second->first, st.Versus[0].second->second)
-                      : "-");
+                  c == 0 && st.Versus[0].second ? fmt::format("{:.2f} to {:.2f}", st.Versus[0].second->first,
+                                                              st.Versus[0].second->second)
+                                                : "-");
     }
     // Five rows, at most five trades: the verdict says why it cannot be more.
     ASSERT_EQ(window.Verdicts().size(), 1u);
@@ -243,7 +245,7 @@ TEST_F(FrmBacktestTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
     EXPECT_EQ(window.ChartStrategies(), table.Columns);
     for (int chosen : {0, 2}) {
         window.SetChartStrategyComboBox(chosen);
-        const TPriceChart chart = window.PriceChart();
+        const TTradesChart chart = window.PriceChart();
         EXPECT_EQ(chart.Title, table.Columns[static_cast<std::size_t>(chosen)]);
         ASSERT_EQ(chart.Closes.size(), 5u + 6u);
         EXPECT_EQ(chart.Closes.front().first, 249);
@@ -273,16 +275,16 @@ TEST_F(FrmBacktestTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
     EXPECT_EQ(window.TradeLines().size(), trades);
 }
 
-TEST_F(FrmBacktestTest, ExportWritesTheTradesWhereTheSaveDialogSays) {
-    TFrmBacktest window;
+TEST_F(BacktestLogicTest, ExportWritesTheTradesWhereTheSaveDialogSays) {
+    TBacktestLogic window;
     OpenFor(window);
-    window.ExportButtonClick(); // nothing to export yet
+    window.ExportTrades(); // nothing to export yet
     EXPECT_TRUE(Prompt.Shown.empty());
     Type(window, "3", BacktestBothTerms);
-    window.RunButtonClick();
+    window.StartRun();
     Finish(window);
 
-    window.ExportButtonClick(); // dialog cancelled
+    window.ExportTrades(); // dialog cancelled
     ASSERT_EQ(Prompt.Shown.size(), 1u);
     EXPECT_EQ(Prompt.Shown[0].Kind, "save");
     EXPECT_EQ(Prompt.Shown[0].Preset, "backtest_eurusd_60-trades.csv"); // the name it suggests
@@ -292,19 +294,19 @@ TEST_F(FrmBacktestTest, ExportWritesTheTradesWhereTheSaveDialogSays) {
 
     const std::string file = Dir.Write("trades.csv", "old");
     Prompt.FileNames.push_back(file);
-    window.ExportButtonClick();
+    window.ExportTrades();
     EXPECT_EQ(ReadFile(file), TradesCsv(*window.Result()));
 
     Prompt.FileNames.push_back(Dir.File("no/such/folder/trades.csv"));
-    EXPECT_THROW(window.ExportButtonClick(), EWriteError);
+    EXPECT_THROW(window.ExportTrades(), EWriteError);
 }
 
-TEST_F(FrmBacktestTest, ACancelledRunLeavesTheWindowReadyForTheNext) {
-    TFrmBacktest window;
+TEST_F(BacktestLogicTest, ACancelledRunLeavesTheWindowReadyForTheNext) {
+    TBacktestLogic window;
     OpenFor(window);
     Type(window, "200", BacktestBothTerms);
-    window.RunButtonClick();
-    window.CancelButtonClick();
+    window.StartRun();
+    window.CancelRun();
     EXPECT_TRUE(window.Running() && window.Cancelling());
     EXPECT_FALSE(window.CancelButtonEnabled() || window.RunButtonEnabled());
     EXPECT_TRUE(window.ProgressText().starts_with("Cancelling after ")) << window.ProgressText();
@@ -315,25 +317,25 @@ TEST_F(FrmBacktestTest, ACancelledRunLeavesTheWindowReadyForTheNext) {
     EXPECT_TRUE(window.RunButtonEnabled() && window.ParametersEnabled());
 
     window.SetBarsEdit("2");
-    window.RunButtonClick();
+    window.StartRun();
     Finish(window);
     EXPECT_EQ(window.State(), TBacktestState::Done);
     EXPECT_EQ(window.Result()->Bars, 2);
 }
 
-TEST_F(FrmBacktestTest, ClosingTheWindowCancelsTheRunAndIgnoresWhatItStillReports) {
-    TFrmBacktest window;
+TEST_F(BacktestLogicTest, ClosingTheWindowCancelsTheRunAndIgnoresWhatItStillReports) {
+    TBacktestLogic window;
     OpenFor(window);
     Type(window, "200", BacktestBothTerms);
-    window.RunButtonClick();
-    window.FormClose();
+    window.StartRun();
+    window.CloseWindow();
     EXPECT_EQ(window.State(), TBacktestState::Cancelled);
     window.DeliverQueued(); // the run's last reports
     EXPECT_EQ(window.State(), TBacktestState::Cancelled);
     EXPECT_FALSE(window.Result());
 }
 
-TEST_F(FrmBacktestTest, AFailedRunShowsTheEnginesMessage) {
+TEST_F(BacktestLogicTest, AFailedRunShowsTheEnginesMessage) {
     // A price text that is no number, early enough that the workspace's load never reads it.
     std::string csv;
     // (it reads the last fifty; the rows evaluated look back fifty more).
@@ -344,10 +346,10 @@ TEST_F(FrmBacktestTest, AFailedRunShowsTheEnginesMessage) {
                                    : "1.1030") +
                ",5\n";
     Load(Workspace, Dir.Write("bad.csv", csv));
-    TFrmBacktest window;
+    TBacktestLogic window;
     ASSERT_TRUE(window.Open(Workspace));
     Type(window, "3", BacktestShortTerm);
-    window.RunButtonClick();
+    window.StartRun();
     window.WaitForRun();
     try {
         window.DeliverQueued();
@@ -361,12 +363,12 @@ TEST_F(FrmBacktestTest, AFailedRunShowsTheEnginesMessage) {
     EXPECT_TRUE(window.RunButtonEnabled());
 }
 
-TEST_F(FrmBacktestTest, OpeningAgainKeepsTheRunUnlessTheWorkspaceHoldsAnotherExport) {
-    TFrmBacktest window;
+TEST_F(BacktestLogicTest, OpeningAgainKeepsTheRunUnlessTheWorkspaceHoldsAnotherExport) {
+    TBacktestLogic window;
     OpenFor(window);
     Type(window, "2", BacktestShortTerm);
     window.SetStopLossEdit("25");
-    window.RunButtonClick();
+    window.StartRun();
     EXPECT_TRUE(window.Open(Workspace)); // while it runs: nothing changes
     Finish(window);
     ASSERT_TRUE(window.Result());
@@ -385,17 +387,17 @@ TEST_F(FrmBacktestTest, OpeningAgainKeepsTheRunUnlessTheWorkspaceHoldsAnotherExp
     EXPECT_EQ(window.BarsEdit(), "2"); // what was typed stays
 
     // ... as long as the export allows it: 60 prices hold 41 rows to evaluate with 10 to hold.
-    TFrmBacktest fresh;
+    TBacktestLogic fresh;
     EXPECT_TRUE(fresh.Open(Workspace));
     EXPECT_EQ(fresh.BarsEdit(), "41");
     EXPECT_EQ(fresh.EvaluableRows(), 41);
 }
 
-TEST_F(FrmBacktestTest, ANewRunKeepsTheResultOnShowUntilItHasOneOfItsOwn) {
-    TFrmBacktest window;
+TEST_F(BacktestLogicTest, ANewRunKeepsTheResultOnShowUntilItHasOneOfItsOwn) {
+    TBacktestLogic window;
     OpenFor(window);
     Type(window, "2", BacktestShortTerm);
-    window.RunButtonClick();
+    window.StartRun();
     Finish(window);
     const TBacktestResult* first = window.Result();
     ASSERT_TRUE(first);
@@ -404,10 +406,10 @@ TEST_F(FrmBacktestTest, ANewRunKeepsTheResultOnShowUntilItHasOneOfItsOwn) {
     // A longer run, cancelled: the result before stays on show, its summary too.
     window.SetBarsEdit("200");
     window.SetCostEdit("2");
-    window.RunButtonClick();
+    window.StartRun();
     EXPECT_EQ(window.Result(), first);
     EXPECT_TRUE(window.ExportButtonEnabled());
-    window.CancelButtonClick();
+    window.CancelRun();
     Finish(window);
     EXPECT_EQ(window.State(), TBacktestState::Cancelled);
     EXPECT_EQ(window.Result(), first);
@@ -415,7 +417,7 @@ TEST_F(FrmBacktestTest, ANewRunKeepsTheResultOnShowUntilItHasOneOfItsOwn) {
 
     // A run that ends replaces it.
     window.SetBarsEdit("3");
-    window.RunButtonClick();
+    window.StartRun();
     Finish(window);
     ASSERT_TRUE(window.Result());
     EXPECT_EQ(window.Result()->Bars, 3);

@@ -13,22 +13,22 @@
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QScreen>
-#include <QXYSeries>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMdiArea>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QXYSeries>
 
 #include <fmt/format.h>
 
@@ -156,7 +156,7 @@ private slots:
         Trigger(s.Windows, "Backtest1");
         QCOMPARE(BacktestWindows(s.Windows).size(), 1);
         QCOMPARE(s.Prompt.Shown.size(), std::size_t(1));
-        QCOMPARE(s.Prompt.Shown[0].Text, std::string(TFrmBacktest::NoExportText));
+        QCOMPARE(s.Prompt.Shown[0].Text, std::string(TBacktestLogic::NoExportText));
     }
 
     void aRunShowsTheEnginesResultWhileTheWindowKeepsResponding() {
@@ -209,7 +209,8 @@ private slots:
         for (int c = 0; c < 4; ++c) {
             const TBacktestStatistics& st = Strategy(direct, c).Statistics;
             QCOMPARE(table->item(row("Trades"), c)->text(), QString::number(st.Trades));
-            QCOMPARE(table->item(row("Total pips"), c)->text(), QString::fromStdString(fmt::format("{:.1f}", st.TotalPips)));
+            QCOMPARE(table->item(row("Total pips"), c)->text(),
+                     QString::fromStdString(fmt::format("{:.1f}", st.TotalPips)));
             QCOMPARE(table->item(row("Bootstrap 95%"), c)->text().isEmpty(), false);
         }
 
