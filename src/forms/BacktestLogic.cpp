@@ -75,23 +75,23 @@ TBacktestLogic::~TBacktestLogic() {
     Job_.Wait();
 }
 
-bool TBacktestLogic::Open(const TfrmNeuralNetExtend& workspace) {
+bool TBacktestLogic::Open(const TWorkspaceLogic& workspace) {
     if (Running()) return true;
-    if (workspace.ComboBox1() != ModeFromFile || workspace.FLongTermSource.Empty()) {
+    if (workspace.LongTermMode() != ModeFromFile || workspace.LongTermSource().Empty()) {
         ShowMessage("Information", NoExportText, TMsgIcon::Information);
         return false;
     }
-    if (Opened_ && workspace.FLongTermSource == History_) return true;
+    if (Opened_ && workspace.LongTermSource() == History_) return true;
 
     Opened_ = true;
-    History_ = workspace.FLongTermSource;
+    History_ = workspace.LongTermSource();
     const std::string& caption = workspace.Caption;
     Title_ = caption.starts_with(WorkspaceCaption)
                  ? std::string(Caption) + " - " + caption.substr(std::string_view(WorkspaceCaption).size())
                  : std::string(Caption);
-    DecimalIndex_ = std::clamp(workspace.FDecimals - 1, 0, static_cast<int>(DecimalItems.size()) - 1);
-    StopLoss_ = workspace.StopLossEdit();
-    TakeProfit_ = workspace.TakeProfitEdit();
+    DecimalIndex_ = std::clamp(workspace.Decimals() - 1, 0, static_cast<int>(DecimalItems.size()) - 1);
+    StopLoss_ = workspace.StopLossText();
+    TakeProfit_ = workspace.TakeProfitText();
     // Rows to evaluate: what was typed (200 at first), at most as many as the export allows.
     const int evaluable = EvaluableRows();
     if (const std::optional<int> bars = TryParseInteger(Bars_); bars && evaluable > 0 && *bars > evaluable)

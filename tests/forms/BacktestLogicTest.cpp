@@ -27,13 +27,13 @@ class BacktestLogicTest : public ::testing::Test {
 protected:
     TTempDir Dir;
     TScriptedPrompt Prompt;
-    TfrmNeuralNetExtend Workspace;
+    TWorkspaceLogic Workspace;
     int Changes = 0;
 
-    void Load(TfrmNeuralNetExtend& ws, const std::string& file) {
+    void Load(TWorkspaceLogic& ws, const std::string& file) {
         Prompt.FileNames.push_back(file);
-        ws.LoadButtonClick();
-        ASSERT_EQ(ws.ComboBox1(), ModeFromFile);
+        ws.Load();
+        ASSERT_EQ(ws.LongTermMode(), ModeFromFile);
     }
 
     void OpenFor(TBacktestLogic& window) {
@@ -71,9 +71,9 @@ std::string Fingerprint(const TBacktestResult& r) {
 } // namespace
 
 TEST_F(BacktestLogicTest, OpensOnTheWorkspacesExportWithItsParameters) {
-    Workspace.SetDecimalComboBox(2);
-    Workspace.SetStopLossEdit("45");
-    Workspace.SetTakeProfitEdit("60");
+    Workspace.SetDecimalsIndex(2);
+    Workspace.SetStopLossText("45");
+    Workspace.SetTakeProfitText("60");
     TBacktestLogic window;
     EXPECT_EQ(window.Title(), "Backtest");
     OpenFor(window);
@@ -118,14 +118,14 @@ TEST_F(BacktestLogicTest, OpensOnTheWorkspacesExportWithItsParameters) {
 }
 
 TEST_F(BacktestLogicTest, AWorkspaceWithTypedPricesIsToldItNeedsAnExport) {
-    TfrmNeuralNetExtend typed;
+    TWorkspaceLogic typed;
     for (int i = 1; i <= 20; ++i)
-        typed.SetEdit(i, "1.2345");
-    TfrmNeuralNetExtend backToManual;
+        typed.SetPriceText(i, "1.2345");
+    TWorkspaceLogic backToManual;
     Load(backToManual, DataFile(Export));
-    backToManual.SetComboBox1(ModeManual); // the export's prices stay behind, unused
+    backToManual.SetLongTermMode(ModeManual); // the export's prices stay behind, unused
 
-    for (TfrmNeuralNetExtend* ws : {&typed, &backToManual}) {
+    for (TWorkspaceLogic* ws : {&typed, &backToManual}) {
         Prompt.Shown.clear();
         TBacktestLogic window;
         EXPECT_FALSE(window.Open(*ws));
@@ -196,12 +196,12 @@ TEST_F(BacktestLogicTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
     EXPECT_TRUE(window.RunButtonEnabled() && window.ExportButtonEnabled());
     EXPECT_FALSE(window.CancelButtonEnabled());
 
-    const TBacktestResult direct = RunBacktest(Workspace.FLongTermSource, window.Settings());
+    const TBacktestResult direct = RunBacktest(Workspace.LongTermSource(), window.Settings());
     const TBacktestResult& r = *window.Result();
     EXPECT_EQ(Fingerprint(r), Fingerprint(direct));
     EXPECT_TRUE(window.SummaryText().starts_with(
         "Rows 249 to 253 of 260, trades held at most 6 rows, 4 decimals, stop loss " +
-        Workspace.StopLossEdit() + " and take profit " + Workspace.TakeProfitEdit() +
+        Workspace.StopLossText() + " and take profit " + Workspace.TakeProfitText() +
         " pips, cost 0 pips a trade, seed 11; took 0:"))
         << window.SummaryText();
 
@@ -249,7 +249,7 @@ TEST_F(BacktestLogicTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
         EXPECT_EQ(chart.Title, table.Columns[static_cast<std::size_t>(chosen)]);
         ASSERT_EQ(chart.Closes.size(), 5u + 6u);
         EXPECT_EQ(chart.Closes.front().first, 249);
-        EXPECT_EQ(chart.Closes.front().second, ParsePrice(Workspace.FLongTermSource[249]));
+        EXPECT_EQ(chart.Closes.front().second, ParsePrice(Workspace.LongTermSource()[249]));
         EXPECT_EQ(chart.Closes.back().first, 259);
         ASSERT_EQ(chart.Trades.size(), strategies[chosen]->Trades.size());
         for (std::size_t i = 0; i < chart.Trades.size(); ++i) {
@@ -383,7 +383,7 @@ TEST_F(BacktestLogicTest, OpeningAgainKeepsTheRunUnlessTheWorkspaceHoldsAnotherE
     EXPECT_EQ(window.HistoryRows(), 60u);
     EXPECT_FALSE(window.Result());
     EXPECT_EQ(window.State(), TBacktestState::Idle);
-    EXPECT_EQ(window.StopLossEdit(), Workspace.StopLossEdit());
+    EXPECT_EQ(window.StopLossEdit(), Workspace.StopLossText());
     EXPECT_EQ(window.BarsEdit(), "2"); // what was typed stays
 
     // ... as long as the export allows it: 60 prices hold 41 rows to evaluate with 10 to hold.

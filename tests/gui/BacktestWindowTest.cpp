@@ -126,16 +126,16 @@ private slots:
         QVERIFY(s.Windows.Form1->findChild<QToolBar*>()->actions().contains(action));
         QVERIFY(s.Windows.Form1->findChild<QMenu*>("Analyse1")->actions().contains(action));
 
-        const TfrmNeuralNetExtend& ws = s.Window->Workspace()->Logic();
+        const TWorkspaceLogic& ws = s.Window->Workspace()->Logic();
         QCOMPARE(Child<QLineEdit>(*s.Window, "BarsEdit")->text(), QString("200"));
         QCOMPARE(Child<QLineEdit>(*s.Window, "HoldEdit")->text(), QString("10"));
         QCOMPARE(Child<QComboBox>(*s.Window, "HorizonComboBox")->currentText(), QString("Both"));
         QCOMPARE(Child<QComboBox>(*s.Window, "DecimalComboBox")->currentText(),
-                 QString::number(ws.FDecimals));
+                 QString::number(ws.Decimals()));
         QCOMPARE(Child<QLineEdit>(*s.Window, "StopLossEdit")->text(),
-                 QString::fromStdString(ws.StopLossEdit()));
+                 QString::fromStdString(ws.StopLossText()));
         QCOMPARE(Child<QLineEdit>(*s.Window, "TakeProfitEdit")->text(),
-                 QString::fromStdString(ws.TakeProfitEdit()));
+                 QString::fromStdString(ws.TakeProfitText()));
         QVERIFY(Child<QLineEdit>(*s.Window, "SeedEdit")->text().isEmpty());
         QCOMPARE(Child<QLineEdit>(*s.Window, "CostEdit")->text(), QString("0"));
         QVERIFY(!Child<QCheckBox>(*s.Window, "OnePositionCheckBox")->isChecked());
@@ -189,7 +189,7 @@ private slots:
 
         // The statistics are those of the engine for the same settings, as the logic lays them out.
         const TBacktestResult direct =
-            RunBacktest(s.Window->Workspace()->Logic().FLongTermSource, s.Window->Logic().Settings());
+            RunBacktest(s.Window->Workspace()->Logic().LongTermSource(), s.Window->Logic().Settings());
         QTableWidget* table = s.Window->Statistics();
         const TStatisticsTable expected = s.Window->Logic().StatisticsTable();
         QCOMPARE(table->columnCount(), 4);
