@@ -21,16 +21,10 @@ public:
     void Add(std::string_view line) {
         Text_.append(line);
         Ends_.push_back(Text_.size());
-        Changed();
     }
     void Clear() {
         Text_.clear();
         Ends_.clear();
-        Changed();
-    }
-    void Reserve(std::size_t lines, std::size_t characters) {
-        Ends_.reserve(lines);
-        Text_.reserve(characters);
     }
     std::vector<std::string> ToVector() const {
         std::vector<std::string> out;
@@ -41,14 +35,9 @@ public:
     }
     bool operator==(const TLineList& other) const { return Text_ == other.Text_ && Ends_ == other.Ends_; }
 
-    // A revision number that grows with every change, for views that redraw on change.
-    std::uint64_t Revision() const { return Revision_; }
-
 private:
-    void Changed() { ++Revision_; }
     std::string Text_;
     std::vector<std::size_t> Ends_;
-    std::uint64_t Revision_ = 0;
 };
 
 } // namespace kestrova
