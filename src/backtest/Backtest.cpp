@@ -83,8 +83,8 @@ TStrategyResult Strategy(std::string name, std::vector<TRowSignal> signals, cons
     TStrategyResult r;
     r.Name = std::move(name);
     r.Signals = std::move(signals);
-    r.Trades = TradesOf(r.Signals, closes, s.Hold, s.Decimals);
-    r.Statistics = StatisticsOf(r.Signals, r.Trades, closes, horizon);
+    r.Trades = TradesOf(r.Signals, closes, s.Hold, s.Decimals, s.CostPips, s.OnePosition);
+    r.Statistics = StatisticsOf(r.Signals, r.Trades, closes, horizon, s.Hold, s.Decimals);
     return r;
 }
 
@@ -108,10 +108,14 @@ const char* ExitReasonName(TExitReason reason) {
     }
 }
 
+long long EvaluableRowCount(long long rows, int hold) {
+    return std::max(0LL, rows - hold - (RowLength - 1));
+}
+
 int FirstEvaluatedRow(int rows, int bars, int hold) {
     if (bars < 1 || hold < 1)
         throw EKestrovaError("A backtest needs at least one row to evaluate and one to hold.");
-    const long long evaluable = std::max(0LL, static_cast<long long>(rows) - hold - (RowLength - 1));
+    const long long evaluable = EvaluableRowCount(rows, hold);
     if (evaluable < bars)
         throw EKestrovaError("Only " + FormatInt(evaluable) + " rows of this export can be evaluated with " +
                              FormatInt(hold) + " rows to hold (it holds " + FormatInt(rows) +
@@ -157,8 +161,12 @@ TBacktestResult RunBacktest(const TLineList& history, const TBacktestSettings& s
     result.Bars = s.Bars;
     result.Hold = s.Hold;
     result.Decimals = s.Decimals;
+    result.CostPips = s.CostPips;
+    result.OnePosition = s.OnePosition;
     result.FirstRow = FirstEvaluatedRow(result.Rows, s.Bars, s.Hold);
     if (s.Decimals < 1 || s.Decimals > 5) throw EKestrovaError("Decimals must lie between 1 and 5.");
+    if (!(s.CostPips >= 0 && s.CostPips < 1e9))
+        throw EKestrovaError("The cost must be a number of pips from 0 up.");
 
     // Every price the rows, their trades and the baselines look at, converted once up front, so
     // that a price text that is no number stops the run before any teaching.
@@ -218,6 +226,7 @@ TBacktestResult RunBacktest(const TLineList& history, const TBacktestSettings& s
         result.Baselines.push_back(
             Strategy(opposite ? "opposite_move" : "last_move", std::move(signals), closes, s, false));
     }
+    AddBootstrapStatistics(result);
     return result;
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrova {
@@ -33,6 +34,8 @@ struct TBacktestSettings {
     int Decimals = 4;                  // 1..5, as the workspace's decimals
     int StopLossPips = 30;             // the time frame's distances
     int TakeProfitPips = 30;
+    double CostPips = 0;      // spread plus commission, taken off every trade
+    bool OnePosition = false; // a strategy opens a trade only when its previous one has closed
 };
 
 // Why a trade was closed.
@@ -57,7 +60,26 @@ struct TTrade {
     int ExitRow = 0;
     double Exit = 0;
     TExitReason Reason = TExitReason::Time;
-    double Pips = 0;
+    double GrossPips = 0; // direction x (exit - entry) in pips, before the cost
+    double Pips = 0;      // net of the cost
+    double PriceMove = 0; // the net pips in price units
+    double Percent = 0;   // the price move in percent of the entry
+};
+
+// The win rate and average pips of the trades opened in one block of the evaluated rows.
+struct TQuarterStatistics {
+    int Trades = 0;
+    std::optional<double> WinRate;
+    std::optional<double> AveragePips;
+};
+
+using TInterval = std::pair<double, double>; // [low, high]
+
+// What the statistics let a trader conclude about a horizon.
+struct TVerdict {
+    bool Edge = false;
+    std::string Text;   // "edge" or "no evidence of an edge"
+    std::string Reason; // the first rule that failed, or why it is an edge
 };
 
 struct TBacktestStatistics {
@@ -74,6 +96,16 @@ struct TBacktestStatistics {
     std::optional<double> ProfitFactor; // winning pips / |losing pips|; none when nothing was lost
     double MaxDrawdownPips = 0;
     std::optional<double> DirectionAccuracy; // horizons only
+    double TotalPrice = 0;                   // net, in price units
+    std::optional<double> AveragePercent;    // of the entry, net
+    std::optional<double> HoldDirectionAccuracy; // signal against the move over the hold
+    // Moving-block bootstrap over the evaluated rows, 95 %.
+    std::optional<TInterval> WinRateInterval;
+    std::optional<TInterval> AveragePipsInterval;
+    // Horizons only: the interval of the average pips minus each baseline's, by baseline name.
+    std::vector<std::pair<std::string, std::optional<TInterval>>> Versus;
+    std::array<TQuarterStatistics, 4> Quarters;
+    std::optional<TVerdict> Verdict; // horizons only
 };
 
 // One horizon or baseline over the evaluated rows.
@@ -89,6 +121,8 @@ struct TBacktestResult {
     int Bars = 0;
     int Hold = 0;
     int Decimals = 0;
+    double CostPips = 0;
+    bool OnePosition = false;
     int FirstRow = 0;
     std::vector<TStrategyResult> Horizons;  // those asked for, short before long
     std::vector<TStrategyResult> Baselines; // last_move, opposite_move
@@ -106,6 +140,13 @@ struct TBacktestControl {
     // Set to stop the run; it then throws EBacktestCancelled within one teaching epoch.
     const std::atomic<bool>* Cancel = nullptr;
 };
+
+// The strategy's name as the program shows it: "short" -> "Short term", "last_move" -> "Last move".
+std::string StrategyTitle(const std::string& name);
+
+// How many rows of a history of `rows` prices can be evaluated with `hold` rows to hold: each needs
+// nine prices before it and the held rows after it. 0 when none can.
+long long EvaluableRowCount(long long rows, int hold);
 
 // The first evaluated row for a history of `rows` prices: rows - hold - bars. Throws
 // EKestrovaError naming how many rows can be evaluated when that is fewer than bars (no row
@@ -126,13 +167,35 @@ std::array<std::optional<THorizonResult>, 2> CalculateRow(const TLineList& histo
                                                           const std::function<bool()>& cancelled = {});
 
 // The trades of a strategy's signals under the exit rule: closes of the rows after the entry,
-// stop loss first, then take profit, else the close Hold rows later.
+// stop loss first, then take profit, else the close Hold rows later. The cost in pips is taken
+// off each trade; with onePosition a signal is traded only from the row where the trade before
+// it closed (the exit and the new entry may share a close).
 std::vector<TTrade> TradesOf(const std::vector<TRowSignal>& rowSignals, const std::vector<double>& closes,
-                             int hold, int decimals);
+                             int hold, int decimals, double costPips = 0, bool onePosition = false);
 
-// The statistics of a strategy; closes are needed for the direction accuracy of a horizon.
+// The pips of a move from entry to exit (direction 1 or -1) at the decimals: the moves between
+// prices written with a few digits come out as exact as their decimal texts (-19.6, never
+// -19.599999999999618).
+double PipsOf(double entry, double exit, int direction, int decimals);
+// A sum or difference of pips (or of price units, with the decimals of a pip) without the noise
+// of binary fractions below a billionth of the unit.
+double RoundedAmount(double value, int decimals = 0);
+
+// The statistics of a strategy over its rows' signals and trades; closes are needed for the
+// direction accuracies (the next-close one of a horizon, the one over the hold of everyone).
+// The bootstrap intervals and the verdict are added by AddBootstrapStatistics.
 TBacktestStatistics StatisticsOf(const std::vector<TRowSignal>& rowSignals, const std::vector<TTrade>& trades,
-                                 const std::vector<double>& closes, bool horizon);
+                                 const std::vector<double>& closes, bool horizon, int hold = 0,
+                                 int decimals = 4);
+
+// Bootstrap intervals of every horizon and baseline, the horizons' differences to the baselines
+// and the horizons' verdicts, over the evaluated rows of the result.
+void AddBootstrapStatistics(TBacktestResult& result);
+
+// The verdict on a horizon's statistics with its intervals: "edge" only with at least 30 trades,
+// the average pips' interval above zero and both differences to the baselines above zero; else
+// "no evidence of an edge" and the first of those rules that failed.
+TVerdict VerdictOf(const TBacktestStatistics& statistics);
 
 // The 95 % Wilson score interval of wins out of n (n > 0).
 std::pair<double, double> WilsonInterval(int wins, int n);

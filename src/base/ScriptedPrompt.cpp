@@ -22,8 +22,14 @@ std::optional<std::string> TScriptedPrompt::OpenFile(const std::vector<TFileFilt
 
 std::optional<std::string> TScriptedPrompt::SaveFile(const std::vector<TFileFilter>& filters,
                                                      bool overwritePrompt) {
-    Shown.push_back(
-        TShown{"save", {}, {}, TMsgIcon::Information, TMsgButtons::OK, {}, filters, overwritePrompt});
+    return SaveFileNamed(filters, overwritePrompt, {});
+}
+
+std::optional<std::string> TScriptedPrompt::SaveFileNamed(const std::vector<TFileFilter>& filters,
+                                                          bool overwritePrompt,
+                                                          const std::string& suggestedName) {
+    Shown.push_back(TShown{
+        "save", {}, {}, TMsgIcon::Information, TMsgButtons::OK, suggestedName, filters, overwritePrompt});
     if (FileNames.empty()) return std::nullopt;
     auto name = FileNames.front();
     FileNames.pop_front();

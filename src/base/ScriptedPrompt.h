@@ -42,6 +42,9 @@ public:
     std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override;
     std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
                                         bool overwritePrompt) override;
+    // Records the suggested name as the shown preset.
+    std::optional<std::string> SaveFileNamed(const std::vector<TFileFilter>& filters, bool overwritePrompt,
+                                             const std::string& suggestedName) override;
     std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& preset) override;
     void OpenWithDesktop(const std::string& target) override;

@@ -31,6 +31,12 @@ public:
     virtual std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) = 0;
     virtual std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
                                                 bool overwritePrompt) = 0;
+    // The same with a file name to start from (a name alone: the dialog's folder stays).
+    virtual std::optional<std::string> SaveFileNamed(const std::vector<TFileFilter>& filters,
+                                                     bool overwritePrompt, const std::string& suggestedName) {
+        (void)suggestedName;
+        return SaveFile(filters, overwritePrompt);
+    }
     // The edit's text on OK, nullopt on Cancel.
     virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                                 const std::string& preset) = 0;

@@ -35,8 +35,17 @@ struct TBacktestOptions {
     TTypedParameters Typed;
     std::optional<std::string> Column;
     std::optional<std::string> Trades;
+    double CostPips = 0;
+    bool OnePosition = false;
     bool Json = false;
 };
+
+// The cost is a decimal number of pips from 0 up (below a billion), written as prices are.
+std::string CheckCost(const std::string& text) {
+    const std::optional<double> cost = TryParsePrice(text);
+    if (!cost || !(*cost >= 0 && *cost < 1e9)) return "the cost must be a number of pips from 0 up: " + text;
+    return {};
+}
 
 std::string UpperExtension(const std::string& file) {
     std::string extension = ExtensionOf(file);
@@ -68,6 +77,10 @@ nlohmann::json Optional(const std::optional<double>& value) {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
+nlohmann::json IntervalJson(const std::optional<TInterval>& interval) {
+    return interval ? nlohmann::json::array({interval->first, interval->second}) : nlohmann::json(nullptr);
+}
+
 nlohmann::json StrategyJson(const TStrategyResult& r) {
     const TBacktestStatistics& st = r.Statistics;
     nlohmann::json signals = nlohmann::json::array();
@@ -86,22 +99,45 @@ nlohmann::json StrategyJson(const TStrategyResult& r) {
                           {"exit_row", t.ExitRow},
                           {"exit", t.Exit},
                           {"reason", ExitReasonName(t.Reason)},
-                          {"pips", t.Pips}});
-    return {{"buy", st.Buy},
-            {"sell", st.Sell},
-            {"no_trade", st.NoTrade},
-            {"trades", st.Trades},
-            {"wins", st.Wins},
-            {"win_rate", Optional(st.WinRate)},
-            {"win_rate_low", Optional(st.WinRateLow)},
-            {"win_rate_high", Optional(st.WinRateHigh)},
-            {"total_pips", st.TotalPips},
-            {"average_pips", Optional(st.AveragePips)},
-            {"profit_factor", Optional(st.ProfitFactor)},
-            {"max_drawdown_pips", st.MaxDrawdownPips},
-            {"direction_accuracy", Optional(st.DirectionAccuracy)},
-            {"signals", signals},
-            {"trades_list", trades}};
+                          {"pips", t.Pips},
+                          {"gross_pips", t.GrossPips},
+                          {"price_move", t.PriceMove},
+                          {"percent", t.Percent}});
+    nlohmann::json quarters = nlohmann::json::array();
+    for (const TQuarterStatistics& q : st.Quarters)
+        quarters.push_back({{"trades", q.Trades},
+                            {"win_rate", Optional(q.WinRate)},
+                            {"average_pips", Optional(q.AveragePips)}});
+    nlohmann::json json = {{"buy", st.Buy},
+                           {"sell", st.Sell},
+                           {"no_trade", st.NoTrade},
+                           {"trades", st.Trades},
+                           {"wins", st.Wins},
+                           {"win_rate", Optional(st.WinRate)},
+                           {"win_rate_low", Optional(st.WinRateLow)},
+                           {"win_rate_high", Optional(st.WinRateHigh)},
+                           {"total_pips", st.TotalPips},
+                           {"average_pips", Optional(st.AveragePips)},
+                           {"profit_factor", Optional(st.ProfitFactor)},
+                           {"max_drawdown_pips", st.MaxDrawdownPips},
+                           {"direction_accuracy", Optional(st.DirectionAccuracy)},
+                           {"signals", signals},
+                           {"trades_list", trades},
+                           {"total_price", st.TotalPrice},
+                           {"average_percent", Optional(st.AveragePercent)},
+                           {"hold_direction_accuracy", Optional(st.HoldDirectionAccuracy)},
+                           {"win_rate_interval", IntervalJson(st.WinRateInterval)},
+                           {"average_pips_interval", IntervalJson(st.AveragePipsInterval)},
+                           {"quarters", quarters}};
+    if (st.Verdict) {
+        nlohmann::json versus = nlohmann::json::object();
+        for (const auto& [baseline, interval] : st.Versus)
+            versus[baseline] = IntervalJson(interval);
+        json["versus"] = versus;
+        json["verdict"] = st.Verdict->Text;
+        json["verdict_reason"] = st.Verdict->Reason;
+    }
+    return json;
 }
 
 nlohmann::json ResultJson(const TBacktestResult& r) {
@@ -124,28 +160,70 @@ std::string Fixed(const std::optional<double>& value, int decimals) {
     return value ? fmt::format("{:.{}f}", *value, decimals) : "-";
 }
 
+std::string Interval(const std::optional<TInterval>& interval, int decimals) {
+    return interval ? fmt::format("{:.{}f} to {:.{}f}", interval->first, decimals, interval->second, decimals)
+                    : "-";
+}
+
+std::string PercentInterval(const std::optional<TInterval>& interval) {
+    return interval ? fmt::format("{:.1f}-{:.1f}%", interval->first * 100, interval->second * 100) : "-";
+}
+
 void PrintTable(const TBacktestResult& r, const std::string& file) {
     std::cout << "Backtest of " << FileNameOf(file) << ": rows " << r.FirstRow << ".."
               << r.FirstRow + r.Bars - 1 << " of " << r.Rows << ", trades held at most " << r.Hold
-              << " rows, " << r.Decimals << " decimals\n\n";
-    std::cout << fmt::format("{:<15} {:>13} {:>6} {:>22} {:>11} {:>9} {:>7} {:>10} {:>9}\n", "",
-                             "Buy/Sell/none", "trades", "win rate (95% interval)", "total pips", "avg pips",
-                             "profit", "drawdown", "direction");
-    auto row = [](const char* title, const TStrategyResult& s) {
-        const TBacktestStatistics& st = s.Statistics;
+              << " rows, " << r.Decimals << " decimals, cost " << FormatGeneral(r.CostPips) << " pips a trade"
+              << (r.OnePosition ? ", one position at a time" : "") << "\n";
+    std::cout << "Pips, prices and percents are net of the cost.\n\n";
+    std::vector<const TStrategyResult*> strategies;
+    for (const auto* group : {&r.Horizons, &r.Baselines})
+        for (const TStrategyResult& s : *group)
+            strategies.push_back(&s);
+
+    std::cout << fmt::format("{:<15} {:>13} {:>6} {:>22} {:>11} {:>9} {:>7} {:>10} {:>9} {:>9}\n", "",
+                             "Buy/Sell/none", "trades", "win rate (Wilson 95%)", "total pips", "avg pips",
+                             "profit", "drawdown", "direction", "over hold");
+    for (const TStrategyResult* s : strategies) {
+        const TBacktestStatistics& st = s->Statistics;
         const std::string counts = fmt::format("{}/{}/{}", st.Buy, st.Sell, st.NoTrade);
         const std::string rate = st.WinRate ? fmt::format("{} ({}-{})", Percent(st.WinRate),
                                                           Percent(st.WinRateLow), Percent(st.WinRateHigh))
                                             : "-";
-        std::cout << fmt::format("{:<15} {:>13} {:>6} {:>22} {:>11.1f} {:>9} {:>7} {:>10.1f} {:>9}\n", title,
-                                 counts, st.Trades, rate, st.TotalPips, Fixed(st.AveragePips, 2),
-                                 Fixed(st.ProfitFactor, 2), st.MaxDrawdownPips,
-                                 Percent(st.DirectionAccuracy));
-    };
+        std::cout << fmt::format("{:<15} {:>13} {:>6} {:>22} {:>11.1f} {:>9} {:>7} {:>10.1f} {:>9} {:>9}\n",
+                                 StrategyTitle(s->Name), counts, st.Trades, rate, st.TotalPips,
+                                 Fixed(st.AveragePips, 2), Fixed(st.ProfitFactor, 2), st.MaxDrawdownPips,
+                                 Percent(st.DirectionAccuracy), Percent(st.HoldDirectionAccuracy));
+    }
+
+    std::cout << "\nBlock bootstrap, 95% (holds for overlapping trades):\n";
+    std::cout << fmt::format("{:<15} {:>15} {:>20} {:>22} {:>22} {:>14} {:>10}\n", "", "win rate",
+                             "average pips", "minus Last move", "minus Opposite move", "total price",
+                             "avg %");
+    for (const TStrategyResult* s : strategies) {
+        const TBacktestStatistics& st = s->Statistics;
+        std::string versus[2] = {"", ""};
+        for (std::size_t i = 0; i < st.Versus.size() && i < 2; ++i)
+            versus[i] = Interval(st.Versus[i].second, 2);
+        std::cout << fmt::format("{:<15} {:>15} {:>20} {:>22} {:>22} {:>14} {:>10}\n", StrategyTitle(s->Name),
+                                 PercentInterval(st.WinRateInterval), Interval(st.AveragePipsInterval, 2),
+                                 versus[0], versus[1], fmt::format("{:.{}f}", st.TotalPrice, r.Decimals + 1),
+                                 st.AveragePercent ? fmt::format("{:.4f}%", *st.AveragePercent) : "-");
+    }
+
+    std::cout << "\nQuarters of the evaluated rows (trades, win rate, average pips):\n";
+    for (const TStrategyResult* s : strategies) {
+        std::cout << fmt::format("{:<15}", StrategyTitle(s->Name));
+        for (const TQuarterStatistics& q : s->Statistics.Quarters)
+            std::cout << fmt::format(" {:>24}", fmt::format("{} / {} / {}", q.Trades, Percent(q.WinRate),
+                                                            Fixed(q.AveragePips, 2)));
+        std::cout << '\n';
+    }
+
+    std::cout << '\n';
     for (const TStrategyResult& s : r.Horizons)
-        row(s.Name == "short" ? "Short term" : "Long term", s);
-    for (const TStrategyResult& s : r.Baselines)
-        row(s.Name == "last_move" ? "Last move" : "Opposite move", s);
+        if (s.Statistics.Verdict)
+            std::cout << StrategyTitle(s.Name) << ": " << s.Statistics.Verdict->Text << " ("
+                      << s.Statistics.Verdict->Reason << ")\n";
 }
 
 int RunBacktestCommand(const TBacktestOptions& o) {
@@ -177,6 +255,8 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     settings.Decimals = ws.Decimals();
     settings.StopLossPips = ParseInteger(ws.StopLossText());
     settings.TakeProfitPips = ParseInteger(ws.TakeProfitText());
+    settings.CostPips = o.CostPips;
+    settings.OnePosition = o.OnePosition;
 
     TProgressLine progress;
     TBacktestControl control;
@@ -219,6 +299,12 @@ const TCommandRegistrar registrar(
         AddParameterOptions(sub, o->Typed);
         AddColumnOption(sub, o->Column);
         sub.add_option("--trades", o->Trades, "write every trade to this CSV file");
+        sub.add_option_function<std::string>(
+               "--cost", [o](const std::string& text) { o->CostPips = ParsePrice(text); },
+               "spread plus commission in pips, taken off every trade (default 0)")
+            ->check(CLI::Validator(CheckCost, "PIPS"));
+        sub.add_flag("--one-position", o->OnePosition,
+                     "open a trade only when the strategy's previous trade has closed");
         sub.add_flag("--json", o->Json, "print one JSON object");
         return [o] { return RunBacktestCommand(*o); };
     });

@@ -15,9 +15,9 @@
 
 namespace kestrova {
 
-const std::array<const char*, 3> TFrmBacktest::HorizonItems = {"Short term", "Long term", "Both"};
-const std::array<const char*, 5> TFrmBacktest::DecimalItems = {"1", "2", "3", "4", "5"};
-const char* const TFrmBacktest::NoExportText =
+const std::array<const char*, 3> TBacktestLogic::HorizonItems = {"Short term", "Long term", "Both"};
+const std::array<const char*, 5> TBacktestLogic::DecimalItems = {"1", "2", "3", "4", "5"};
+const char* const TBacktestLogic::NoExportText =
     "A backtest needs a loaded price export, and this workspace has typed prices. Load an export "
     "into it (File > Open... or \"From File\"), then open the backtest again.";
 
@@ -58,16 +58,24 @@ std::string Fixed(const std::optional<double>& value, int decimals) {
     return value ? fmt::format("{:.{}f}", *value, decimals) : "-";
 }
 
+std::string RateInterval(const std::optional<TInterval>& interval) {
+    return interval ? fmt::format("{:.1f}-{:.1f}%", interval->first * 100, interval->second * 100) : "-";
+}
+
+std::string PipsInterval(const std::optional<TInterval>& interval) {
+    return interval ? fmt::format("{:.2f} to {:.2f}", interval->first, interval->second) : "-";
+}
+
 } // namespace
 
-TFrmBacktest::TFrmBacktest() = default;
+TBacktestLogic::TBacktestLogic() = default;
 
-TFrmBacktest::~TFrmBacktest() {
+TBacktestLogic::~TBacktestLogic() {
     Job_.Cancel();
     Job_.Wait();
 }
 
-bool TFrmBacktest::Open(const TWorkspaceLogic& workspace) {
+bool TBacktestLogic::Open(const TWorkspaceLogic& workspace) {
     if (Running()) return true;
     if (workspace.LongTermMode() != ModeFromFile || workspace.LongTermSource().Empty()) {
         ShowMessage("Information", NoExportText, TMsgIcon::Information);
@@ -84,10 +92,20 @@ bool TFrmBacktest::Open(const TWorkspaceLogic& workspace) {
     DecimalIndex_ = std::clamp(workspace.Decimals() - 1, 0, static_cast<int>(DecimalItems.size()) - 1);
     StopLoss_ = workspace.StopLossText();
     TakeProfit_ = workspace.TakeProfitText();
+    // Rows to evaluate: what was typed (200 at first), at most as many as the export allows.
+    const int evaluable = EvaluableRows();
+    if (const std::optional<int> bars = TryParseInteger(Bars_); bars && evaluable > 0 && *bars > evaluable)
+        Bars_ = FormatInt(evaluable);
+    ExportName_ = caption.starts_with(WorkspaceCaption)
+                      ? FileNameOf(caption.substr(std::string_view(WorkspaceCaption).size()))
+                      : std::string();
+    if (const auto dot = ExportName_.rfind('.'); dot != std::string::npos && dot > 0) ExportName_.resize(dot);
     State_ = TBacktestState::Idle;
     Progress_ = {};
     Error_.clear();
     Result_.reset();
+    ResultCloses_.clear();
+    ChartStrategy_ = 0;
     Changed();
     return true;
 }
@@ -95,41 +113,59 @@ bool TFrmBacktest::Open(const TWorkspaceLogic& workspace) {
 // ---- Parameters ------------------------------------------------------------------------------------
 
 // A parameter text or selection is stored, and the view told, only when it really changes.
-void TFrmBacktest::SetText(std::string& field, const std::string& text) {
+void TBacktestLogic::SetText(std::string& field, const std::string& text) {
     if (text == field) return;
     field = text;
     Changed();
 }
 
-void TFrmBacktest::SetIndex(int& field, int index, std::size_t count) {
+void TBacktestLogic::SetIndex(int& field, int index, std::size_t count) {
     if (index < 0 || index >= static_cast<int>(count) || index == field) return;
     field = index;
     Changed();
 }
 
-void TFrmBacktest::SetBarsEdit(const std::string& text) {
+void TBacktestLogic::SetBarsEdit(const std::string& text) {
     SetText(Bars_, text);
 }
-void TFrmBacktest::SetHoldEdit(const std::string& text) {
+void TBacktestLogic::SetHoldEdit(const std::string& text) {
     SetText(Hold_, text);
 }
-void TFrmBacktest::SetHorizonComboBox(int index) {
+void TBacktestLogic::SetHorizonComboBox(int index) {
     SetIndex(Horizon_, index, HorizonItems.size());
 }
-void TFrmBacktest::SetDecimalComboBox(int index) {
+void TBacktestLogic::SetDecimalComboBox(int index) {
     SetIndex(DecimalIndex_, index, DecimalItems.size());
 }
-void TFrmBacktest::SetStopLossEdit(const std::string& text) {
+void TBacktestLogic::SetStopLossEdit(const std::string& text) {
     SetText(StopLoss_, text);
 }
-void TFrmBacktest::SetTakeProfitEdit(const std::string& text) {
+void TBacktestLogic::SetTakeProfitEdit(const std::string& text) {
     SetText(TakeProfit_, text);
 }
-void TFrmBacktest::SetSeedEdit(const std::string& text) {
+void TBacktestLogic::SetSeedEdit(const std::string& text) {
     SetText(Seed_, text);
 }
+void TBacktestLogic::SetCostEdit(const std::string& text) {
+    SetText(Cost_, text);
+}
+void TBacktestLogic::SetOnePositionCheckBox(bool checked) {
+    if (checked == OnePosition_) return;
+    OnePosition_ = checked;
+    Changed();
+}
+void TBacktestLogic::SetChartStrategyComboBox(int index) {
+    SetIndex(ChartStrategy_, index, ChartStrategies().size());
+}
 
-TBacktestSettings TFrmBacktest::Settings() const {
+int TBacktestLogic::EvaluableRows() const {
+    const std::optional<int> hold = TryParseInteger(Hold_);
+    if (!hold || *hold < 1) return 0;
+    const long long evaluable = EvaluableRowCount(static_cast<long long>(History_.Count()), *hold);
+    return static_cast<int>(std::min<long long>(evaluable, std::numeric_limits<int>::max()));
+}
+
+TBacktestSettings TBacktestLogic::Settings() const {
     TBacktestSettings s;
     s.Bars = ParseInteger(Bars_);
     s.Hold = ParseInteger(Hold_);
@@ -140,12 +176,16 @@ TBacktestSettings TFrmBacktest::Settings() const {
     s.TakeProfitPips = ParseInteger(TakeProfit_);
     s.Seed = ParseSeed(Seed_);
     s.Threads = 0;
+    s.CostPips = ParsePrice(Cost_);
+    if (!(s.CostPips >= 0 && s.CostPips < 1e9))
+        throw EKestrovaError("The cost is a number of pips from 0 up, not " + Cost_ + ".");
+    s.OnePosition = OnePosition_;
     return s;
 }
 
 // ---- State ---------------------------------------------------------------------------------------------
 
-std::string TFrmBacktest::ProgressText() const {
+std::string TBacktestLogic::ProgressText() const {
     const std::string rows = fmt::format("{} of {} rows", Progress_.Done, Progress_.Total);
     switch (State_) {
     case TBacktestState::Idle:
@@ -167,77 +207,98 @@ std::string TFrmBacktest::ProgressText() const {
 // ---- Result
 // ------------------------------------------------------------------------------------------------
 
-std::string TFrmBacktest::StrategyTitle(const std::string& name) {
-    if (name == "short") return "Short term";
-    if (name == "long") return "Long term";
-    if (name == "last_move") return "Last move";
-    if (name == "opposite_move") return "Opposite move";
-    return name;
-}
-
-std::string TFrmBacktest::SummaryText() const {
+std::string TBacktestLogic::SummaryText() const {
     if (!Result_) {
         if (History_.Empty()) return {};
         const std::string prices = fmt::format("The export holds {} prices", History_.Count());
         const std::optional<int> hold = TryParseInteger(Hold_);
         if (!hold || *hold < 1) return prices + ".";
         // A row needs nine before it and the held rows after it.
-        const long long evaluable = std::max(0LL, static_cast<long long>(History_.Count()) - *hold - 9);
-        return fmt::format("{}; {} can be evaluated with {} to hold.", prices, Rows(evaluable), Rows(*hold));
+        return fmt::format("{}; {} can be evaluated with {} to hold.", prices, Rows(EvaluableRows()),
+                           Rows(*hold));
     }
     const TBacktestResult& r = *Result_;
-    const TBacktestSettings& s = RunSettings_;
+    const TBacktestSettings& s = ResultSettings_;
     const std::string seed = s.Seed ? "seed " + fmt::format("{}", *s.Seed) : "seed from the clock";
-    return fmt::format("Rows {} to {} of {}, trades held at most {} rows, {} decimals, stop loss {} and take "
-                       "profit {} pips, {}; took {}.",
-                       r.FirstRow, r.FirstRow + r.Bars - 1, r.Rows, r.Hold, r.Decimals, s.StopLossPips,
-                       s.TakeProfitPips, seed, Duration(Seconds_));
+    return fmt::format(
+        "Rows {} to {} of {}, trades held at most {} rows{}, {} decimals, stop loss {} and take "
+        "profit {} pips, cost {} pips a trade, {}; took {}. Pips are net of the cost.",
+        r.FirstRow, r.FirstRow + r.Bars - 1, r.Rows, r.Hold, r.OnePosition ? ", one at a time" : "",
+        r.Decimals, s.StopLossPips, s.TakeProfitPips, FormatGeneral(r.CostPips), seed,
+        Duration(ResultSeconds_));
 }
 
-TStatisticsTable TFrmBacktest::StatisticsTable() const {
+TStatisticsTable TBacktestLogic::StatisticsTable() const {
     TStatisticsTable table;
-    table.Rows = {"Buy",
+    table.Rows = {"Verdict",
+                  "Buy",
                   "Sell",
                   "No trade",
                   "Trades",
                   "Wins",
                   "Win rate",
-                  "95% interval",
+                  "Wilson 95%",
+                  "Bootstrap 95%",
                   "Total pips",
                   "Average pips",
+                  "Bootstrap 95%",
+                  "Minus Last move",
+                  "Minus Opposite move",
+                  "Total in price",
+                  "Average % of entry",
                   "Profit factor",
                   "Max drawdown (pips)",
-                  "Direction accuracy"};
+                  "Direction, next close",
+                  "Direction over hold",
+                  "1st quarter",
+                  "2nd quarter",
+                  "3rd quarter",
+                  "4th quarter"};
     if (!Result_) return table;
-    std::vector<const TStrategyResult*> strategies;
-    for (const auto* group : {&Result_->Horizons, &Result_->Baselines})
-        for (const TStrategyResult& s : *group)
-            strategies.push_back(&s);
+    const int decimals = Result_->Decimals;
     table.Cells.assign(table.Rows.size(), {});
-    for (const TStrategyResult* s : strategies) {
-        table.Columns.push_back(StrategyTitle(s->Name));
-        const TBacktestStatistics& st = s->Statistics;
-        const std::string interval =
-            st.WinRate ? fmt::format("{}-{}", Percent(st.WinRateLow), Percent(st.WinRateHigh)) : "-";
-        const std::string cells[] = {FormatInt(st.Buy),
-                                     FormatInt(st.Sell),
-                                     FormatInt(st.NoTrade),
-                                     FormatInt(st.Trades),
-                                     FormatInt(st.Wins),
-                                     Percent(st.WinRate),
-                                     interval,
-                                     fmt::format("{:.1f}", st.TotalPips),
-                                     Fixed(st.AveragePips, 2),
-                                     Fixed(st.ProfitFactor, 2),
-                                     fmt::format("{:.1f}", st.MaxDrawdownPips),
-                                     Percent(st.DirectionAccuracy)};
-        for (std::size_t row = 0; row < table.Rows.size(); ++row)
-            table.Cells[row].push_back(cells[row]);
+    for (const auto* group : {&Result_->Horizons, &Result_->Baselines}) {
+        for (const TStrategyResult& s : *group) {
+            table.Columns.push_back(StrategyTitle(s.Name));
+            const TBacktestStatistics& st = s.Statistics;
+            const std::string wilson =
+                st.WinRate ? fmt::format("{}-{}", Percent(st.WinRateLow), Percent(st.WinRateHigh)) : "-";
+            std::string versus[2] = {"-", "-"};
+            for (std::size_t i = 0; i < st.Versus.size() && i < 2; ++i)
+                versus[i] = PipsInterval(st.Versus[i].second);
+            std::vector<std::string> cells = {st.Verdict ? st.Verdict->Text : "-",
+                                              FormatInt(st.Buy),
+                                              FormatInt(st.Sell),
+                                              FormatInt(st.NoTrade),
+                                              FormatInt(st.Trades),
+                                              FormatInt(st.Wins),
+                                              Percent(st.WinRate),
+                                              wilson,
+                                              RateInterval(st.WinRateInterval),
+                                              fmt::format("{:.1f}", st.TotalPips),
+                                              Fixed(st.AveragePips, 2),
+                                              PipsInterval(st.AveragePipsInterval),
+                                              versus[0],
+                                              versus[1],
+                                              fmt::format("{:.{}f}", st.TotalPrice, decimals + 1),
+                                              st.AveragePercent ? fmt::format("{:.4f}%", *st.AveragePercent)
+                                                                : "-",
+                                              Fixed(st.ProfitFactor, 2),
+                                              fmt::format("{:.1f}", st.MaxDrawdownPips),
+                                              Percent(st.DirectionAccuracy),
+                                              Percent(st.HoldDirectionAccuracy)};
+            for (const TQuarterStatistics& q : st.Quarters)
+                cells.push_back(q.Trades ? fmt::format("{}: {}, {}", q.Trades, Percent(q.WinRate),
+                                                       Fixed(q.AveragePips, 2))
+                                         : "0");
+            for (std::size_t row = 0; row < table.Rows.size(); ++row)
+                table.Cells[row].push_back(cells[row]);
+        }
     }
     return table;
 }
 
-std::vector<TEquityCurve> TFrmBacktest::EquityCurves() const {
+std::vector<TEquityCurve> TBacktestLogic::EquityCurves() const {
     std::vector<TEquityCurve> curves;
     if (!Result_) return curves;
     for (const auto* group : {&Result_->Horizons, &Result_->Baselines}) {
@@ -258,7 +319,7 @@ std::vector<TEquityCurve> TFrmBacktest::EquityCurves() const {
     return curves;
 }
 
-std::vector<TTradeLine> TFrmBacktest::TradeLines() const {
+std::vector<TTradeLine> TBacktestLogic::TradeLines() const {
     std::vector<TTradeLine> lines;
     if (!Result_) return lines;
     for (const auto* group : {&Result_->Horizons, &Result_->Baselines})
@@ -268,9 +329,52 @@ std::vector<TTradeLine> TFrmBacktest::TradeLines() const {
     return lines;
 }
 
+std::vector<TVerdictLine> TBacktestLogic::Verdicts() const {
+    std::vector<TVerdictLine> lines;
+    if (!Result_) return lines;
+    for (const TStrategyResult& h : Result_->Horizons) {
+        if (!h.Statistics.Verdict) continue;
+        const TVerdict& v = *h.Statistics.Verdict;
+        lines.push_back(
+            {StrategyTitle(h.Name), v.Edge, StrategyTitle(h.Name) + ": " + v.Text + " (" + v.Reason + ")"});
+    }
+    return lines;
+}
+
+std::vector<std::string> TBacktestLogic::ChartStrategies() const {
+    std::vector<std::string> titles;
+    if (!Result_) return titles;
+    for (const auto* group : {&Result_->Horizons, &Result_->Baselines})
+        for (const TStrategyResult& s : *group)
+            titles.push_back(StrategyTitle(s.Name));
+    return titles;
+}
+
+TTradesChart TBacktestLogic::PriceChart() const {
+    TTradesChart chart;
+    if (!Result_) return chart;
+    const int last = std::min(Result_->FirstRow + Result_->Bars - 1 + Result_->Hold,
+                              static_cast<int>(ResultCloses_.size()) - 1);
+    for (int row = Result_->FirstRow; row <= last; ++row)
+        chart.Closes.emplace_back(row, ResultCloses_[static_cast<std::size_t>(row)]);
+    int index = 0;
+    for (const auto* group : {&Result_->Horizons, &Result_->Baselines}) {
+        for (const TStrategyResult& s : *group) {
+            if (index++ != ChartStrategy_) continue;
+            chart.Title = StrategyTitle(s.Name);
+            chart.Trades = s.Trades;
+        }
+    }
+    return chart;
+}
+
+std::string TBacktestLogic::ExportFileName() const {
+    return (ExportName_.empty() ? std::string("backtest") : ExportName_) + "-trades.csv";
+}
+
 // ---- Handlers --------------------------------------------------------------------------------------------
 
-void TFrmBacktest::RunButtonClick() {
+void TBacktestLogic::StartRun() {
     if (Running()) return;
     const TBacktestSettings settings = Settings();
     if (History_.Count() <= static_cast<std::size_t>(std::numeric_limits<int>::max()))
@@ -291,27 +395,27 @@ void TFrmBacktest::RunButtonClick() {
     Progress_.Total = settings.Bars;
     Seconds_ = 0;
     Error_.clear();
-    Result_.reset();
     RunSettings_ = settings;
     Job_.Start(History_, settings);
     Changed();
 }
 
-void TFrmBacktest::CancelButtonClick() {
+void TBacktestLogic::CancelRun() {
     if (!Running() || Cancelling_) return;
     Cancelling_ = true;
     Job_.Cancel();
     Changed();
 }
 
-void TFrmBacktest::ExportButtonClick() {
+void TBacktestLogic::ExportTrades() {
     if (!Result_) return;
-    const std::optional<std::string> file = Prompt().SaveFile({{"CSV", {"*.csv"}}}, true);
+    const std::optional<std::string> file =
+        Prompt().SaveFileNamed({{"CSV", {"*.csv"}}}, true, ExportFileName());
     if (!file) return;
     WriteFileAtomically(*file, TradesCsv(*Result_));
 }
 
-void TFrmBacktest::FormClose() {
+void TBacktestLogic::CloseWindow() {
     Job_.Cancel();
     Job_.Wait();
     if (!Running()) return;
@@ -323,7 +427,7 @@ void TFrmBacktest::FormClose() {
 
 // ---- Reports of the run ------------------------------------------------------------------------------
 
-void TFrmBacktest::Report(std::function<void()> report) {
+void TBacktestLogic::Report(std::function<void()> report) {
     if (Post) {
         Post(std::move(report));
         return;
@@ -332,7 +436,7 @@ void TFrmBacktest::Report(std::function<void()> report) {
     Queue_.push_back(std::move(report));
 }
 
-void TFrmBacktest::DeliverQueued() {
+void TBacktestLogic::DeliverQueued() {
     for (;;) {
         std::function<void()> report;
         {
@@ -345,13 +449,13 @@ void TFrmBacktest::DeliverQueued() {
     }
 }
 
-void TFrmBacktest::JobProgress(std::uint64_t run, const TBacktestProgress& progress) {
+void TBacktestLogic::JobProgress(std::uint64_t run, const TBacktestProgress& progress) {
     if (run != Run_ || !Running()) return;
     Progress_ = progress;
     Changed();
 }
 
-void TFrmBacktest::JobFinished(std::uint64_t run, const TBacktestCompletion& completion) {
+void TBacktestLogic::JobFinished(std::uint64_t run, const TBacktestCompletion& completion) {
     if (run != Run_ || !Running()) return;
     Cancelling_ = false;
     Seconds_ = completion.Seconds;
@@ -359,6 +463,13 @@ void TFrmBacktest::JobFinished(std::uint64_t run, const TBacktestCompletion& com
     case TBacktestOutcome::Finished:
         State_ = TBacktestState::Done;
         Result_ = completion.Result;
+        ResultSettings_ = RunSettings_;
+        ResultSeconds_ = completion.Seconds;
+        ResultCloses_.assign(History_.Count(), 0.0);
+        for (std::size_t i = static_cast<std::size_t>(std::max(0, Result_->FirstRow)); i < History_.Count();
+             ++i)
+            ResultCloses_[i] = TryParsePrice(History_[i]).value_or(0.0);
+        if (ChartStrategy_ >= static_cast<int>(ChartStrategies().size())) ChartStrategy_ = 0;
         Progress_.Done = Progress_.Total;
         break;
     case TBacktestOutcome::Cancelled:
@@ -373,7 +484,7 @@ void TFrmBacktest::JobFinished(std::uint64_t run, const TBacktestCompletion& com
     if (State_ == TBacktestState::Failed) throw EKestrovaError(Error_);
 }
 
-void TFrmBacktest::Changed() {
+void TBacktestLogic::Changed() {
     if (OnChange) OnChange();
 }
 

@@ -42,24 +42,39 @@ struct TEquityCurve {
     std::vector<std::pair<int, double>> Points; // (row, cumulative pips), one per evaluated row
 };
 
+// A horizon's verdict as the window shows it at a glance.
+struct TVerdictLine {
+    std::string Title; // "Short term", "Long term"
+    bool Edge = false;
+    std::string Text; // "Short term: no evidence of an edge (too few trades: 12, below 30)"
+};
+
+// The closes of the evaluated rows (and the rows their trades ran into) with the trades of one
+// strategy drawn over them.
+struct TTradesChart {
+    std::string Title;                          // the strategy's, as the statistics' column
+    std::vector<std::pair<int, double>> Closes; // (row, close)
+    std::vector<TTrade> Trades;
+};
+
 // One trade as the trades table shows it.
 struct TTradeLine {
     std::string Strategy; // as the statistics' column
     TTrade Trade;
 };
 
-class TFrmBacktest {
+class TBacktestLogic {
 public:
     static constexpr const char* Caption = "Backtest";
     static const std::array<const char*, 3> HorizonItems; // "Short term", "Long term", "Both"
     static const std::array<const char*, 5> DecimalItems; // "1" .. "5"
     static const char* const NoExportText;
 
-    TFrmBacktest();
+    TBacktestLogic();
     // Cancels a run that is still going and waits for it.
-    ~TFrmBacktest();
-    TFrmBacktest(const TFrmBacktest&) = delete;
-    TFrmBacktest& operator=(const TFrmBacktest&) = delete;
+    ~TBacktestLogic();
+    TBacktestLogic(const TBacktestLogic&) = delete;
+    TBacktestLogic& operator=(const TBacktestLogic&) = delete;
 
     // Takes the price export of the workspace and, the first time or when the workspace holds
     // another export, its decimals and pips distances; results of another export are dropped.
@@ -85,6 +100,13 @@ public:
     void SetTakeProfitEdit(const std::string& text);
     const std::string& SeedEdit() const { return Seed_; } // empty: drawn from the clock
     void SetSeedEdit(const std::string& text);
+    const std::string& CostEdit() const { return Cost_; } // pips a trade, "0" at first
+    void SetCostEdit(const std::string& text);
+    bool OnePositionCheckBox() const { return OnePosition_; }
+    void SetOnePositionCheckBox(bool checked);
+    // The most rows the export lets the backtest evaluate with the rows to hold on show; 0 when
+    // the hold is no number or the export too short.
+    int EvaluableRows() const;
 
     // The settings the parameter texts give; a text that is no number throws the conversion error.
     TBacktestSettings Settings() const;
@@ -105,7 +127,8 @@ public:
     bool ExportButtonEnabled() const { return Result_ != nullptr; }
 
     // ---- Result ----------------------------------------------------------------------------------
-    // The last finished run, or nullptr.
+    // The last finished run, or nullptr. It stays on show while a new run goes on, and after
+    // that run is cancelled or fails.
     const TBacktestResult* Result() const { return Result_.get(); }
     // The settings and time of that run: "Rows 1790 to 1989 of 2000, ..."; before a result, how
     // many rows the export holds and how many of them can be evaluated.
@@ -113,18 +136,25 @@ public:
     TStatisticsTable StatisticsTable() const;
     std::vector<TEquityCurve> EquityCurves() const;
     std::vector<TTradeLine> TradeLines() const;
-    static std::string StrategyTitle(const std::string& name); // "short" -> "Short term"
+    std::vector<TVerdictLine> Verdicts() const;
+    // The strategies whose trades the price chart can show ("Short term", ...), and the chosen one.
+    std::vector<std::string> ChartStrategies() const;
+    int ChartStrategyComboBox() const { return ChartStrategy_; }
+    void SetChartStrategyComboBox(int index);
+    TTradesChart PriceChart() const;
+    // The name the export of the trades suggests: "<export>-trades.csv".
+    std::string ExportFileName() const;
 
     // ---- Handlers ------------------------------------------------------------------------------------
     // Starts a run with the parameters; a parameter that is no number, or an export too short for
     // them, throws before anything starts. Refused while a run goes on.
-    void RunButtonClick();
+    void StartRun();
     // Asks the run to stop; it reports Cancelled within a moment.
-    void CancelButtonClick();
+    void CancelRun();
     // Writes the trades CSV of the result where the save dialog says, atomically.
-    void ExportButtonClick();
+    void ExportTrades();
     // The window closes: a run still going is cancelled and waited for.
-    void FormClose();
+    void CloseWindow();
 
     // ---- Reports of the run ------------------------------------------------------------------------
     // Runs a report on the thread that owns this window. Without it reports queue up until
@@ -158,6 +188,10 @@ private:
     std::string StopLoss_;
     std::string TakeProfit_;
     std::string Seed_;
+    std::string Cost_ = "0";
+    bool OnePosition_ = false;
+    int ChartStrategy_ = 0;
+    std::string ExportName_; // the export's file name without its extension
 
     TBacktestState State_ = TBacktestState::Idle;
     bool Cancelling_ = false;
@@ -165,7 +199,10 @@ private:
     double Seconds_ = 0;
     std::string Error_;
     std::shared_ptr<const TBacktestResult> Result_;
-    TBacktestSettings RunSettings_; // of the run going on or last ended
+    TBacktestSettings ResultSettings_; // of the result on show
+    double ResultSeconds_ = 0;
+    std::vector<double> ResultCloses_; // the history's closes, of the result on show
+    TBacktestSettings RunSettings_;    // of the run going on or last ended
     std::uint64_t Run_ = 0;         // which run the reports belong to
 
     std::mutex QueueLock_;

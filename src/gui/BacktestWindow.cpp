@@ -6,16 +6,21 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScatterSeries>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -72,11 +77,11 @@ double NiceStep(double span, int count, bool fractions) {
 } // namespace
 
 TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName(QStringLiteral("FrmBacktest"));
+    setObjectName(QStringLiteral("BacktestWindow"));
     setWindowTitle(Q(Logic_.Title()));
     setWindowIcon(PictureIcon(QStringLiteral("tool_backtest")));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1180, 820);
+    resize(1280, 860);
 
     auto* layout = new QVBoxLayout(this);
 
@@ -98,12 +103,12 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     Hold_ = AddEdit("HoldEdit", [this](const std::string& t) { Logic_.SetHoldEdit(t); });
     place(QStringLiteral("Rows to &hold"), Hold_, 60);
     QStringList horizons;
-    for (const char* item : TFrmBacktest::HorizonItems)
+    for (const char* item : TBacktestLogic::HorizonItems)
         horizons << QString::fromLatin1(item);
     Horizon_ = AddSelector("HorizonComboBox", horizons, [this](int i) { Logic_.SetHorizonComboBox(i); });
     place(QStringLiteral("Hori&zon"), Horizon_, 100);
     QStringList decimals;
-    for (const char* item : TFrmBacktest::DecimalItems)
+    for (const char* item : TBacktestLogic::DecimalItems)
         decimals << QString::fromLatin1(item);
     Decimals_ = AddSelector("DecimalComboBox", decimals, [this](int i) { Logic_.SetDecimalComboBox(i); });
     place(QStringLiteral("&Decimals"), Decimals_, 50);
@@ -116,9 +121,21 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     Seed_->setToolTip(QStringLiteral("Row t draws with seed + t, so that a run can be repeated; "
                                      "empty: new draws each run"));
     place(QStringLiteral("Seed"), Seed_, 110);
+    Cost_ = AddEdit("CostEdit", [this](const std::string& t) { Logic_.SetCostEdit(t); });
+    Cost_->setToolTip(QStringLiteral("Spread plus commission, taken off every trade of the signal and the "
+                                     "baselines"));
+    place(QStringLiteral("C&ost, pips"), Cost_, 60);
+    OnePosition_ = new QCheckBox(QStringLiteral("One &position at a time"), this);
+    OnePosition_->setObjectName(QStringLiteral("OnePositionCheckBox"));
+    OnePosition_->setToolTip(
+        QStringLiteral("A strategy opens a trade only when its previous trade has closed, "
+                       "as a trader with one account would"));
+    connect(OnePosition_, &QCheckBox::toggled, this,
+            [this](bool checked) { Run([&] { Logic_.SetOnePositionCheckBox(checked); }); });
+    parameters->addWidget(OnePosition_, 1, column++);
     parameters->setColumnStretch(column++, 1);
 
-    auto button = [&](const char* objectName, const QString& text, void (TFrmBacktest::*handler)()) {
+    auto button = [&](const char* objectName, const QString& text, void (TBacktestLogic::*handler)()) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(objectName));
         connect(b, &QPushButton::clicked, this,
@@ -126,11 +143,11 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
         parameters->addWidget(b, 1, column++);
         return b;
     };
-    RunButton_ = button("RunButton", QStringLiteral("&Run"), &TFrmBacktest::RunButtonClick);
+    RunButton_ = button("RunButton", QStringLiteral("&Run"), &TBacktestLogic::StartRun);
     RunButton_->setDefault(true);
-    CancelButton_ = button("CancelButton", QStringLiteral("&Cancel"), &TFrmBacktest::CancelButtonClick);
+    CancelButton_ = button("CancelButton", QStringLiteral("&Cancel"), &TBacktestLogic::CancelRun);
     ExportButton_ =
-        button("ExportButton", QStringLiteral("E&xport trades..."), &TFrmBacktest::ExportButtonClick);
+        button("ExportButton", QStringLiteral("E&xport trades..."), &TBacktestLogic::ExportTrades);
     layout->addLayout(parameters);
 
     Progress_ = new QProgressBar(this);
@@ -149,8 +166,10 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
         QStringLiteral(
             "A trade opens at the close of its row and ends at the first close that reaches its stop loss "
             "or take profit, or after the rows to hold. Last move buys after a rising close and sells "
-            "after a falling one, Opposite move does the reverse, with the same distances. A signal "
-            "beats a baseline only where their 95% intervals hardly overlap."),
+            "after a falling one, Opposite move does the reverse, with the same distances. Trades held "
+            "for several rows overlap, so the bootstrap intervals (blocks of the rows held) are the ones "
+            "to trust; the verdict asks for 30 trades and for the average pips and both differences to the "
+            "baselines to lie above zero. It covers closes of the past only."),
         this);
     notes->setObjectName(QStringLiteral("StatisticsNotes"));
     notes->setWordWrap(true);
@@ -158,6 +177,14 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
     notes->setPalette(muted);
     layout->addWidget(notes);
+
+    // The verdict of each horizon, at a glance.
+    Verdicts_ = new QLabel(this);
+    Verdicts_->setObjectName(QStringLiteral("VerdictLabel"));
+    Verdicts_->setWordWrap(true);
+    Verdicts_->setTextFormat(Qt::RichText);
+    Verdicts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(Verdicts_);
 
     // The equity curves.
     Chart_ = new QChart;
@@ -176,20 +203,58 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     ChartView_ = new QChartView(Chart_, this);
     ChartView_->setObjectName(QStringLiteral("EquityChart"));
     ChartView_->setRenderHint(QPainter::Antialiasing);
-    ChartView_->setMinimumSize(420, 260);
+    ChartView_->setMinimumSize(360, 220);
 
-    // The statistics, as tall as their rows.
+    // The price chart: the closes with the chosen strategy's trades; drag a rectangle to zoom in,
+    // right-click to zoom out, the button shows everything again.
+    PriceChart_ = new QChart;
+    PriceChart_->legend()->setAlignment(Qt::AlignBottom);
+    PriceChart_->setMargins(QMargins(4, 4, 4, 4));
+    auto* priceRows = new QValueAxis(PriceChart_);
+    priceRows->setObjectName(QStringLiteral("PriceRowAxis"));
+    priceRows->setTitleText(QStringLiteral("Row of the export"));
+    priceRows->setLabelFormat(QStringLiteral("%d"));
+    auto* prices = new QValueAxis(PriceChart_);
+    prices->setObjectName(QStringLiteral("PriceAxis"));
+    prices->setTitleText(QStringLiteral("Close"));
+    PriceChart_->addAxis(priceRows, Qt::AlignBottom);
+    PriceChart_->addAxis(prices, Qt::AlignLeft);
+    PriceChartView_ = new QChartView(PriceChart_, this);
+    PriceChartView_->setObjectName(QStringLiteral("PriceChart"));
+    PriceChartView_->setRenderHint(QPainter::Antialiasing);
+    PriceChartView_->setRubberBand(QChartView::RectangleRubberBand);
+    PriceChartView_->setMinimumSize(360, 220);
+    PriceChartView_->setToolTip(QStringLiteral("Drag a rectangle to zoom in, right-click to zoom out"));
+    auto* pricePanel = new QWidget(this);
+    auto* priceLayout = new QVBoxLayout(pricePanel);
+    priceLayout->setContentsMargins(0, 0, 0, 0);
+    auto* priceBar = new QHBoxLayout;
+    auto* strategyLabel = new QLabel(QStringLiteral("Trades &of"), pricePanel);
+    ChartStrategy_ = new QComboBox(pricePanel);
+    ChartStrategy_->setObjectName(QStringLiteral("ChartStrategyComboBox"));
+    ChartStrategy_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    strategyLabel->setBuddy(ChartStrategy_);
+    connect(ChartStrategy_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        Run([&] { Logic_.SetChartStrategyComboBox(index); });
+        ShowPriceChart();
+    });
+    auto* wholeChart = new QPushButton(QStringLiteral("&Whole chart"), pricePanel);
+    wholeChart->setObjectName(QStringLiteral("WholeChartButton"));
+    connect(wholeChart, &QPushButton::clicked, this, [this] { PriceChart_->zoomReset(); });
+    priceBar->addWidget(strategyLabel);
+    priceBar->addWidget(ChartStrategy_);
+    priceBar->addStretch(1);
+    priceBar->addWidget(wholeChart);
+    priceLayout->addLayout(priceBar);
+    priceLayout->addWidget(PriceChartView_, 1);
+
+    // The statistics, one column per strategy; they scroll when the window is low.
     auto* statisticsPanel = new QWidget(this);
     auto* statisticsLayout = new QVBoxLayout(statisticsPanel);
     statisticsLayout->setContentsMargins(0, 0, 0, 0);
     Statistics_ = new QTableWidget(statisticsPanel);
     Statistics_->setObjectName(QStringLiteral("StatisticsTable"));
-    Statistics_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    Statistics_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-    Statistics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Statistics_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     statisticsLayout->addWidget(Statistics_);
-    statisticsLayout->addStretch(1);
     Statistics_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Statistics_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     Statistics_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -198,7 +263,8 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     TradesModel_ = new QStandardItemModel(this);
     TradesModel_->setSortRole(Qt::UserRole);
     TradesModel_->setHorizontalHeaderLabels({"Strategy", "Row", "Signal", "Entry", "Stop loss", "Take profit",
-                                             "Exit row", "Exit", "Reason", "Pips"});
+                                             "Exit row", "Exit", "Reason", "Pips", "Gross pips", "Price move",
+                                             "% of entry"});
     Trades_ = new QTableView(this);
     Trades_->setObjectName(QStringLiteral("TradesTable"));
     Trades_->setModel(TradesModel_);
@@ -210,21 +276,23 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     Trades_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Trades_->setSortingEnabled(true);
 
-    auto* top = new QSplitter(Qt::Horizontal, this);
-    top->addWidget(ChartView_);
-    top->addWidget(statisticsPanel);
-    top->setStretchFactor(0, 1);
-    top->setStretchFactor(1, 0);
-    ChartAndStatistics_ = top;
+    auto* charts = new QSplitter(Qt::Horizontal, this);
+    charts->setObjectName(QStringLiteral("ChartSplitter"));
+    charts->addWidget(ChartView_);
+    charts->addWidget(pricePanel);
+    auto* tables = new QSplitter(Qt::Horizontal, this);
+    tables->addWidget(statisticsPanel);
+    tables->addWidget(Trades_);
+    StatisticsAndTrades_ = tables;
     auto* results = new QSplitter(Qt::Vertical, this);
     results->setObjectName(QStringLiteral("ResultSplitter"));
-    results->addWidget(top);
-    results->addWidget(Trades_);
-    results->setStretchFactor(0, 3);
-    results->setStretchFactor(1, 2);
-    // The chart gets most of the room at first, whatever the trades table would like.
-    top->setSizes({700, 480});
-    results->setSizes({480, 320});
+    results->addWidget(charts);
+    results->addWidget(tables);
+    results->setStretchFactor(0, 1);
+    results->setStretchFactor(1, 1);
+    charts->setSizes({640, 640});
+    tables->setSizes({560, 720});
+    results->setSizes({380, 380});
     layout->addWidget(results, 1);
 
     // Reports of the run come from its thread; they are run here, on this window's thread. A
@@ -236,13 +304,28 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     Logic_.OnChange = [this] { Refresh(); };
     ShowResult();
     Refresh();
+    FitScreen();
+}
+
+void TBacktestWindow::FitScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    // The frame of the window manager is not known before it shows: leave room for a title bar.
+    constexpr int FrameRoom = 48;
+    const QSize fitted(std::min(width(), room.width() - 16), std::min(height(), room.height() - FrameRoom));
+    resize(fitted.expandedTo(minimumSizeHint().boundedTo(fitted)));
+    QPoint at = pos();
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height() - FrameRoom)));
+    move(at);
 }
 
 TBacktestWindow::~TBacktestWindow() {
     for (QObject* child : findChildren<QObject*>())
         child->blockSignals(true);
     Logic_.OnChange = nullptr;
-    Logic_.FormClose();
+    Logic_.CloseWindow();
     Logic_.Post = nullptr;
 }
 
@@ -262,6 +345,7 @@ TBacktestWindow* TBacktestWindow::ShowFor(TWorkspaceWindow& workspace, QWidget* 
     }
     window->Workspace_ = &workspace;
     window->Refresh();
+    if (made) window->FitScreen();
     window->show();
     window->raise();
     window->activateWindow();
@@ -278,7 +362,7 @@ QLineEdit* TBacktestWindow::AddEdit(const char* objectName, std::function<void(c
     connect(edit, &QLineEdit::textChanged, this, [this, setter = std::move(setter)](const QString& text) {
         Run([&] { setter(text.toStdString()); });
     });
-    connect(edit, &QLineEdit::returnPressed, this, [this] { Run([this] { Logic_.RunButtonClick(); }); });
+    connect(edit, &QLineEdit::returnPressed, this, [this] { Run([this] { Logic_.StartRun(); }); });
     return edit;
 }
 
@@ -298,16 +382,15 @@ void TBacktestWindow::Run(const std::function<void()>& handler) {
 }
 
 void TBacktestWindow::Refresh() {
-    const QSignalBlocker blockers[] = {QSignalBlocker(Bars_),     QSignalBlocker(Hold_),
-                                       QSignalBlocker(Horizon_),  QSignalBlocker(Decimals_),
-                                       QSignalBlocker(StopLoss_), QSignalBlocker(TakeProfit_),
-                                       QSignalBlocker(Seed_)};
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(Bars_),     QSignalBlocker(Hold_),     QSignalBlocker(Horizon_),
+        QSignalBlocker(Decimals_), QSignalBlocker(StopLoss_), QSignalBlocker(TakeProfit_),
+        QSignalBlocker(Seed_),     QSignalBlocker(Cost_),     QSignalBlocker(OnePosition_)};
     setWindowTitle(Q(Logic_.Title()));
-    const std::pair<QLineEdit*, const std::string*> edits[] = {{Bars_, &Logic_.BarsEdit()},
-                                                               {Hold_, &Logic_.HoldEdit()},
-                                                               {StopLoss_, &Logic_.StopLossEdit()},
-                                                               {TakeProfit_, &Logic_.TakeProfitEdit()},
-                                                               {Seed_, &Logic_.SeedEdit()}};
+    const std::pair<QLineEdit*, const std::string*> edits[] = {
+        {Bars_, &Logic_.BarsEdit()},         {Hold_, &Logic_.HoldEdit()},
+        {StopLoss_, &Logic_.StopLossEdit()}, {TakeProfit_, &Logic_.TakeProfitEdit()},
+        {Seed_, &Logic_.SeedEdit()},         {Cost_, &Logic_.CostEdit()}};
     for (const auto& [edit, text] : edits) {
         if (edit->text() != Q(*text)) edit->setText(Q(*text));
         edit->setEnabled(Logic_.ParametersEnabled());
@@ -316,6 +399,8 @@ void TBacktestWindow::Refresh() {
         Horizon_->setCurrentIndex(Logic_.HorizonComboBox());
     if (Decimals_->currentIndex() != Logic_.DecimalComboBox())
         Decimals_->setCurrentIndex(Logic_.DecimalComboBox());
+    OnePosition_->setChecked(Logic_.OnePositionCheckBox());
+    OnePosition_->setEnabled(Logic_.ParametersEnabled());
     Horizon_->setEnabled(Logic_.ParametersEnabled());
     Decimals_->setEnabled(Logic_.ParametersEnabled());
     RunButton_->setEnabled(Logic_.RunButtonEnabled());
@@ -333,9 +418,110 @@ void TBacktestWindow::Refresh() {
 
 void TBacktestWindow::ShowResult() {
     ShownResult_ = Logic_.Result();
+    ShowVerdicts();
     ShowStatistics();
     ShowEquity();
     ShowTrades();
+    {
+        const QSignalBlocker blocker(ChartStrategy_);
+        ChartStrategy_->clear();
+        for (const std::string& title : Logic_.ChartStrategies())
+            ChartStrategy_->addItem(Q(title));
+        ChartStrategy_->setCurrentIndex(Logic_.ChartStrategyComboBox());
+        ChartStrategy_->setEnabled(ChartStrategy_->count() > 0);
+    }
+    ShowPriceChart();
+}
+
+void TBacktestWindow::ShowVerdicts() {
+    QStringList lines;
+    for (const TVerdictLine& v : Logic_.Verdicts()) {
+        const QString colour = v.Edge ? QStringLiteral("#17803d") : QStringLiteral("#b45309");
+        lines << QStringLiteral("<span style=\"color:%1\"><b>%2</b></span>")
+                     .arg(colour, Q(v.Text).toHtmlEscaped());
+    }
+    Verdicts_->setText(lines.join(QStringLiteral("<br>")));
+    Verdicts_->setVisible(!lines.isEmpty());
+}
+
+void TBacktestWindow::ShowPriceChart() {
+    PriceChart_->removeAllSeries();
+    const TTradesChart chart = Logic_.PriceChart();
+    PriceChart_->setTitle(chart.Closes.empty()
+                              ? QStringLiteral("The closes and trades show here when a run is done.")
+                              : QString());
+    auto* rows = qobject_cast<QValueAxis*>(PriceChart_->axes(Qt::Horizontal).value(0));
+    auto* prices = qobject_cast<QValueAxis*>(PriceChart_->axes(Qt::Vertical).value(0));
+    rows->setVisible(!chart.Closes.empty());
+    prices->setVisible(!chart.Closes.empty());
+    if (chart.Closes.empty()) return;
+
+    double low = chart.Closes.front().second, high = low;
+    auto* closes = new QLineSeries(PriceChart_);
+    closes->setName(QStringLiteral("Close"));
+    closes->setPen(QPen(QColor(0x55, 0x5f, 0x6b), 1.2));
+    QList<QPointF> points;
+    for (const auto& [row, close] : chart.Closes) {
+        points.append(QPointF(row, close));
+        low = std::min(low, close);
+        high = std::max(high, close);
+    }
+    closes->replace(points);
+    std::vector<QAbstractSeries*> all{closes};
+
+    // A line from each entry to its exit, green when it won, red when it lost.
+    const QColor won(0x17, 0x80, 0x3d), lost(0xc0, 0x26, 0x26);
+    auto* buys = new QScatterSeries(PriceChart_);
+    buys->setName(QStringLiteral("Buy"));
+    buys->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    buys->setMarkerSize(7);
+    buys->setColor(QColor(0x1f, 0x6f, 0xd1));
+    buys->setBorderColor(QColor(0x1f, 0x6f, 0xd1));
+    auto* sells = new QScatterSeries(PriceChart_);
+    sells->setName(QStringLiteral("Sell"));
+    sells->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+    sells->setMarkerSize(7);
+    sells->setColor(QColor(0xd9, 0x5f, 0x0e));
+    sells->setBorderColor(QColor(0xd9, 0x5f, 0x0e));
+    std::vector<QLineSeries*> segments;
+    for (const TTrade& t : chart.Trades) {
+        auto* segment = new QLineSeries(PriceChart_);
+        segment->setObjectName(t.Pips > 0 ? QStringLiteral("WonTrade") : QStringLiteral("LostTrade"));
+        segment->setPen(QPen(t.Pips > 0 ? won : lost, 1.8));
+        segment->append(t.Row, t.Entry);
+        segment->append(t.ExitRow, t.Exit);
+        segments.push_back(segment);
+        (t.Kind == TSignalKind::Buy ? buys : sells)->append(t.Row, t.Entry);
+    }
+    for (QLineSeries* segment : segments)
+        all.push_back(segment);
+    all.push_back(buys);
+    all.push_back(sells);
+    for (QAbstractSeries* series : all) {
+        PriceChart_->addSeries(series);
+        series->attachAxis(rows);
+        series->attachAxis(prices);
+    }
+    // The trade lines need no entry of their own in the legend: the markers and colours say it.
+    for (QLineSeries* segment : segments)
+        for (QLegendMarker* marker : PriceChart_->legend()->markers(segment))
+            marker->setVisible(false);
+
+    const int first = chart.Closes.front().first, last = std::max(chart.Closes.back().first, first + 1);
+    const double margin = std::max((high - low) * 0.05, 1e-9);
+    rows->setTickType(QValueAxis::TicksDynamic);
+    rows->setTickAnchor(first);
+    rows->setTickInterval(std::max(1.0, NiceStep(last - first, 6, false)));
+    rows->setRange(first, last);
+    const int decimals = Logic_.Result() ? Logic_.Result()->Decimals : 4;
+    prices->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
+    prices->setRange(low - margin, high + margin);
+    PriceChart_->setTitle(QStringLiteral("Trades of %1: %2 won, %3 lost")
+                              .arg(Q(chart.Title))
+                              .arg(std::count_if(chart.Trades.begin(), chart.Trades.end(),
+                                                 [](const TTrade& t) { return t.Pips > 0; }))
+                              .arg(std::count_if(chart.Trades.begin(), chart.Trades.end(),
+                                                 [](const TTrade& t) { return t.Pips <= 0; })));
 }
 
 void TBacktestWindow::ShowStatistics() {
@@ -355,17 +541,15 @@ void TBacktestWindow::ShowStatistics() {
         }
     }
     if (table.Columns.empty()) return;
-    // Every row on show, however the splitters were left.
     Statistics_->resizeRowsToContents();
-    Statistics_->setFixedHeight(Statistics_->horizontalHeader()->sizeHint().height() +
-                                Statistics_->verticalHeader()->length() + 2 * Statistics_->frameWidth());
     if (StatisticsPlaced_) return;
-    // The first time there are statistics the table takes the width they need; the chart the rest.
+    // The first time there are statistics the table takes the width they need; the trades the rest.
     Statistics_->resizeColumnsToContents();
     const int width = Statistics_->verticalHeader()->sizeHint().width() +
-                      Statistics_->horizontalHeader()->length() + 2 * Statistics_->frameWidth();
-    const int total = ChartAndStatistics_->width();
-    if (total > width) ChartAndStatistics_->setSizes({total - width, width});
+                      Statistics_->horizontalHeader()->length() + 2 * Statistics_->frameWidth() +
+                      Statistics_->verticalScrollBar()->sizeHint().width();
+    const int total = StatisticsAndTrades_->width();
+    if (total > width) StatisticsAndTrades_->setSizes({width, total - width});
     StatisticsPlaced_ = true;
 }
 
@@ -439,14 +623,17 @@ void TBacktestWindow::ShowTrades() {
              Cell(signal, signal, false), Cell(Price(t.Entry, d), t.Entry, true),
              Cell(Price(t.StopLoss, d), t.StopLoss, true), Cell(Price(t.TakeProfit, d), t.TakeProfit, true),
              Cell(QString::number(t.ExitRow), t.ExitRow, true), Cell(Price(t.Exit, d), t.Exit, true),
-             Cell(reason, reason, false), Cell(Price(t.Pips, 1), t.Pips, true)});
+             Cell(reason, reason, false), Cell(Q(fmt::format("{}", t.Pips)), t.Pips, true),
+             Cell(Q(fmt::format("{}", t.GrossPips)), t.GrossPips, true),
+             Cell(Price(t.PriceMove, d + 1), t.PriceMove, true),
+             Cell(Q(fmt::format("{:.4f}%", t.Percent)), t.Percent, true)});
     }
     Trades_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Trades_->resizeColumnsToContents();
 }
 
 void TBacktestWindow::closeEvent(QCloseEvent* event) {
-    RunCommand([this] { Logic_.FormClose(); });
+    RunCommand([this] { Logic_.CloseWindow(); });
     event->accept();
 }
 

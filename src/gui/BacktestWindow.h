@@ -1,6 +1,7 @@
 // The Backtest window on screen: the parameters and the Run, Cancel and Export buttons at the
-// top, the progress bar, then the equity curves beside the statistics and the trades below.
-// It shows the state of its TFrmBacktest and forwards the user's actions to the handlers; the
+// top, the progress bar and the verdicts, then the equity curves beside the price chart with the
+// trades of one strategy, and the statistics beside the trades below.
+// It shows the state of its TBacktestLogic and forwards the user's actions to the handlers; the
 // run's reports arrive on the job's thread and are queued over to this window's thread.
 //
 // Each workspace window has at most one backtest window; it stays open beside the workspaces and
@@ -17,6 +18,7 @@
 
 class QChart;
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -42,10 +44,13 @@ public:
     // and brings it to the front. None when the workspace has no export; the user was told why.
     static TBacktestWindow* ShowFor(TWorkspaceWindow& workspace, QWidget* parent);
 
-    TFrmBacktest& Logic() { return Logic_; }
+    TBacktestLogic& Logic() { return Logic_; }
     // The workspace window it was opened for; nullptr once that has closed.
     TWorkspaceWindow* Workspace() const;
     QChart* Chart() const { return Chart_; }
+    // The closes of the evaluated rows with the trades of the chosen strategy.
+    QChart* PriceChart() const { return PriceChart_; }
+    QLabel* Verdicts() const { return Verdicts_; }
     QTableWidget* Statistics() const { return Statistics_; }
     QTableView* Trades() const { return Trades_; }
     QStandardItemModel* TradesModel() const { return TradesModel_; }
@@ -63,9 +68,13 @@ private:
     void ShowResult();
     void ShowStatistics();
     void ShowEquity();
+    void ShowPriceChart();
+    void ShowVerdicts();
+    // Keeps the window within the screen it is on.
+    void FitScreen();
     void ShowTrades();
 
-    TFrmBacktest Logic_;
+    TBacktestLogic Logic_;
     QPointer<TWorkspaceWindow> Workspace_;
     const TBacktestResult* ShownResult_ = nullptr;
 
@@ -76,6 +85,12 @@ private:
     QLineEdit* StopLoss_ = nullptr;
     QLineEdit* TakeProfit_ = nullptr;
     QLineEdit* Seed_ = nullptr;
+    QLineEdit* Cost_ = nullptr;
+    QCheckBox* OnePosition_ = nullptr;
+    QComboBox* ChartStrategy_ = nullptr;
+    QChart* PriceChart_ = nullptr;
+    QChartView* PriceChartView_ = nullptr;
+    QLabel* Verdicts_ = nullptr;
     QPushButton* RunButton_ = nullptr;
     QPushButton* CancelButton_ = nullptr;
     QPushButton* ExportButton_ = nullptr;
@@ -84,7 +99,7 @@ private:
     QChart* Chart_ = nullptr;
     QChartView* ChartView_ = nullptr;
     QTableWidget* Statistics_ = nullptr;
-    QSplitter* ChartAndStatistics_ = nullptr;
+    QSplitter* StatisticsAndTrades_ = nullptr;
     bool StatisticsPlaced_ = false;
     QTableView* Trades_ = nullptr;
     QStandardItemModel* TradesModel_ = nullptr;

@@ -109,11 +109,18 @@ std::optional<std::string> TQtUserPrompt::OpenFile(const std::vector<TFileFilter
 
 std::optional<std::string> TQtUserPrompt::SaveFile(const std::vector<TFileFilter>& filters,
                                                    bool overwritePrompt) {
+    return SaveFileNamed(filters, overwritePrompt, {});
+}
+
+std::optional<std::string> TQtUserPrompt::SaveFileNamed(const std::vector<TFileFilter>& filters,
+                                                        bool overwritePrompt,
+                                                        const std::string& suggestedName) {
     QFileDialog dialog(DialogParent());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
     dialog.setDefaultSuffix(DefaultSuffix(filters));
+    if (!suggestedName.empty()) dialog.selectFile(Q(suggestedName));
     return RunFileDialog(dialog, filters);
 }
 

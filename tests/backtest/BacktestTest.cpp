@@ -205,8 +205,8 @@ TEST(BacktestTest, ResultsDoNotDependOnTheNumberOfThreads) {
         else
             EXPECT_EQ(csv + predicted, first) << threads;
     }
-    EXPECT_TRUE(
-        first.starts_with("horizon,row,signal,entry,stop_loss,take_profit,exit_row,exit,reason,pips\n"));
+    EXPECT_TRUE(first.starts_with("horizon,row,signal,entry,stop_loss,take_profit,exit_row,exit,reason,pips,"
+                                  "gross_pips,price_move,percent\n"));
 }
 
 TEST(BacktestTest, BaselinesFollowOrOpposeTheLastMove) {

@@ -3,13 +3,15 @@
 #include "forms/BacktestLogic.h"
 
 #include "base/Errors.h"
+#include "base/NumberText.h"
 #include "base/ScriptedPrompt.h"
-#include "support/TempDir.h"
 #include "forms/WorkspaceLogic.h"
+#include "support/TempDir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace kestrova;
@@ -21,7 +23,7 @@ namespace {
 
 constexpr const char* Export = "backtest_eurusd_60.csv"; // 260 hourly closes
 
-class FrmBacktestTest : public ::testing::Test {
+class BacktestLogicTest : public ::testing::Test {
 protected:
     TTempDir Dir;
     TScriptedPrompt Prompt;
@@ -36,7 +38,7 @@ protected:
         ASSERT_EQ(ws.LongTermMode(), ModeFromFile);
     }
 
-    void OpenFor(TFrmBacktest& window) {
+    void OpenFor(TBacktestLogic& window) {
         Load(Workspace, DataFile(Export));
         window.OnChange = [this] { ++Changes; };
         ASSERT_TRUE(window.Open(Workspace));
@@ -44,13 +46,13 @@ protected:
     }
 
     // Waits for the run's thread, then hands its reports over as the window's thread would.
-    static void Finish(TFrmBacktest& window) {
+    static void Finish(TBacktestLogic& window) {
         window.WaitForRun();
         window.DeliverQueued();
     }
 
     // A short, repeatable run.
-    static void Type(TFrmBacktest& window, const char* bars, int horizon) {
+    static void Type(TBacktestLogic& window, const char* bars, int horizon) {
         window.SetBarsEdit(bars);
         window.SetHoldEdit("6");
         window.SetHorizonComboBox(horizon);
@@ -70,11 +72,11 @@ std::string Fingerprint(const TBacktestResult& r) {
 
 } // namespace
 
-TEST_F(FrmBacktestTest, OpensOnTheWorkspacesExportWithItsParameters) {
+TEST_F(BacktestLogicTest, OpensOnTheWorkspacesExportWithItsParameters) {
     Workspace.SetDecimalsIndex(2);
     Workspace.SetStopLossText("45");
     Workspace.SetTakeProfitText("60");
-    TFrmBacktest window;
+    TBacktestLogic window;
     EXPECT_EQ(window.Title(), "Backtest");
     OpenFor(window);
     EXPECT_EQ(window.Title(), "Backtest - backtest_eurusd_60.csv");
@@ -107,11 +109,17 @@ TEST_F(FrmBacktestTest, OpensOnTheWorkspacesExportWithItsParameters) {
     EXPECT_EQ(s.StopLossPips, 45);
     EXPECT_EQ(s.TakeProfitPips, 60);
     EXPECT_FALSE(s.Seed);
+    EXPECT_EQ(s.CostPips, 0);
+    EXPECT_FALSE(s.OnePosition);
+    window.SetCostEdit("0.7");
+    window.SetOnePositionCheckBox(true);
+    EXPECT_EQ(window.Settings().CostPips, 0.7);
+    EXPECT_TRUE(window.Settings().OnePosition);
     window.SetSeedEdit(" 18446744073709551615 ");
     EXPECT_EQ(window.Settings().Seed, 18446744073709551615ull);
 }
 
-TEST_F(FrmBacktestTest, AWorkspaceWithTypedPricesIsToldItNeedsAnExport) {
+TEST_F(BacktestLogicTest, AWorkspaceWithTypedPricesIsToldItNeedsAnExport) {
     TWorkspaceLogic typed;
     for (int i = 1; i <= 20; ++i)
         typed.SetPriceText(i, "1.2345");
@@ -121,41 +129,43 @@ TEST_F(FrmBacktestTest, AWorkspaceWithTypedPricesIsToldItNeedsAnExport) {
 
     for (TWorkspaceLogic* ws : {&typed, &backToManual}) {
         Prompt.Shown.clear();
-        TFrmBacktest window;
+        TBacktestLogic window;
         EXPECT_FALSE(window.Open(*ws));
         ASSERT_EQ(Prompt.Shown.size(), 1u);
         EXPECT_EQ(Prompt.Shown[0].Kind, "message");
         EXPECT_EQ(Prompt.Shown[0].Caption, "Information");
-        EXPECT_EQ(Prompt.Shown[0].Text, TFrmBacktest::NoExportText);
+        EXPECT_EQ(Prompt.Shown[0].Text, TBacktestLogic::NoExportText);
         EXPECT_EQ(window.HistoryRows(), 0u);
         EXPECT_EQ(window.Title(), "Backtest");
     }
 }
 
-TEST_F(FrmBacktestTest, ParametersThatAreNoNumbersOrDoNotFitTheExportStopBeforeTheRun) {
+TEST_F(BacktestLogicTest, ParametersThatAreNoNumbersOrDoNotFitTheExportStopBeforeTheRun) {
     const struct {
-        void (TFrmBacktest::*Set)(const std::string&);
+        void (TBacktestLogic::*Set)(const std::string&);
         const char* Text;
         const char* Message;
     } cases[] = {
-        {&TFrmBacktest::SetBarsEdit, "2OO", "'2OO' is not a valid integer value"},
-        {&TFrmBacktest::SetHoldEdit, "1.5", "'1.5' is not a valid integer value"},
-        {&TFrmBacktest::SetStopLossEdit, "", "'' is not a valid integer value"},
-        {&TFrmBacktest::SetTakeProfitEdit, "30 pips", "'30 pips' is not a valid integer value"},
-        {&TFrmBacktest::SetSeedEdit, "-4", "'-4' is not a valid integer value"},
-        {&TFrmBacktest::SetSeedEdit, "99999999999999999999",
+        {&TBacktestLogic::SetBarsEdit, "2OO", "'2OO' is not a valid integer value"},
+        {&TBacktestLogic::SetHoldEdit, "1.5", "'1.5' is not a valid integer value"},
+        {&TBacktestLogic::SetStopLossEdit, "", "'' is not a valid integer value"},
+        {&TBacktestLogic::SetTakeProfitEdit, "30 pips", "'30 pips' is not a valid integer value"},
+        {&TBacktestLogic::SetSeedEdit, "-4", "'-4' is not a valid integer value"},
+        {&TBacktestLogic::SetSeedEdit, "99999999999999999999",
          "'99999999999999999999' is not a valid integer value"},
-        {&TFrmBacktest::SetBarsEdit, "0", "A backtest needs at least one row to evaluate and one to hold."},
-        {&TFrmBacktest::SetBarsEdit, "242",
+        {&TBacktestLogic::SetBarsEdit, "0", "A backtest needs at least one row to evaluate and one to hold."},
+        {&TBacktestLogic::SetCostEdit, "-1", "The cost is a number of pips from 0 up, not -1."},
+        {&TBacktestLogic::SetCostEdit, "1,5", "'1,5' is not a valid floating point value"},
+        {&TBacktestLogic::SetBarsEdit, "242",
          "Only 241 rows of this export can be evaluated with 10 rows to hold (it holds 260 prices; a row "
          "needs nine before it and the held rows after it), not 242."},
     };
     for (const auto& c : cases) {
-        TFrmBacktest window;
+        TBacktestLogic window;
         OpenFor(window);
         (window.*c.Set)(c.Text);
         try {
-            window.RunButtonClick();
+            window.StartRun();
             ADD_FAILURE() << c.Text << " was taken";
         } catch (const EKestrovaError& e) {
             EXPECT_EQ(std::string(e.what()), c.Message);
@@ -165,16 +175,16 @@ TEST_F(FrmBacktestTest, ParametersThatAreNoNumbersOrDoNotFitTheExportStopBeforeT
     }
 }
 
-TEST_F(FrmBacktestTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
-    TFrmBacktest window;
+TEST_F(BacktestLogicTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
+    TBacktestLogic window;
     OpenFor(window);
     Type(window, "5", BacktestShortTerm);
-    window.RunButtonClick();
+    window.StartRun();
     EXPECT_TRUE(window.Running());
     EXPECT_FALSE(window.RunButtonEnabled() || window.ParametersEnabled() || window.ExportButtonEnabled());
     EXPECT_TRUE(window.CancelButtonEnabled());
     EXPECT_EQ(window.ProgressText(), "0 of 5 rows");
-    window.RunButtonClick(); // refused while it runs
+    window.StartRun(); // refused while it runs
 
     std::vector<std::string> progress;
     window.OnChange = [&] { progress.push_back(window.ProgressText()); };
@@ -194,22 +204,60 @@ TEST_F(FrmBacktestTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
     EXPECT_TRUE(window.SummaryText().starts_with(
         "Rows 249 to 253 of 260, trades held at most 6 rows, 4 decimals, stop loss " +
         Workspace.StopLossText() + " and take profit " + Workspace.TakeProfitText() +
-        " pips, seed 11; took 0:"))
+        " pips, cost 0 pips a trade, seed 11; took 0:"))
         << window.SummaryText();
 
     const TStatisticsTable table = window.StatisticsTable();
     EXPECT_EQ(table.Columns, (std::vector<std::string>{"Short term", "Last move", "Opposite move"}));
-    ASSERT_EQ(table.Rows.size(), 12u);
-    ASSERT_EQ(table.Cells.size(), 12u);
+    ASSERT_EQ(table.Cells.size(), table.Rows.size());
+    auto cell = [&](const char* row, std::size_t column) {
+        const auto at = std::find(table.Rows.begin(), table.Rows.end(), row);
+        EXPECT_NE(at, table.Rows.end()) << row;
+        return at == table.Rows.end()
+                   ? std::string()
+                   : table.Cells[static_cast<std::size_t>(at - table.Rows.begin())][column];
+    };
     const TStrategyResult* strategies[] = {&r.Horizons[0], &r.Baselines[0], &r.Baselines[1]};
     for (std::size_t c = 0; c < 3; ++c) {
         const TBacktestStatistics& st = strategies[c]->Statistics;
-        EXPECT_EQ(table.Cells[0][c], std::to_string(st.Buy));
-        EXPECT_EQ(table.Cells[2][c], std::to_string(st.NoTrade));
-        EXPECT_EQ(table.Cells[3][c], std::to_string(st.Trades));
-        EXPECT_EQ(table.Cells[5][c], st.WinRate ? fmt::format("{:.1f}%", *st.WinRate * 100) : "-");
-        EXPECT_EQ(table.Cells[7][c], fmt::format("{:.1f}", st.TotalPips));
-        EXPECT_EQ(table.Cells[11][c], c == 0 ? fmt::format("{:.1f}%", *st.DirectionAccuracy * 100) : "-");
+        EXPECT_EQ(cell("Verdict", c), c == 0 ? "no evidence of an edge" : "-");
+        EXPECT_EQ(cell("Buy", c), std::to_string(st.Buy));
+        EXPECT_EQ(cell("No trade", c), std::to_string(st.NoTrade));
+        EXPECT_EQ(cell("Trades", c), std::to_string(st.Trades));
+        EXPECT_EQ(cell("Win rate", c), st.WinRate ? fmt::format("{:.1f}%", *st.WinRate * 100) : "-");
+        EXPECT_EQ(cell("Total pips", c), fmt::format("{:.1f}", st.TotalPips));
+        EXPECT_EQ(cell("Direction, next close", c),
+                  c == 0 ? fmt::format("{:.1f}%", *st.DirectionAccuracy * 100) : "-");
+        EXPECT_EQ(cell("Direction over hold", c),
+                  st.HoldDirectionAccuracy ? fmt::format("{:.1f}%", *st.HoldDirectionAccuracy * 100) : "-");
+        EXPECT_EQ(cell("Average pips", c), st.AveragePips ? fmt::format("{:.2f}", *st.AveragePips) : "-");
+        EXPECT_EQ(cell("Minus Last move", c),
+                  c == 0 && st.Versus[0].second ? fmt::format("{:.2f} to {:.2f}", st.Versus[0].second->first,
+                                                              st.Versus[0].second->second)
+                                                : "-");
+    }
+    // Five rows, at most five trades: the verdict says why it cannot be more.
+    ASSERT_EQ(window.Verdicts().size(), 1u);
+    EXPECT_FALSE(window.Verdicts()[0].Edge);
+    EXPECT_EQ(window.Verdicts()[0].Text,
+              "Short term: no evidence of an edge (" + r.Horizons[0].Statistics.Verdict->Reason + ")");
+
+    // The price chart: the closes of the evaluated rows and the rows their trades ran into, with
+    // the trades of the chosen strategy.
+    EXPECT_EQ(window.ChartStrategies(), table.Columns);
+    for (int chosen : {0, 2}) {
+        window.SetChartStrategyComboBox(chosen);
+        const TTradesChart chart = window.PriceChart();
+        EXPECT_EQ(chart.Title, table.Columns[static_cast<std::size_t>(chosen)]);
+        ASSERT_EQ(chart.Closes.size(), 5u + 6u);
+        EXPECT_EQ(chart.Closes.front().first, 249);
+        EXPECT_EQ(chart.Closes.front().second, ParsePrice(Workspace.LongTermSource()[249]));
+        EXPECT_EQ(chart.Closes.back().first, 259);
+        ASSERT_EQ(chart.Trades.size(), strategies[chosen]->Trades.size());
+        for (std::size_t i = 0; i < chart.Trades.size(); ++i) {
+            EXPECT_EQ(chart.Trades[i].Row, strategies[chosen]->Trades[i].Row);
+            EXPECT_EQ(chart.Trades[i].Pips, strategies[chosen]->Trades[i].Pips);
+        }
     }
 
     // One point per evaluated row, ending at the total.
@@ -229,37 +277,38 @@ TEST_F(FrmBacktestTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
     EXPECT_EQ(window.TradeLines().size(), trades);
 }
 
-TEST_F(FrmBacktestTest, ExportWritesTheTradesWhereTheSaveDialogSays) {
-    TFrmBacktest window;
+TEST_F(BacktestLogicTest, ExportWritesTheTradesWhereTheSaveDialogSays) {
+    TBacktestLogic window;
     OpenFor(window);
-    window.ExportButtonClick(); // nothing to export yet
+    window.ExportTrades(); // nothing to export yet
     EXPECT_TRUE(Prompt.Shown.empty());
     Type(window, "3", BacktestBothTerms);
-    window.RunButtonClick();
+    window.StartRun();
     Finish(window);
 
-    window.ExportButtonClick(); // dialog cancelled
+    window.ExportTrades(); // dialog cancelled
     ASSERT_EQ(Prompt.Shown.size(), 1u);
     EXPECT_EQ(Prompt.Shown[0].Kind, "save");
+    EXPECT_EQ(Prompt.Shown[0].Preset, "backtest_eurusd_60-trades.csv"); // the name it suggests
     EXPECT_TRUE(Prompt.Shown[0].OverwritePrompt);
     ASSERT_EQ(Prompt.Shown[0].Filters.size(), 1u);
     EXPECT_EQ(Prompt.Shown[0].Filters[0].Patterns, std::vector<std::string>{"*.csv"});
 
     const std::string file = Dir.Write("trades.csv", "old");
     Prompt.FileNames.push_back(file);
-    window.ExportButtonClick();
+    window.ExportTrades();
     EXPECT_EQ(ReadFile(file), TradesCsv(*window.Result()));
 
     Prompt.FileNames.push_back(Dir.File("no/such/folder/trades.csv"));
-    EXPECT_THROW(window.ExportButtonClick(), EWriteError);
+    EXPECT_THROW(window.ExportTrades(), EWriteError);
 }
 
-TEST_F(FrmBacktestTest, ACancelledRunLeavesTheWindowReadyForTheNext) {
-    TFrmBacktest window;
+TEST_F(BacktestLogicTest, ACancelledRunLeavesTheWindowReadyForTheNext) {
+    TBacktestLogic window;
     OpenFor(window);
     Type(window, "200", BacktestBothTerms);
-    window.RunButtonClick();
-    window.CancelButtonClick();
+    window.StartRun();
+    window.CancelRun();
     EXPECT_TRUE(window.Running() && window.Cancelling());
     EXPECT_FALSE(window.CancelButtonEnabled() || window.RunButtonEnabled());
     EXPECT_TRUE(window.ProgressText().starts_with("Cancelling after ")) << window.ProgressText();
@@ -270,25 +319,25 @@ TEST_F(FrmBacktestTest, ACancelledRunLeavesTheWindowReadyForTheNext) {
     EXPECT_TRUE(window.RunButtonEnabled() && window.ParametersEnabled());
 
     window.SetBarsEdit("2");
-    window.RunButtonClick();
+    window.StartRun();
     Finish(window);
     EXPECT_EQ(window.State(), TBacktestState::Done);
     EXPECT_EQ(window.Result()->Bars, 2);
 }
 
-TEST_F(FrmBacktestTest, ClosingTheWindowCancelsTheRunAndIgnoresWhatItStillReports) {
-    TFrmBacktest window;
+TEST_F(BacktestLogicTest, ClosingTheWindowCancelsTheRunAndIgnoresWhatItStillReports) {
+    TBacktestLogic window;
     OpenFor(window);
     Type(window, "200", BacktestBothTerms);
-    window.RunButtonClick();
-    window.FormClose();
+    window.StartRun();
+    window.CloseWindow();
     EXPECT_EQ(window.State(), TBacktestState::Cancelled);
     window.DeliverQueued(); // the run's last reports
     EXPECT_EQ(window.State(), TBacktestState::Cancelled);
     EXPECT_FALSE(window.Result());
 }
 
-TEST_F(FrmBacktestTest, AFailedRunShowsTheEnginesMessage) {
+TEST_F(BacktestLogicTest, AFailedRunShowsTheEnginesMessage) {
     // A price text that is no number, early enough that the workspace's load never reads it.
     std::string csv;
     // (it reads the last fifty; the rows evaluated look back fifty more).
@@ -299,10 +348,10 @@ TEST_F(FrmBacktestTest, AFailedRunShowsTheEnginesMessage) {
                                    : "1.1030") +
                ",5\n";
     Load(Workspace, Dir.Write("bad.csv", csv));
-    TFrmBacktest window;
+    TBacktestLogic window;
     ASSERT_TRUE(window.Open(Workspace));
     Type(window, "3", BacktestShortTerm);
-    window.RunButtonClick();
+    window.StartRun();
     window.WaitForRun();
     try {
         window.DeliverQueued();
@@ -316,12 +365,12 @@ TEST_F(FrmBacktestTest, AFailedRunShowsTheEnginesMessage) {
     EXPECT_TRUE(window.RunButtonEnabled());
 }
 
-TEST_F(FrmBacktestTest, OpeningAgainKeepsTheRunUnlessTheWorkspaceHoldsAnotherExport) {
-    TFrmBacktest window;
+TEST_F(BacktestLogicTest, OpeningAgainKeepsTheRunUnlessTheWorkspaceHoldsAnotherExport) {
+    TBacktestLogic window;
     OpenFor(window);
     Type(window, "2", BacktestShortTerm);
     window.SetStopLossEdit("25");
-    window.RunButtonClick();
+    window.StartRun();
     EXPECT_TRUE(window.Open(Workspace)); // while it runs: nothing changes
     Finish(window);
     ASSERT_TRUE(window.Result());
@@ -338,4 +387,42 @@ TEST_F(FrmBacktestTest, OpeningAgainKeepsTheRunUnlessTheWorkspaceHoldsAnotherExp
     EXPECT_EQ(window.State(), TBacktestState::Idle);
     EXPECT_EQ(window.StopLossEdit(), Workspace.StopLossText());
     EXPECT_EQ(window.BarsEdit(), "2"); // what was typed stays
+
+    // ... as long as the export allows it: 60 prices hold 41 rows to evaluate with 10 to hold.
+    TBacktestLogic fresh;
+    EXPECT_TRUE(fresh.Open(Workspace));
+    EXPECT_EQ(fresh.BarsEdit(), "41");
+    EXPECT_EQ(fresh.EvaluableRows(), 41);
+}
+
+TEST_F(BacktestLogicTest, ANewRunKeepsTheResultOnShowUntilItHasOneOfItsOwn) {
+    TBacktestLogic window;
+    OpenFor(window);
+    Type(window, "2", BacktestShortTerm);
+    window.StartRun();
+    Finish(window);
+    const TBacktestResult* first = window.Result();
+    ASSERT_TRUE(first);
+    const std::string summary = window.SummaryText();
+
+    // A longer run, cancelled: the result before stays on show, its summary too.
+    window.SetBarsEdit("200");
+    window.SetCostEdit("2");
+    window.StartRun();
+    EXPECT_EQ(window.Result(), first);
+    EXPECT_TRUE(window.ExportButtonEnabled());
+    window.CancelRun();
+    Finish(window);
+    EXPECT_EQ(window.State(), TBacktestState::Cancelled);
+    EXPECT_EQ(window.Result(), first);
+    EXPECT_EQ(window.SummaryText(), summary);
+
+    // A run that ends replaces it.
+    window.SetBarsEdit("3");
+    window.StartRun();
+    Finish(window);
+    ASSERT_TRUE(window.Result());
+    EXPECT_EQ(window.Result()->Bars, 3);
+    EXPECT_EQ(window.Result()->CostPips, 2);
+    EXPECT_NE(window.SummaryText(), summary);
 }

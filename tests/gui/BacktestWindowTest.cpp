@@ -11,20 +11,24 @@
 #include <QAbstractAxis>
 #include <QAction>
 #include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMdiArea>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QXYSeries>
 
 #include <fmt/format.h>
 
@@ -133,6 +137,13 @@ private slots:
         QCOMPARE(Child<QLineEdit>(*s.Window, "TakeProfitEdit")->text(),
                  QString::fromStdString(ws.TakeProfitText()));
         QVERIFY(Child<QLineEdit>(*s.Window, "SeedEdit")->text().isEmpty());
+        QCOMPARE(Child<QLineEdit>(*s.Window, "CostEdit")->text(), QString("0"));
+        QVERIFY(!Child<QCheckBox>(*s.Window, "OnePositionCheckBox")->isChecked());
+        // The whole window on the screen, title bar included.
+        const QRect screen = s.Window->screen()->availableGeometry();
+        QVERIFY(s.Window->geometry().top() >= screen.top());
+        QVERIFY2(s.Window->geometry().bottom() <= screen.bottom(),
+                 qPrintable(QString("%1 > %2").arg(s.Window->geometry().bottom()).arg(screen.bottom())));
         QVERIFY(!Child<QPushButton>(*s.Window, "CancelButton")->isEnabled());
         QVERIFY(!Child<QPushButton>(*s.Window, "ExportButton")->isEnabled());
 
@@ -145,7 +156,7 @@ private slots:
         Trigger(s.Windows, "BacktestAction");
         QCOMPARE(BacktestWindows(s.Windows).size(), 1);
         QCOMPARE(s.Prompt.Shown.size(), std::size_t(1));
-        QCOMPARE(s.Prompt.Shown[0].Text, std::string(TFrmBacktest::NoExportText));
+        QCOMPARE(s.Prompt.Shown[0].Text, std::string(TBacktestLogic::NoExportText));
     }
 
     void aRunShowsTheEnginesResultWhileTheWindowKeepsResponding() {
@@ -176,35 +187,62 @@ private slots:
         QCOMPARE(progress->value(), 12);
         QVERIFY2(progress->format().startsWith("12 of 12 rows in "), qPrintable(progress->format()));
 
-        // The statistics are those of the engine for the same settings.
+        // The statistics are those of the engine for the same settings, as the logic lays them out.
         const TBacktestResult direct =
             RunBacktest(s.Window->Workspace()->Logic().LongTermSource(), s.Window->Logic().Settings());
         QTableWidget* table = s.Window->Statistics();
+        const TStatisticsTable expected = s.Window->Logic().StatisticsTable();
         QCOMPARE(table->columnCount(), 4);
-        QCOMPARE(table->rowCount(), 12);
+        QCOMPARE(table->rowCount(), static_cast<int>(expected.Rows.size()));
         const QStringList columns{"Short term", "Long term", "Last move", "Opposite move"};
         for (int c = 0; c < 4; ++c) {
             QCOMPARE(table->horizontalHeaderItem(c)->text(), columns[c]);
-            const TBacktestStatistics& st = Strategy(direct, c).Statistics;
-            auto text = [](const std::string& t) { return QString::fromStdString(t); };
-            const QString expected[] = {
-                QString::number(st.Buy),
-                QString::number(st.Sell),
-                QString::number(st.NoTrade),
-                QString::number(st.Trades),
-                QString::number(st.Wins),
-                st.WinRate ? text(fmt::format("{:.1f}%", *st.WinRate * 100)) : "-",
-                st.WinRate ? text(fmt::format("{:.1f}%-{:.1f}%", *st.WinRateLow * 100, *st.WinRateHigh * 100))
-                           : "-",
-                text(fmt::format("{:.1f}", st.TotalPips)),
-                st.AveragePips ? text(fmt::format("{:.2f}", *st.AveragePips)) : "-",
-                st.ProfitFactor ? text(fmt::format("{:.2f}", *st.ProfitFactor)) : "-",
-                text(fmt::format("{:.1f}", st.MaxDrawdownPips)),
-                st.DirectionAccuracy ? text(fmt::format("{:.1f}%", *st.DirectionAccuracy * 100)) : "-"};
-            for (int r = 0; r < 12; ++r)
-                QCOMPARE(table->item(r, c)->text(), expected[r]);
+            for (int r = 0; r < table->rowCount(); ++r)
+                QCOMPARE(table->item(r, c)->text().toStdString(),
+                         expected.Cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
         }
-        QCOMPARE(table->verticalHeaderItem(6)->text(), QString("95% interval"));
+        auto row = [&](const char* title) {
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (table->verticalHeaderItem(r)->text() == QLatin1String(title)) return r;
+            return -1;
+        };
+        for (int c = 0; c < 4; ++c) {
+            const TBacktestStatistics& st = Strategy(direct, c).Statistics;
+            QCOMPARE(table->item(row("Trades"), c)->text(), QString::number(st.Trades));
+            QCOMPARE(table->item(row("Total pips"), c)->text(),
+                     QString::fromStdString(fmt::format("{:.1f}", st.TotalPips)));
+            QCOMPARE(table->item(row("Bootstrap 95%"), c)->text().isEmpty(), false);
+        }
+
+        // The verdict at a glance: twelve rows are too few trades for anything but "no evidence".
+        QLabel* verdicts = s.Window->Verdicts();
+        QVERIFY(verdicts->isVisible());
+        QVERIFY2(verdicts->text().contains("Short term: no evidence of an edge (too few trades"),
+                 qPrintable(verdicts->text()));
+        QVERIFY(verdicts->text().contains("Long term: no evidence of an edge"));
+
+        // The price chart: the closes, a line per trade of the chosen strategy, green or red by
+        // its outcome, and its entries marked Buy or Sell.
+        for (int chosen : {0, 2}) {
+            Child<QComboBox>(w, "ChartStrategyComboBox")->setCurrentIndex(chosen);
+            const TStrategyResult& strategy = Strategy(direct, chosen);
+            int won = 0, lost = 0, buys = 0, sells = 0;
+            for (QAbstractSeries* series : s.Window->PriceChart()->series()) {
+                if (series->objectName() == "WonTrade") ++won;
+                if (series->objectName() == "LostTrade") ++lost;
+                if (series->name() == "Buy") buys = qobject_cast<QXYSeries*>(series)->count();
+                if (series->name() == "Sell") sells = qobject_cast<QXYSeries*>(series)->count();
+            }
+            int wins = 0, buyTrades = 0;
+            for (const TTrade& t : strategy.Trades) {
+                wins += t.Pips > 0;
+                buyTrades += t.Kind == TSignalKind::Buy;
+            }
+            QCOMPARE(won, wins);
+            QCOMPARE(lost, static_cast<int>(strategy.Trades.size()) - wins);
+            QCOMPARE(buys, buyTrades);
+            QCOMPARE(sells, static_cast<int>(strategy.Trades.size()) - buyTrades);
+        }
 
         // One curve per strategy, a point per evaluated row, ending at its total.
         QChart* chart = s.Window->Chart();
@@ -243,9 +281,10 @@ private slots:
         const QList<double> rows = Column(trades, 1);
         QVERIFY(std::is_sorted(rows.begin(), rows.end()));
 
-        // Export writes the trades file where the save dialog says.
+        // Export suggests a name and writes the trades file where the save dialog says.
         s.Prompt.FileNames.push_back(s.Dir.Path("trades.csv"));
         Click(w, "ExportButton");
+        QCOMPARE(s.Prompt.Shown.back().Preset, std::string("backtest_eurusd_60-trades.csv"));
         QCOMPARE(s.Dir.Read("trades.csv").toStdString(), TradesCsv(direct));
     }
 
@@ -261,13 +300,25 @@ private slots:
         QVERIFY2(Child<QProgressBar>(w, "ProgressBar")->format().startsWith("Cancelled after "),
                  qPrintable(Child<QProgressBar>(w, "ProgressBar")->format()));
         QVERIFY(!Child<QPushButton>(w, "ExportButton")->isEnabled());
-        QCOMPARE(s.Window->Chart()->series().size(), 0);
+        QCOMPARE(s.Window->Chart()->series().size(), 0); // there was no result before
 
         Type(w, "BarsEdit", "2");
         Click(w, "RunButton");
         QTRY_VERIFY_WITH_TIMEOUT(s.Window->Logic().State() == TBacktestState::Done, RunTimeoutMs);
         QCOMPARE(s.Window->Chart()->series().size(), 4);
         QVERIFY(s.Prompt.Shown.empty());
+
+        // A run cancelled after a result leaves that result on show.
+        const QString summary = Child<QLabel>(w, "SummaryLabel")->text();
+        Type(w, "BarsEdit", "200");
+        Click(w, "RunButton");
+        QCOMPARE(s.Window->Chart()->series().size(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(s.Window->Logic().RowsDone() >= 1, RunTimeoutMs);
+        Click(w, "CancelButton");
+        QTRY_VERIFY_WITH_TIMEOUT(s.Window->Logic().State() == TBacktestState::Cancelled, RunTimeoutMs);
+        QCOMPARE(s.Window->Chart()->series().size(), 4);
+        QCOMPARE(Child<QLabel>(w, "SummaryLabel")->text(), summary);
+        QVERIFY(Child<QPushButton>(w, "ExportButton")->isEnabled());
     }
 
     void closingTheWindowWhileItRunsCancelsTheRun() {
