@@ -270,6 +270,8 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         out["settings"] = SettingsJson(run);
         out["settings"]["bars"] = o.Bars;
         out["settings"]["hold"] = o.Hold;
+        out["settings"]["cost"] = o.CostPips;
+        out["settings"]["one_position"] = o.OnePosition;
         out["warnings"] = warnings;
         PrintJson(out);
     } else {

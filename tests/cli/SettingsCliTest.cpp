@@ -152,7 +152,7 @@ TEST_F(SettingsCliTest, WarningsNameTheDistanceAndTheTypicalMove) {
 
     // A backtest of gold at its time frame's distances warns too, and names its settings.
     const auto backtest = RunProcess(Cli, {"backtest", DataFile("XAUUSD1440.csv"), "--bars", "3", "--hold", "2",
-                                           "--horizon", "short", "--seed", "4", "--json"});
+                                           "--horizon", "short", "--seed", "4", "--cost", "1.5", "--json"});
     ASSERT_EQ(backtest.ExitCode, 0) << backtest.Err;
     const nlohmann::json result = nlohmann::json::parse(backtest.Out);
     EXPECT_EQ(result["warnings"].size(), 1u);
@@ -161,6 +161,8 @@ TEST_F(SettingsCliTest, WarningsNameTheDistanceAndTheTypicalMove) {
     EXPECT_EQ(result["settings"]["seed"], 4);
     EXPECT_EQ(result["settings"]["bars"], 3);
     EXPECT_EQ(result["settings"]["hold"], 2);
+    EXPECT_EQ(result["settings"]["cost"], 1.5);
+    EXPECT_EQ(result["settings"]["one_position"], false);
     EXPECT_NE(backtest.Err.find("warning: The stop loss of 80 pips"), std::string::npos) << backtest.Err;
 }
 
