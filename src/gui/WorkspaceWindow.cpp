@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -30,6 +31,7 @@ constexpr int ShortRowTop = 88;
 constexpr int LongRowTop = 136;
 constexpr int ResultFieldWidth = 52;
 constexpr int ResultFieldHeight = 19;
+constexpr int ResultFontPixels = 11;
 
 const QString FromFileNotice = QStringLiteral(
     "Long Term price data (for peaks and valleys) is successfully loaded from file. To switch back to "
@@ -42,6 +44,20 @@ QString Q(const std::string& text) {
 void ShowText(QLineEdit* edit, const std::string& text) {
     const QString wanted = Q(text);
     if (edit->text() != wanted) edit->setText(wanted);
+}
+
+// A result price shows whole however many digits it has: its font shrinks until the text fits the
+// box (the box's usual 11 pixels for the prices most instruments have), and the tooltip repeats it.
+void FitText(QWidget* box, const QString& text, int usualPixels) {
+    QFont font = box->font();
+    int pixels = usualPixels;
+    for (; pixels > 5; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= box->width() - 4) break;
+    }
+    font.setPixelSize(pixels);
+    if (box->font() != font) box->setFont(font);
+    box->setToolTip(text);
 }
 
 void ShowIndex(QComboBox* box, int index) {
@@ -353,6 +369,14 @@ void TWorkspaceWindow::Refresh() {
     Progress_->setVisible(Logic_.ProgressVisible);
     ShowProgress();
 
+    // Calculate's word on an incomplete row, once, in a balloon at the row's first empty price.
+    if (Logic_.IncompleteRowNotice != ShownNotice_) {
+        ShownNotice_ = Logic_.IncompleteRowNotice;
+        if (ShownNotice_.Field > 0 && isVisible())
+            TBalloonHint::Show(Edits_[static_cast<std::size_t>(ShownNotice_.Field - 1)], Q(ShownNotice_.Title),
+                               Q(ShownNotice_.Text));
+    }
+
     RefreshColumn(Short_, Logic_.ShortColumn, Logic_.StopLossShortText(),
                   Logic_.TakeProfitShortText(), Logic_.PredictedShortText(), Logic_.ShortProbabilityText());
     RefreshColumn(Long_, Logic_.LongColumn, Logic_.StopLossLongText(), Logic_.TakeProfitLongText(),
@@ -375,6 +399,9 @@ void TWorkspaceWindow::RefreshColumn(TColumn& column, const TResultColumn& state
     ShowText(column.StopLoss, stopLoss);
     ShowText(column.TakeProfit, takeProfit);
     column.Predicted->setText(Q(predicted));
+    FitText(column.StopLoss, Q(stopLoss), ResultFontPixels);
+    FitText(column.TakeProfit, Q(takeProfit), ResultFontPixels);
+    FitText(column.Predicted, Q(predicted), ResultFontPixels);
     column.Probability->setText(Q(probability));
     column.ProbabilityHelp->setVisible(state.ProbabilityHelpVisible);
     column.Chart->setVisible(state.ChartVisible);

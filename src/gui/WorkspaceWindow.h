@@ -83,6 +83,7 @@ private:
 
     TWorkspaceLogic Logic_;
     QPointer<TMainWindow> MainWindow_;
+    TWorkspaceLogic::TRowNotice ShownNotice_; // the incomplete-row notice last shown
     QPixmap Background_;
 
     std::array<QLineEdit*, 20> Edits_{};

@@ -468,6 +468,48 @@ private slots:
         QCOMPARE(prompt.Shown[0].Buttons, TMsgButtons::SaveDiscardCancel);
     }
 
+    // Prices of any size show whole in the result boxes: the text fits its box.
+    void resultPricesShowWhole() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TFixedSeed seed(5);
+        TWorkspaceWindow w;
+        w.show();
+        const char* const yen[10] = {"112.511", "112.602", "112.553", "112.704", "112.655",
+                                     "112.806", "112.757", "112.908", "112.859", "112.764"};
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClicks(PriceText(w, i + 1), yen[i]);
+        QTest::keyClicks(Child<QLineEdit>(w, "StopLossField"), "0"); // "300": far from the price
+        Click(w, "CalculateButton");
+        QVERIFY(w.Logic().ShortColumn.SignalVisible);
+        for (const char* name : {"ShortStopLoss", "ShortTakeProfit"}) {
+            auto* box = Child<QLineEdit>(w, name);
+            QVERIFY(box->text().size() >= 8); // 1xx.xxxx
+            QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(box->text()) <= box->width() - 4, name);
+            QCOMPARE(box->toolTip(), box->text());
+        }
+        auto* predicted = Child<QLabel>(w, "ShortPredictedPrice");
+        QVERIFY(QFontMetrics(predicted->font()).horizontalAdvance(predicted->text()) <= predicted->width() - 4);
+    }
+
+    // Calculate names the row it left out, in a balloon at its first empty price.
+    void anIncompleteRowIsNamedInABalloon() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TFixedSeed seed(5);
+        TWorkspaceWindow w;
+        w.show();
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClicks(PriceText(w, i + 1), ShortPrices[i]);
+        QTest::keyClicks(PriceText(w, 11), LongPrices[0]);
+        Click(w, "CalculateButton");
+        TBalloonHint* balloon = TBalloonHint::Current();
+        QVERIFY(balloon);
+        QCOMPARE(balloon->Title(), QString("Long-term row incomplete"));
+        QVERIFY(balloon->Text().startsWith("Price 2 of the long-term row is empty (9 of 10)"));
+        TBalloonHint::HideCurrent();
+    }
+
     void helpPicturesOpenTheirBalloons() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
