@@ -52,6 +52,9 @@ public:
     void NormalizeFields();
     // Builds the teaching and test patterns from the fields and teaches.
     void TeachFromFields();
+    // TeachFromFields up to the teaching, for a network that is then taught with others
+    // (TeachTogether).
+    void PreparePatternsFromFields();
     // One raw value per input field, in input-field order: normalises them by their fields'
     // rules and computes the network.
     void NormalizeAndCompute(const TVectorFloat& inputs);
