@@ -7,6 +7,7 @@
 #include "neural/NeuralNetExtended.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -168,23 +169,22 @@ TBacktestResult RunBacktest(const TLineList& history, const TBacktestSettings& s
         closes[i] = ParsePrice(history[i]);
 
     std::vector<std::array<std::optional<THorizonResult>, 2>> rows(static_cast<std::size_t>(s.Bars));
+    // One stop for the workers: the caller's cancel, or the first failure on any of them.
+    std::stop_source stop;
+    const std::stop_callback forwardCancel(control.Stop, [&stop] { stop.request_stop(); });
+    const std::function<bool()> cancelled = [token = stop.get_token()] { return token.stop_requested(); };
     std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
     std::mutex reportLock;
     std::exception_ptr error;
     int done = 0;
-    // A failure on one thread stops the others as a cancel does.
-    const std::function<bool()> cancelled = [&] {
-        return failed.load(std::memory_order_relaxed) ||
-               (control.Cancel && control.Cancel->load(std::memory_order_relaxed));
-    };
     auto work = [&] {
         for (int i = next++; i < s.Bars && !cancelled(); i = next++) {
             try {
                 rows[static_cast<std::size_t>(i)] = CalculateRow(history, result.FirstRow + i, s, cancelled);
             } catch (...) {
                 std::lock_guard lock(reportLock);
-                if (!failed.exchange(true)) error = std::current_exception();
+                if (!error) error = std::current_exception();
+                stop.request_stop();
                 return;
             }
             std::lock_guard lock(reportLock);
@@ -199,7 +199,7 @@ TBacktestResult RunBacktest(const TLineList& history, const TBacktestSettings& s
             workers.emplace_back(work);
         work(); // the calling thread is one of the workers
     }
-    if (control.Cancel && control.Cancel->load()) throw EBacktestCancelled();
+    if (control.Stop.stop_requested()) throw EBacktestCancelled();
     if (error) std::rethrow_exception(error);
 
     const int first = result.FirstRow;

@@ -13,10 +13,10 @@
 #include "workspace/HorizonCalculation.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -100,10 +100,11 @@ public:
 };
 
 struct TBacktestControl {
-    // Rows done of all rows; called from worker threads, one call at a time.
+    // Rows done of all rows; called on the worker threads of the run (the calling thread is one
+    // of them), one call at a time, in the order the rows finish.
     std::function<void(int done, int total)> OnProgress;
-    // Set to stop the run; it then throws EBacktestCancelled within one teaching epoch.
-    const std::atomic<bool>* Cancel = nullptr;
+    // A stop requested here ends the run with EBacktestCancelled within one teaching epoch.
+    std::stop_token Stop;
 };
 
 // The first evaluated row for a history of `rows` prices: rows - hold - bars. Throws

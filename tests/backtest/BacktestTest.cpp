@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stop_token>
 
 using namespace kestrova;
 using kestrova::test::TTempDir;
@@ -260,20 +261,43 @@ TEST(BacktestTest, APriceThatIsNoNumberStopsTheRunBeforeTeaching) {
     }
 }
 
-TEST(BacktestTest, CancellingStopsTheRowsBeingTaught) {
+TEST(BacktestTest, CancellingStopsARowInTheMiddleOfItsTeaching) {
+    const TLineList history = History(WavyCloses(40));
+    TBacktestSettings settings;
+    settings.Seed = 3;
+    // The callback is asked once an epoch of each network; it flips after N questions, and the
+    // teaching must stop on that very epoch, not at the end of a network or of the row.
+    for (int n : {0, 1, 2500, TeachEpochs + 7}) {
+        SCOPED_TRACE(n);
+        int asked = 0;
+        const auto cancelled = [&] { return asked++ >= n; };
+        EXPECT_THROW(CalculateRow(history, 30, settings, cancelled), EBacktestCancelled);
+        EXPECT_EQ(asked, n + 1);
+    }
+}
+
+TEST(BacktestTest, ACancelledRunThrowsAndReportsNoLaterRow) {
     const TLineList history = History(WavyCloses(120));
     TBacktestSettings settings;
     settings.Bars = 100;
     settings.Threads = 2;
-    std::atomic<bool> cancel{false};
+    std::stop_source stop;
     TBacktestControl control;
-    control.Cancel = &cancel;
+    control.Stop = stop.get_token();
     int rowsDone = 0;
     control.OnProgress = [&](int done, int) {
         rowsDone = done;
-        cancel = true;
+        stop.request_stop();
     };
     EXPECT_THROW(RunBacktest(history, settings, control), EBacktestCancelled);
-    // The row the other thread was teaching stops mid-way: it never reports.
+    // The row the other thread was teaching stops mid-way: it never reports, unless it had just
+    // taught its last epoch.
     EXPECT_LE(rowsDone, 2);
+
+    stop = std::stop_source();
+    control.Stop = stop.get_token();
+    stop.request_stop();
+    rowsDone = 0;
+    EXPECT_THROW(RunBacktest(history, settings, control), EBacktestCancelled);
+    EXPECT_EQ(rowsDone, 0);
 }
