@@ -72,8 +72,6 @@ public:
     void ReadFieldSettings();
     void ReadTeachSettings();
     void ReadNetwork();
-    // The reader of sample lines; absent until a network file was read.
-    TNeuroDataSource* DataSource() const { return DataSource_.get(); }
 
     // --- properties ------------------------------------------------------------------------
     const std::string& SourceFileName() const { return SourceFileName_; }
@@ -94,8 +92,6 @@ public:
     void SetMidTestError(bool value) { MidTestError_ = value; }
     double MidTestErrorValue() const { return MidTestErrorValue_; }
     void SetMidTestErrorValue(double value) { MidTestErrorValue_ = value; }
-    const std::string& Options() const { return Options_; }
-    void SetOptions(const std::string& value) { Options_ = value; }
     bool TestAsValid() const { return TestAsValid_; }
     void SetTestAsValid(bool value) { TestAsValid_ = value; }
     bool TeachIdent() const { return TeachIdent_; }
@@ -120,7 +116,6 @@ private:
     int TeachRowsOf(int rows) const;
     void CheckFieldCounts() const;
 
-    std::unique_ptr<TNeuroDataSource> DataSource_;
     std::string SourceFileName_;
     std::string FileName_;
     std::unique_ptr<TIniFile> IniFile_;
@@ -133,7 +128,6 @@ private:
     double MidTeachErrorValue_ = 0.05;
     bool MidTestError_ = false;
     double MidTestErrorValue_ = 0.05;
-    std::string Options_;
     bool FieldsLoaded_ = false;
     bool TestAsValid_ = false;
     bool TeachIdent_ = false;

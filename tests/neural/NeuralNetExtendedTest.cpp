@@ -68,7 +68,6 @@ TEST(NeuralNetExtended, ClassDefaults) {
     EXPECT_EQ(net.TestIdentCount(), 100);
     EXPECT_EQ(net.UseForTeach(), 100);
     EXPECT_EQ(net.FieldCount(), 0);
-    EXPECT_EQ(net.DataSource(), nullptr);
     EXPECT_EQ(net.FileName(), "");
 
     net.SetUseForTeach(0);
