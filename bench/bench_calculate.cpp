@@ -18,7 +18,7 @@
 #include "base/ScriptedPrompt.h"
 #include "signal/TeachingSample.h"
 #include "signal/Wavelets.h"
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 
 #include "base/AppPaths.h"
 #include "base/Errors.h"
-#include "workspace/PriceFileLines.h"
+#include "prices/PriceFileLines.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,10 +10,10 @@
 
 #include "base/LineList.h"
 #include "base/ScriptedPrompt.h"
-#include "tools/ChartSeries.h"
-#include "tools/ToolLinks.h"
-#include "workspace/PriceFileReaders.h"
-#include "workspace/Workspace.h"
+#include "base/ChartSeries.h"
+#include "forms/ToolLinks.h"
+#include "prices/PriceFileReaders.h"
+#include "forms/WorkspaceLogic.h"
 
 #include <algorithm>
 #include <string>

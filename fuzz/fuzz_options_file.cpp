@@ -4,11 +4,11 @@
 // the file written back is read again the same way.
 #include "FuzzSupport.h"
 
-#include "app/OptionsDialog.h"
+#include "forms/OptionsLogic.h"
 #include "app/OptionsStore.h"
 #include "base/ScriptedPrompt.h"
-#include "tools/FrmMoneyManager.h"
-#include "workspace/Workspace.h"
+#include "forms/MoneyManagerLogic.h"
+#include "forms/WorkspaceLogic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kestrova;

@@ -5,7 +5,7 @@
 
 #include "base/IniFile.h"
 #include "base/ScriptedPrompt.h"
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 namespace {
 

@@ -52,7 +52,7 @@ TRowSignal SignalOf(int t, const THorizonResult& r) {
     s.Row = t;
     s.Kind = r.Decision.Kind;
     s.Predicted = r.Texts.Predicted;
-    if (s.Kind != 2) {
+    if (s.Kind != TSignalKind::NoTrade) {
         s.StopLoss = ParsePrice(r.Texts.StopLoss);
         s.TakeProfit = ParsePrice(r.Texts.TakeProfit);
     }
@@ -69,8 +69,8 @@ TRowSignal BaselineSignal(int t, const std::vector<double>& closes, bool opposit
     const double close = closes[static_cast<std::size_t>(t)];
     if (before == close) return signal;
     const bool rose = close > before;
-    signal.Kind = (rose != opposite) ? 0 : 1;
-    const double sign = signal.Kind == 0 ? 1 : -1;
+    signal.Kind = (rose != opposite) ? TSignalKind::Buy : TSignalKind::Sell;
+    const double sign = SignalDirection(signal.Kind);
     const int divisor = PipDivisorOf(s.Decimals);
     const double stopDistance = ShortTermDistanceFactor * s.StopLossPips / divisor;
     const double profitDistance = ShortTermDistanceFactor * s.TakeProfitPips / divisor;

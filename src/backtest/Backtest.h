@@ -10,7 +10,8 @@
 
 #include "base/Errors.h"
 #include "base/LineList.h"
-#include "workspace/HorizonCalculation.h"
+#include "base/SignalKind.h"
+#include "signal/HorizonCalculation.h"
 
 #include <array>
 #include <cstdint>
@@ -41,7 +42,7 @@ const char* ExitReasonName(TExitReason reason); // "stop loss", "take profit", "
 // The signal of one evaluated row.
 struct TRowSignal {
     int Row = 0;
-    int Kind = 2;                         // 0 Buy, 1 Sell, 2 No trade
+    TSignalKind Kind = TSignalKind::NoTrade;
     std::optional<std::string> Predicted; // the predicted price as shown; none for the baselines
     double StopLoss = 0;                  // the levels as shown, as numbers (Buy and Sell only)
     double TakeProfit = 0;
@@ -49,7 +50,7 @@ struct TRowSignal {
 
 struct TTrade {
     int Row = 0;
-    int Kind = 0; // 0 Buy, 1 Sell
+    TSignalKind Kind = TSignalKind::Buy; // Buy or Sell
     double Entry = 0;
     double StopLoss = 0;
     double TakeProfit = 0;

@@ -18,10 +18,6 @@ std::string NumberText(double value) {
     return std::string(text, end);
 }
 
-const char* KindName(int kind) {
-    return kind == 0 ? "Buy" : kind == 1 ? "Sell" : "No trade";
-}
-
 } // namespace
 
 std::vector<TTrade> TradesOf(const std::vector<TRowSignal>& signals, const std::vector<double>& closes,
@@ -29,14 +25,14 @@ std::vector<TTrade> TradesOf(const std::vector<TRowSignal>& signals, const std::
     const double pipsPerUnit = std::pow(10.0, decimals);
     std::vector<TTrade> trades;
     for (const TRowSignal& s : signals) {
-        if (s.Kind != 0 && s.Kind != 1) continue;
+        if (s.Kind == TSignalKind::NoTrade) continue;
         TTrade t;
         t.Row = s.Row;
         t.Kind = s.Kind;
         t.Entry = closes[static_cast<std::size_t>(s.Row)];
         t.StopLoss = s.StopLoss;
         t.TakeProfit = s.TakeProfit;
-        const bool buy = s.Kind == 0;
+        const bool buy = s.Kind == TSignalKind::Buy;
         t.ExitRow = s.Row + hold;
         t.Reason = TExitReason::Time;
         for (int r = s.Row + 1; r <= s.Row + hold; ++r) {
@@ -73,7 +69,7 @@ TBacktestStatistics StatisticsOf(const std::vector<TRowSignal>& signals, const s
     TBacktestStatistics st;
     int moved = 0, agreed = 0;
     for (const TRowSignal& s : signals) {
-        (s.Kind == 0 ? st.Buy : s.Kind == 1 ? st.Sell : st.NoTrade) += 1;
+        (s.Kind == TSignalKind::Buy ? st.Buy : s.Kind == TSignalKind::Sell ? st.Sell : st.NoTrade) += 1;
         if (!horizon || !s.Predicted) continue;
         const auto t = static_cast<std::size_t>(s.Row);
         const double predicted = ParsePrice(*s.Predicted);
@@ -115,7 +111,7 @@ std::string TradesCsv(const TBacktestResult& result) {
     for (const auto* group : {&result.Horizons, &result.Baselines}) {
         for (const TStrategyResult& strategy : *group) {
             for (const TTrade& t : strategy.Trades) {
-                csv += strategy.Name + ',' + std::to_string(t.Row) + ',' + KindName(t.Kind) + ',' +
+                csv += strategy.Name + ',' + std::to_string(t.Row) + ',' + SignalKindName(t.Kind) + ',' +
                        NumberText(t.Entry) + ',' + NumberText(t.StopLoss) + ',' + NumberText(t.TakeProfit) +
                        ',' + std::to_string(t.ExitRow) + ',' + NumberText(t.Exit) + ',' +
                        ExitReasonName(t.Reason) + ',' + NumberText(t.Pips) + '\n';

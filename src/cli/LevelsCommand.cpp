@@ -6,8 +6,8 @@
 
 #include "base/Errors.h"
 #include "base/NumberText.h"
-#include "tools/FrmSupportLines.h"
-#include "tools/ToolWorkspace.h"
+#include "forms/SupportLinesLogic.h"
+#include "forms/ToolWorkspace.h"
 
 #include <iostream>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "base/ScriptedPrompt.h"
 #include "cli/CliCommand.h"
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 #include "cli/CliCommand.h"
 
 #include "base/ScriptedPrompt.h"
-#include "tools/FrmMoneyManager.h"
+#include "forms/MoneyManagerLogic.h"
 
 #include <algorithm>
 #include <iostream>

@@ -11,7 +11,7 @@
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
 #include "signal/SignalScores.h"
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 #include <charconv>
 #include <cstdint>
@@ -72,7 +72,7 @@ double ScoreNumber(float score) {
 
 struct THorizonView {
     bool NoData;
-    int Kind;
+    TSignalKind Kind;
     float Buy, Sell;
     const std::string &Probability, &Predicted, &StopLoss, &TakeProfit;
     const TVector& Series;
@@ -103,7 +103,7 @@ THorizonView ViewOf(const TfrmNeuralNetExtend& ws, THorizon horizon) {
 nlohmann::json HorizonJson(const THorizonView& h) {
     if (h.NoData) return {{"no_data", true}};
     return {{"no_data", false},
-            {"kind", h.Kind},
+            {"kind", SignalKindCode(h.Kind)},
             {"signal", SignalKindName(h.Kind)},
             {"buy", ScoreNumber(h.Buy)},
             {"sell", ScoreNumber(h.Sell)},

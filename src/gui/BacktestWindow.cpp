@@ -432,7 +432,7 @@ void TBacktestWindow::ShowTrades() {
     const int d = result->Decimals;
     for (const TTradeLine& line : Logic_.TradeLines()) {
         const TTrade& t = line.Trade;
-        const QString signal = t.Kind == 0 ? QStringLiteral("Buy") : QStringLiteral("Sell");
+        const QString signal = QString::fromLatin1(SignalKindName(t.Kind));
         const QString reason = QString::fromLatin1(ExitReasonName(t.Reason));
         TradesModel_->appendRow(
             {Cell(Q(line.Strategy), Q(line.Strategy), false), Cell(QString::number(t.Row), t.Row, true),

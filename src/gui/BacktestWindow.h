@@ -7,7 +7,7 @@
 // closing it cancels a run that is still going.
 #pragma once
 
-#include "backtest/FrmBacktest.h"
+#include "forms/BacktestLogic.h"
 
 #include <QPointer>
 #include <QStringList>

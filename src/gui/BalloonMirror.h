@@ -3,7 +3,7 @@
 // itself on a click or when its time is up, and the logic then hears that it is gone.
 #pragma once
 
-#include "tools/ToolView.h"
+#include "forms/ChangeNotifier.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // bottom. No axes. It draws what its TItemChart holds, with the texts the chart gives.
 #pragma once
 
-#include "tools/ItemChart.h"
+#include "base/ItemChart.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "gui/MainWindow.h"
 
-#include "app/ScreenResolution.h"
+#include "forms/ScreenResolution.h"
 #include "base/AppPaths.h"
 #include "base/UserPrompt.h"
 #include "gui/AboutBox.h"
@@ -8,7 +8,7 @@
 #include "gui/CommandGuard.h"
 #include "gui/OptionsDialogView.h"
 #include "gui/WorkspaceCommands.h"
-#include "tools/ToolLinks.h"
+#include "forms/ToolLinks.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 // SetSupportLinesWindow, SetBacktestOpener); their commands stay disabled until then.
 #pragma once
 
-#include "app/ScreenResolution.h"
+#include "forms/ScreenResolution.h"
 
 #include <QMainWindow>
 

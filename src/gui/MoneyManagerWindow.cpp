@@ -5,7 +5,7 @@
 #include "gui/CommandGuard.h"
 #include "gui/ItemChartView.h"
 #include "gui/PictureButton.h"
-#include "tools/ValueFormat.h"
+#include "base/ValueFormat.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gui/BalloonMirror.h"
-#include "tools/FrmMoneyManager.h"
+#include "forms/MoneyManagerLogic.h"
 
 #include <QDialog>
 

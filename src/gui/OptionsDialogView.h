@@ -1,7 +1,7 @@
 // The options dialog on screen: shows the state of TFrmOptions and passes the user's actions on.
 #pragma once
 
-#include "app/OptionsDialog.h"
+#include "forms/OptionsLogic.h"
 
 #include <QDialog>
 

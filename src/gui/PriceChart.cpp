@@ -8,7 +8,7 @@
 namespace kestrova::gui {
 
 TPriceChart::TPriceChart(TChartKind kind, std::function<const TVector&()> series,
-                         std::function<int()> labelKind, QWidget* parent)
+                         std::function<std::optional<TSignalKind>()> labelKind, QWidget* parent)
     : QWidget(parent), Kind_(kind), Series_(std::move(series)), LabelKind_(std::move(labelKind)) {}
 
 void TPriceChart::paintEvent(QPaintEvent*) {
@@ -22,10 +22,9 @@ void TPriceChart::paintEvent(QPaintEvent*) {
         const TPixelPoint a = drawing.Points[i], b = drawing.Points[i + 1];
         painter.drawLine(QPoint(a.X, a.Y), QPoint(b.X, b.Y));
     }
-    const int kind = LabelKind_ ? LabelKind_() : -1;
-    if (kind >= 0)
+    if (const std::optional<TSignalKind> kind = LabelKind_ ? LabelKind_() : std::nullopt)
         painter.drawPixmap(QPoint(drawing.LabelCorner.X, drawing.LabelCorner.Y),
-                           Picture(LabelPictureName(kind)));
+                           Picture(LabelPictureName(*kind)));
 }
 
 } // namespace kestrova::gui

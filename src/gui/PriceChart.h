@@ -4,11 +4,13 @@
 // background of the window's picture shows through.
 #pragma once
 
+#include "base/SignalKind.h"
 #include "signal/ChartGeometry.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace kestrova::gui {
 
@@ -17,7 +19,7 @@ class TPriceChart : public QWidget {
 public:
     // `series` gives the chart series, `labelKind` the signal kind whose label goes in the corner
     // (-1: none).
-    TPriceChart(TChartKind kind, std::function<const TVector&()> series, std::function<int()> labelKind,
+    TPriceChart(TChartKind kind, std::function<const TVector&()> series, std::function<std::optional<TSignalKind>()> labelKind,
                 QWidget* parent = nullptr);
 
 protected:
@@ -26,7 +28,7 @@ protected:
 private:
     TChartKind Kind_;
     std::function<const TVector&()> Series_;
-    std::function<int()> LabelKind_;
+    std::function<std::optional<TSignalKind>()> LabelKind_;
 };
 
 } // namespace kestrova::gui

@@ -3,7 +3,7 @@
 // back how it closed.
 #pragma once
 
-#include "tools/FrmSetLinesPeriod.h"
+#include "forms/LinesPeriodLogic.h"
 
 #include <QDialog>
 

@@ -7,8 +7,8 @@
 #include "gui/SetLinesPeriodWindow.h"
 #include "gui/SupportLinesWindow.h"
 #include "gui/WorkspaceWindow.h"
-#include "tools/ToolLinks.h"
-#include "tools/ToolWorkspace.h"
+#include "forms/ToolLinks.h"
+#include "forms/ToolWorkspace.h"
 
 namespace kestrova::gui {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "gui/BalloonMirror.h"
-#include "tools/FrmSupportLines.h"
+#include "forms/SupportLinesLogic.h"
 
 #include <QDialog>
 

@@ -341,12 +341,12 @@ void TWorkspaceWindow::Refresh() {
 void TWorkspaceWindow::RefreshColumn(TColumn& column, const TResultColumn& state, const std::string& stopLoss,
                                      const std::string& takeProfit, const std::string& predicted,
                                      const std::string& probability) {
-    if (state.SignalPicture >= 0 && state.SignalPicture != column.SignalKind) {
-        column.Signal->setPixmap(Picture(SignalPictureName(state.SignalPicture)));
+    if (state.SignalPicture && state.SignalPicture != column.SignalKind) {
+        column.Signal->setPixmap(Picture(SignalPictureName(*state.SignalPicture)));
         column.SignalKind = state.SignalPicture;
     }
-    if (state.ArrowPicture >= 0 && state.ArrowPicture != column.ArrowKind) {
-        column.Arrow->setPixmap(Picture(ArrowPictureName(state.ArrowPicture)));
+    if (state.ArrowPicture && state.ArrowPicture != column.ArrowKind) {
+        column.Arrow->setPixmap(Picture(ArrowPictureName(*state.ArrowPicture)));
         column.ArrowKind = state.ArrowPicture;
     }
     column.Signal->setVisible(state.SignalVisible);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "gui/WorkspaceCommands.h"
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -58,8 +58,8 @@ private:
         QLabel* Probability = nullptr;
         TPictureButton* ProbabilityHelp = nullptr;
         TPriceChart* Chart = nullptr;
-        int SignalKind = -1; // the kinds whose pictures are on show
-        int ArrowKind = -1;
+        std::optional<TSignalKind> SignalKind; // the kinds whose pictures are on show
+        std::optional<TSignalKind> ArrowKind;
     };
 
     void BuildInputs();

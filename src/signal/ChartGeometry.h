@@ -4,7 +4,7 @@
 #pragma once
 
 #include "signal/Wavelets.h"
-#include "tools/ChartSeries.h"
+#include "base/ChartSeries.h"
 
 #include <vector>
 

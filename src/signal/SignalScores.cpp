@@ -54,23 +54,23 @@ TSignalDecision DecideSignal(TSignalScores s, double correction, double currentP
     const double stopDistance = distanceFactor * stopLossPips / pipDivisor;
     const double profitDistance = distanceFactor * takeProfitPips / pipDivisor;
     if (s.Sell < s.Buy) {
-        d.Kind = 0;
+        d.Kind = TSignalKind::Buy;
         s.Buy = static_cast<float>(s.Buy - correction);
         s.Sell = static_cast<float>(s.Sell + correction);
         d.StopLoss = currentPrice - stopDistance;
         d.TakeProfit = currentPrice + profitDistance;
         d.HasLevels = true;
     } else if (s.Sell > s.Buy) {
-        d.Kind = 1;
+        d.Kind = TSignalKind::Sell;
         s.Buy = static_cast<float>(s.Buy + correction);
         s.Sell = static_cast<float>(s.Sell - correction);
         d.StopLoss = currentPrice + stopDistance;
         d.TakeProfit = currentPrice - profitDistance;
         d.HasLevels = true;
     } else {
-        d.Kind = 2;
+        d.Kind = TSignalKind::NoTrade;
     }
-    if (std::fabs(static_cast<double>(s.Buy) - static_cast<double>(s.Sell)) < 10) d.Kind = 2;
+    if (std::fabs(static_cast<double>(s.Buy) - static_cast<double>(s.Sell)) < 10) d.Kind = TSignalKind::NoTrade;
     d.Scores = s;
     return d;
 }
@@ -79,7 +79,7 @@ TSignalTexts SignalTexts(const TSignalDecision& d, double predicted, int decimal
     TSignalTexts t;
     t.Probability = "Buy " + FormatF(d.Scores.Buy) + "% Sell " + FormatF(d.Scores.Sell) + "%";
     t.Predicted = FormatFixed(predicted, decimals);
-    if (d.Kind == 0 || d.Kind == 1) {
+    if (d.Kind != TSignalKind::NoTrade) {
         t.StopLoss = FormatFixed(d.StopLoss, decimals);
         t.TakeProfit = FormatFixed(d.TakeProfit, decimals);
     }
@@ -96,17 +96,6 @@ TSignalScores ScoresOfProbabilityText(const std::string& text) {
     auto sell = TryParsePrice(std::string_view(text).substr(sellBegin, text.size() - 1 - sellBegin));
     if (!buy || !sell) return {};
     return {static_cast<float>(*buy), static_cast<float>(*sell)};
-}
-
-const char* SignalKindName(int kind) {
-    switch (kind) {
-    case 0:
-        return "Buy";
-    case 1:
-        return "Sell";
-    default:
-        return "No trade";
-    }
 }
 
 } // namespace kestrova

@@ -3,6 +3,8 @@
 // the result area shows.
 #pragma once
 
+#include "base/SignalKind.h"
+
 #include "signal/Wavelets.h"
 
 #include <array>
@@ -38,7 +40,7 @@ TSignalScores NarrowByDraw(TSignalScores scores, double r);
 TSignalScores SignalScores(const TVector& series, const TStepWeights& weights);
 
 struct TSignalDecision {
-    int Kind = 2; // 0 Buy, 1 Sell, 2 No trade
+    TSignalKind Kind = TSignalKind::NoTrade;
     TSignalScores Scores;
     bool HasLevels = false; // stop loss and take profit apply (the leading side was Buy or Sell)
     double StopLoss = 0;
@@ -66,8 +68,5 @@ TSignalTexts SignalTexts(const TSignalDecision& decision, double predicted, int 
 // The percentages back from a probability line "Buy 57.12% Sell 42.88%"; zeros when the text
 // has another form (a workspace file keeps only the line).
 TSignalScores ScoresOfProbabilityText(const std::string& text);
-
-// "Buy", "Sell" or "No trade".
-const char* SignalKindName(int kind);
 
 } // namespace kestrova

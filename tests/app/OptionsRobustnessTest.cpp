@@ -1,7 +1,7 @@
 // The options file as a user may leave it: edited by hand, or in a folder that refuses writes.
 // Reading never fails, and a write keeps what the user put there or, when it cannot be done,
 // leaves the file exactly as it was.
-#include "app/OptionsDialog.h"
+#include "forms/OptionsLogic.h"
 #include "app/OptionsStore.h"
 
 #include "base/Errors.h"

@@ -1,5 +1,5 @@
 #include "app/OptionsStore.h"
-#include "app/OptionsDialog.h"
+#include "forms/OptionsLogic.h"
 #include "base/IniFile.h"
 #include "support/InstalledFolders.h"
 #include "support/TempDir.h"

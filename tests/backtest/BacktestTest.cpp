@@ -4,7 +4,7 @@
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
 #include "support/TempDir.h"
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,10 @@ TLineList History(const std::vector<std::string>& closes) {
     return list;
 }
 
-TRowSignal Signal(int row, int kind, double stopLoss, double takeProfit) {
+TRowSignal Signal(int row, int kind, double stopLoss, double takeProfit) { // kind: the stored code
     TRowSignal s;
     s.Row = row;
-    s.Kind = kind;
+    s.Kind = *SignalKindOfCode(kind);
     s.StopLoss = stopLoss;
     s.TakeProfit = takeProfit;
     return s;
@@ -59,7 +59,7 @@ TEST(BacktestTest, TradesCloseOnTheFirstCloseBeyondALevelOrAfterTheHold) {
         {Signal(2, 0, 1.02, 1.02), 3, TExitReason::StopLoss, -500},  // both levels at once: stop loss
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Signal.Row * 10 + c.Signal.Kind);
+        SCOPED_TRACE(c.Signal.Row * 10 + SignalKindCode(c.Signal.Kind));
         const auto trades = TradesOf({c.Signal}, closes, 3, 4);
         ASSERT_EQ(trades.size(), 1u);
         EXPECT_EQ(trades[0].ExitRow, c.ExitRow);
@@ -229,8 +229,8 @@ TEST(BacktestTest, BaselinesFollowOrOpposeTheLastMove) {
     const int lastKinds[] = {0, 1, 2, 0};
     const int oppositeKinds[] = {1, 0, 2, 1};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(last.Signals[i].Kind, lastKinds[i]);
-        EXPECT_EQ(opposite.Signals[i].Kind, oppositeKinds[i]);
+        EXPECT_EQ(SignalKindCode(last.Signals[i].Kind), lastKinds[i]);
+        EXPECT_EQ(SignalKindCode(opposite.Signals[i].Kind), oppositeKinds[i]);
         EXPECT_FALSE(last.Signals[i].Predicted);
     }
     // Row 9 bought at 1.2010 with levels 1.1990 / 1.2035: the close 1.2000 of row 10 is no exit,

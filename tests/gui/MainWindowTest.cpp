@@ -7,7 +7,7 @@
 #include "gui/MainWindow.h"
 #include "gui/OptionsDialogView.h"
 #include "gui/WorkspaceCommands.h"
-#include "tools/ToolLinks.h"
+#include "forms/ToolLinks.h"
 
 #include <QAction>
 #include <QComboBox>

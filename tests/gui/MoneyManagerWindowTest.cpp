@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "../tools/FakeWorkspace.h"
+#include "../forms/FakeWorkspace.h"
 #include "base/ScriptedPrompt.h"
 #include "gui/BalloonHint.h"
 #include "gui/ItemChartView.h"

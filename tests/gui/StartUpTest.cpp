@@ -11,7 +11,7 @@
 #include "gui/StartUp.h"
 #include "gui/SupportLinesWindow.h"
 #include "gui/WorkspaceWindow.h"
-#include "tools/ToolWorkspace.h"
+#include "forms/ToolWorkspace.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -189,7 +189,7 @@ private slots:
         QTest::mouseClick(windows.MoneyManager->findChild<TPictureButton*>("NextImage"), Qt::LeftButton);
         windows.MoneyManager->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(2); // "Long Term"
         const TfrmNeuralNetExtend& ws = workspace->Logic();
-        QVERIFY2(ws.FBuySell2 != KindNoTrade, "the seed should give the long term a trade");
+        QVERIFY2(ws.FBuySell2 != TSignalKind::NoTrade, "the seed should give the long term a trade");
         auto* open = windows.MoneyManager->findChild<QLineEdit*>("OpenEdit");
         QCOMPARE(open->text(), Edit(workspace, 10)->text());
         QCOMPARE(windows.MoneyManager->findChild<QLineEdit*>("LimitEdit")->text().toStdString(),

@@ -78,7 +78,7 @@ bool ColourAround(const QImage& image, QPoint p, QColor colour) {
 
 // Every coloured segment of a chart, checked in the window's picture at its middle, and the
 // signal label in the corner.
-void CheckChart(QWidget& window, const char* name, const TVector& series, TChartKind kind, int labelKind) {
+void CheckChart(QWidget& window, const char* name, const TVector& series, TChartKind kind, TSignalKind labelKind) {
     auto* chart = Child<TPriceChart>(window, name);
     QVERIFY(chart && chart->isVisible());
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -277,7 +277,7 @@ private slots:
         QVERIFY(!Child<QProgressBar>(w, "ProgressBar1")->isVisible());
 
         const struct {
-            int Kind;
+            TSignalKind Kind;
             const char *Signal, *Arrow, *StopLoss, *TakeProfit, *Predicted, *Probability, *Help;
             std::string Texts[4];
         } columns[] = {{ws.FBuySell,

@@ -82,7 +82,7 @@ TEST(SignalScores, RisingSeriesGivesBuyWithTheDrawAndCorrection) {
     EXPECT_LT(r, 1.0);
     EXPECT_NEAR(s.Buy, 100 - r, 1e-5);
     TSignalDecision d = DecideSignal(s, 0.05, 1.2, 50, 70, 1, 10000);
-    EXPECT_EQ(d.Kind, 0);
+    EXPECT_EQ(d.Kind, TSignalKind::Buy);
     EXPECT_NEAR(d.Scores.Buy, 100 - r - 0.05, 1e-5);
     EXPECT_NEAR(d.Scores.Sell, r + 0.05, 1e-5);
 }
@@ -121,7 +121,7 @@ TEST(SignalScores, DecisionLevelsAndTexts) {
     };
     for (const auto& c : cases) {
         TSignalDecision d = DecideSignal(c.scores, 0.05, 1.2000, 50, 70, c.factor, 10000);
-        EXPECT_EQ(d.Kind, c.kind) << c.name;
+        EXPECT_EQ(SignalKindCode(d.Kind), c.kind) << c.name;
         TSignalTexts t = SignalTexts(d, 1.20004, 4);
         EXPECT_EQ(t.StopLoss, c.stopLoss) << c.name;
         EXPECT_EQ(t.TakeProfit, c.takeProfit) << c.name;
@@ -137,7 +137,7 @@ TEST(SignalScores, PriceTextsFollowTheDecimals) {
     EXPECT_EQ(t.TakeProfit, "114.14");
     EXPECT_EQ(t.Predicted, "113.90");
     EXPECT_EQ(SignalTexts(d, 5, 1).Predicted, " 5.0"); // minimum width 4
-    EXPECT_STREQ(SignalKindName(2), "No trade");
+    EXPECT_STREQ(SignalKindName(TSignalKind::NoTrade), "No trade");
 }
 
 TEST(SignalScores, PercentagesComeBackFromTheProbabilityLine) {

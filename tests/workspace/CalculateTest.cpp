@@ -1,4 +1,4 @@
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 #include "app/OptionsStore.h"
 #include "base/Errors.h"
@@ -7,7 +7,7 @@
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
 #include "support/TempDir.h"
-#include "tools/ToolLinks.h"
+#include "forms/ToolLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ protected:
 struct TShown {
     std::string Label1, Label2, PredictedShort, PredictedLong, StopLossShort, StopLossLong, TakeProfitShort,
         TakeProfitLong;
-    int Kind1, Kind2;
+    TSignalKind Kind1, Kind2;
     TVector Sum1, Sum2;
     bool operator==(const TShown&) const = default;
 };
@@ -74,14 +74,14 @@ TShown ShownOf(const TfrmNeuralNetExtend& ws) {
 }
 
 // The levels a kind shows around the current price, with 30 / 30 pips and four decimals.
-void ExpectLevels(int kind, const std::string& stopLoss, const std::string& takeProfit, double price,
+void ExpectLevels(TSignalKind kind, const std::string& stopLoss, const std::string& takeProfit, double price,
                   double factor) {
-    if (kind == KindNoTrade) {
+    if (kind == TSignalKind::NoTrade) {
         EXPECT_EQ(stopLoss, "");
         EXPECT_EQ(takeProfit, "");
         return;
     }
-    const double sign = kind == KindBuy ? 1 : -1;
+    const double sign = kind == TSignalKind::Buy ? 1 : -1;
     EXPECT_EQ(stopLoss, FormatFixed(price - sign * factor * 30 / 10000, 4));
     EXPECT_EQ(takeProfit, FormatFixed(price + sign * factor * 30 / 10000, 4));
 }
@@ -360,7 +360,7 @@ TEST_F(CalculateTest, FromAFileOnlyTheLastFiftyPricesAreLearnt) {
     EXPECT_DOUBLE_EQ(ws.FLongPrices.back(), 1.2119);
     EXPECT_EQ(ws.FSumSignal2.size(), 51u);
     // The nine rises of the last ten steps give Buy whatever the predicted step does.
-    EXPECT_EQ(ws.FBuySell2, KindBuy);
+    EXPECT_EQ(ws.FBuySell2, TSignalKind::Buy);
     EXPECT_EQ(ws.StopLossLongStaticText, "1.2074"); // 1.2119 - 1.5 * 30 pips
     EXPECT_FALSE(FileExists(Dir.File("2.txt")));
 }

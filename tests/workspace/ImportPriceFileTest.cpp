@@ -1,10 +1,10 @@
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 #include "base/Errors.h"
 #include "base/ScriptedPrompt.h"
 #include "support/TempDir.h"
-#include "tools/ToolLinks.h"
-#include "workspace/PriceFileReaders.h"
+#include "forms/ToolLinks.h"
+#include "prices/PriceFileReaders.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Instruments priced in thousands or millions (gold, indices, crypto currencies) are learnt at a
 // scale the network can tell apart, and their predictions stay among their own prices.
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 #include "base/NumberText.h"
 #include "base/Random.h"

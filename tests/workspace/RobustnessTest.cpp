@@ -1,7 +1,7 @@
 // Hostile and damaged input to a workspace: files that are no price export, absurd sizes in a
 // workspace file, folders that refuse writes, and a teaching-sample name that links elsewhere.
 // Each ends with a clear message or a bounded result, and no file of the user's is lost.
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 #include "base/AppPaths.h"
 #include "base/Errors.h"
@@ -9,7 +9,7 @@
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
 #include "support/TempDir.h"
-#include "workspace/PriceFileLines.h"
+#include "prices/PriceFileLines.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 #include "app/OptionsStore.h"
 #include "base/Errors.h"
@@ -50,8 +50,8 @@ protected:
         ws.FSumSignal2.clear();
         for (int i = 0; i <= 50; ++i)
             ws.FSumSignal2.push_back((120000.0 + 125 * i) / 100000);
-        ws.FBuySell = 1;
-        ws.FBuySell2 = 2;
+        ws.FBuySell = TSignalKind::Sell;
+        ws.FBuySell2 = TSignalKind::NoTrade;
         ws.StopLossShortStaticText = "1.3389";
         ws.TakeProfitShortStaticText = "1.3329";
         ws.PredictedPriceShortStaticText = "1.3352";
@@ -93,8 +93,8 @@ TEST_F(WorkspaceFileTest, SaveWritesEveryKeyInOrder) {
     for (std::size_t i = 0; i < 11; ++i)
         ws.FSumSignal[i] = 0.5 * static_cast<double>(i);
     ws.FSumSignal2 = {1.5, 1.335800000000001, 1e-7}; // 15 significant digits are written
-    ws.FBuySell = 1;
-    ws.FBuySell2 = 2;
+    ws.FBuySell = TSignalKind::Sell;
+    ws.FBuySell2 = TSignalKind::NoTrade;
     ws.StopLossShortStaticText = "a";
     ws.TakeProfitShortStaticText = "b";
     ws.PredictedPriceShortStaticText = "c";
@@ -177,8 +177,8 @@ TEST_F(WorkspaceFileTest, CalculatedWorkspaceReopensWithItsResults) {
     EXPECT_EQ(ws.TimeFrameComboBox(), 4);
     EXPECT_EQ(ws.MarketComboBox(), 5);
     EXPECT_EQ(ws.CurrencyComboBox(), 13);
-    EXPECT_EQ(ws.FBuySell, 1);
-    EXPECT_EQ(ws.FBuySell2, 2);
+    EXPECT_EQ(ws.FBuySell, TSignalKind::Sell);
+    EXPECT_EQ(ws.FBuySell2, TSignalKind::NoTrade);
     EXPECT_EQ(ws.StopLossShortStaticText, "1.3389");
     EXPECT_EQ(ws.TakeProfitShortStaticText, "1.3329");
     EXPECT_EQ(ws.PredictedPriceShortStaticText, "1.3352");
@@ -192,10 +192,10 @@ TEST_F(WorkspaceFileTest, CalculatedWorkspaceReopensWithItsResults) {
         EXPECT_TRUE(column->ChartVisible && column->ProbabilityHelpVisible && column->SignalVisible &&
                     column->ArrowVisible);
     }
-    EXPECT_EQ(ws.ShortColumn.SignalPicture, KindSell);
-    EXPECT_EQ(ws.ShortColumn.ArrowPicture, KindSell);
-    EXPECT_EQ(ws.ShortColumn.LabelPicture, KindSell);
-    EXPECT_EQ(ws.LongColumn.SignalPicture, KindNoTrade);
+    EXPECT_EQ(ws.ShortColumn.SignalPicture, TSignalKind::Sell);
+    EXPECT_EQ(ws.ShortColumn.ArrowPicture, TSignalKind::Sell);
+    EXPECT_EQ(ws.ShortColumn.LabelPicture, TSignalKind::Sell);
+    EXPECT_EQ(ws.LongColumn.SignalPicture, TSignalKind::NoTrade);
 
     // Calculated: Calculate is refused until a price changes.
     ws.CalculateButtonClick();
@@ -222,7 +222,7 @@ TEST_F(WorkspaceFileTest, TypedWorkspaceSavedWithoutCalculation) {
 
     // A workspace still showing an earlier result: the result belongs to other prices and goes.
     TfrmNeuralNetExtend ws;
-    ws.ShowResult(THorizon::Short, KindBuy, "p", "1", "2", "3");
+    ws.ShowResult(THorizon::Short, TSignalKind::Buy, "p", "1", "2", "3");
     Open(ws, Dir.File("typed.SAV"));
     EXPECT_EQ(ws.FLongTermSource.ToVector(), std::vector<std::string>(50, "0"));
     EXPECT_EQ(ws.FSumSignal2, TVector(51, 0.0));
@@ -253,7 +253,7 @@ TEST_F(WorkspaceFileTest, MissingOrForeignFilesReadAsDefaults) {
         EXPECT_EQ(ws.TimeFrameComboBox(), 0) << file;
         EXPECT_EQ(ws.MarketComboBox(), 0) << file;
         EXPECT_EQ(ws.CurrencyComboBox(), 0) << file;
-        EXPECT_EQ(ws.FBuySell + ws.FBuySell2, 0) << file;
+        EXPECT_TRUE(ws.FBuySell == TSignalKind::Buy && ws.FBuySell2 == TSignalKind::Buy) << file;
         EXPECT_EQ(ws.Label1 + ws.PredictedPriceShortStaticText + ws.StopLossShortStaticText, "") << file;
         EXPECT_FALSE(ws.FShortTermNoData || ws.FLongTermNoData) << file;
         EXPECT_TRUE(ws.FNotCalculated) << file;
@@ -294,13 +294,13 @@ TEST_F(WorkspaceFileTest, ResultAreaFollowsTheFlagsAndKinds) {
          Dir.Write("a.SAV", "[Main]\r\nNotCalculated=0\r\nBuySell=2\r\nLongTermNoData=1\r\nBuySell_2=1\r\n"
                             "SumSignal_2_Count=0\r\n"));
     EXPECT_TRUE(ws.ShortColumn.SignalVisible && ws.ShortColumn.ChartVisible);
-    EXPECT_EQ(ws.ShortColumn.SignalPicture, KindNoTrade);
+    EXPECT_EQ(ws.ShortColumn.SignalPicture, TSignalKind::NoTrade);
     EXPECT_FALSE(ws.LongColumn.SignalVisible || ws.LongColumn.ArrowVisible || ws.LongColumn.ChartVisible);
     EXPECT_EQ(ws.ClientSize, (TPoint{1000, 649}));
 
     // A kind outside 0..2 leaves the pictures as they were; an empty long series is not charted.
     Open(ws, Dir.Write("b.SAV", "[Main]\r\nNotCalculated=0\r\nBuySell=7\r\nSumSignal_2_Count=0\r\n"));
-    EXPECT_EQ(ws.ShortColumn.SignalPicture, KindNoTrade);
+    EXPECT_EQ(ws.ShortColumn.SignalPicture, TSignalKind::NoTrade);
     EXPECT_TRUE(ws.ShortColumn.SignalVisible);
     EXPECT_TRUE(ws.LongColumn.SignalVisible);
     EXPECT_FALSE(ws.LongColumn.ChartVisible);

@@ -1,11 +1,11 @@
-#include "workspace/Workspace.h"
+#include "forms/WorkspaceLogic.h"
 
 #include "app/OptionsStore.h"
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "base/ScriptedPrompt.h"
 #include "support/TempDir.h"
-#include "tools/ToolLinks.h"
+#include "forms/ToolLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,7 @@ TEST_F(WorkspaceTest, ClearEmptiesRowsAndResultsOnly) {
     ws.SetStopLossEdit("51");
     ws.SetCurrencyComboBox(4);
     ws.FLongTermSource.Add("1.1");
-    ws.ShowResult(THorizon::Short, KindBuy, "Buy 90.00% Sell 10.00%", "1.3", "1.2", "1.4");
+    ws.ShowResult(THorizon::Short, TSignalKind::Buy, "Buy 90.00% Sell 10.00%", "1.3", "1.2", "1.4");
 
     ws.Image33Click(); // the long row alone
     EXPECT_EQ(ws.Edit(15), "");
@@ -260,7 +260,7 @@ TEST_F(WorkspaceTest, ResultAreaShowsAndEmptiesAColumn) {
     TfrmNeuralNetExtend ws;
     int refreshes = 0;
     ws.OnChanged = [&] { ++refreshes; };
-    ws.ShowResult(THorizon::Long, KindNoTrade, "Buy 52.00% Sell 48.00%", "1.2001", "1.1", "1.3");
+    ws.ShowResult(THorizon::Long, TSignalKind::NoTrade, "Buy 52.00% Sell 48.00%", "1.2001", "1.1", "1.3");
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(ws.Label2, "Buy 52.00% Sell 48.00%");
     EXPECT_EQ(ws.PredictedPriceLongStaticText, "1.2001");
@@ -268,12 +268,12 @@ TEST_F(WorkspaceTest, ResultAreaShowsAndEmptiesAColumn) {
     EXPECT_EQ(ws.TakeProfitLongStaticText, "");
     const TResultColumn& c = ws.LongColumn;
     EXPECT_TRUE(c.ChartVisible && c.ProbabilityHelpVisible && c.SignalVisible && c.ArrowVisible);
-    EXPECT_EQ(c.SignalPicture, KindNoTrade);
-    EXPECT_EQ(c.ArrowPicture, KindNoTrade);
-    EXPECT_EQ(c.LabelPicture, KindNoTrade);
+    EXPECT_EQ(c.SignalPicture, TSignalKind::NoTrade);
+    EXPECT_EQ(c.ArrowPicture, TSignalKind::NoTrade);
+    EXPECT_EQ(c.LabelPicture, TSignalKind::NoTrade);
     EXPECT_FALSE(ws.ShortColumn.SignalVisible);
 
-    ws.ShowResult(THorizon::Short, KindSell, "Buy 20.05% Sell 79.95%", "1.1990", "1.2050", "1.1930");
+    ws.ShowResult(THorizon::Short, TSignalKind::Sell, "Buy 20.05% Sell 79.95%", "1.1990", "1.2050", "1.1930");
     EXPECT_EQ(ws.StopLossShortStaticText, "1.2050");
     EXPECT_EQ(ws.TakeProfitShortStaticText, "1.1930");
 

@@ -1,0 +1,258 @@
+// Calculate: for each horizon, the series is written as teaching windows, the horizon's network
+// learns it, predicts the next price, and the weighted recent moves give the signal, its
+// probabilities and its stop-loss and take-profit levels.
+#include "forms/WorkspaceLogic.h"
+
+#include "base/AppPaths.h"
+#include "base/Errors.h"
+#include "base/NumberText.h"
+#include "base/UserPrompt.h"
+#include "forms/ToolLinks.h"
+#include "signal/HorizonCalculation.h"
+#include "workspace/TimeFrameStore.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrova {
+
+namespace {
+
+const char* const ShortSampleFile = "1.txt";
+const char* const LongSampleFile = "2.txt";
+
+// The teaching-sample file of one horizon: written on creation, gone when the horizon is done,
+// whether it ended normally or with an error. It lives only for the teaching, so it is written
+// plainly, without the synced replace that the user's files get. Whatever stood under its name
+// goes first and the file is created afresh, never opened through a link: a "1.txt" that links
+// to a file elsewhere must not have that file overwritten.
+//
+// The network reads the samples back through the file's own descriptor, and the name is removed
+// only while it still names this file: a second process calculating in the same folder may
+// replace the file under the same name, and neither process ever reads the other's samples.
+class TSampleFile {
+public:
+    TSampleFile(const std::string& name, const std::string& text) : Path_(InSampleFolder(name)) {
+        ::unlink(Path_.c_str());
+        Fd_ = ::open(Path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (Fd_ < 0) throw EWriteError(Path_);
+        if (!WriteAll(text)) {
+            Remove();
+            throw EWriteError(Path_);
+        }
+    }
+    ~TSampleFile() { Remove(); }
+    TSampleFile(const TSampleFile&) = delete;
+    TSampleFile& operator=(const TSampleFile&) = delete;
+    const std::string& Path() const { return Path_; }
+
+    // The whole file as it stands on the disk.
+    std::string ReadBack() const {
+        std::string text;
+        char buffer[16384];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(Fd_, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw EInOutError::FromErrno(errno);
+            if (n == 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            at += n;
+        }
+        return text;
+    }
+
+private:
+    bool WriteAll(const std::string& text) const {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(Fd_, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    // Removes the name (a link, not what it points to) while it still names this file; a folder
+    // of that name stays.
+    void Remove() {
+        if (Fd_ < 0) return;
+        struct stat mine {};
+        struct stat named {};
+        if (::fstat(Fd_, &mine) == 0 && ::lstat(Path_.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+            mine.st_ino == named.st_ino)
+            ::unlink(Path_.c_str());
+        ::close(Fd_);
+        Fd_ = -1;
+    }
+
+    std::string Path_;
+    int Fd_ = -1;
+};
+
+// The ten prices of a row as typed.
+std::array<double, 10> RowPrices(const TfrmNeuralNetExtend& ws, int firstField) {
+    std::array<double, 10> row{};
+    for (int i = 0; i < 10; ++i)
+        row[static_cast<std::size_t>(i)] = ParsePrice(ws.Edit(firstField + i));
+    return row;
+}
+
+} // namespace
+
+// While it lives the workspace counts as calculating; the commands that would disturb the
+// networks or their data are refused meanwhile.
+struct TfrmNeuralNetExtend::TCalculatingScope {
+    explicit TCalculatingScope(TfrmNeuralNetExtend& ws) : Ws(ws), Was(ws.Calculating_) {
+        ws.Calculating_ = true;
+    }
+    ~TCalculatingScope() { Ws.Calculating_ = Was; }
+    TCalculatingScope(const TCalculatingScope&) = delete;
+    TCalculatingScope& operator=(const TCalculatingScope&) = delete;
+    TfrmNeuralNetExtend& Ws;
+    bool Was;
+};
+
+bool TfrmNeuralNetExtend::RefuseWhileCalculating() {
+    if (!Calculating_) return false;
+    Changed(); // the view puts back what it showed before
+    return true;
+}
+
+void TfrmNeuralNetExtend::CalculateButtonClick() {
+    if (RefuseWhileCalculating()) return;
+    if (!FNotCalculated) {
+        ShowMessage("Information", "Signal was allready calculated for this data", TMsgIcon::Information);
+        return;
+    }
+    const int stopLoss = ParseInteger(StopLossEdit_);
+    const int takeProfit = ParseInteger(TakeProfitEdit_);
+    StoreTimeFrameParams(TimeFrame_, stopLoss, takeProfit, DecimalIndex_ + 1);
+    TimeFrameComboBoxChange();
+    ResetResults();
+
+    {
+        TCalculatingScope scope(*this);
+        ProgressVisible = true;
+        Changed();
+        try {
+            CalculateShortTermSignal();
+            CalculateLongTermSignal();
+        } catch (...) {
+            ProgressVisible = false;
+            Changed();
+            throw;
+        }
+        ProgressVisible = false;
+    }
+    ClientSize = {1000, 649};
+    FNotCalculated = false;
+    Changed();
+}
+
+// Where the workspace keeps a horizon's results.
+struct TfrmNeuralNetExtend::THorizonSetup {
+    const char* SampleFile;
+    TNeuralNetExtended& Net;
+    TVector& Chart; // FSumSignal / FSumSignal2
+    TSignalKind& Kind; // FBuySell / FBuySell2
+    float& Buy;
+    float& Sell;
+};
+
+void TfrmNeuralNetExtend::TeachAndShow(const THorizonSetup& h, const THorizonInputs& inputs,
+                                       const TVector& series) {
+    std::optional<TSampleFile> sample;
+    const THorizonResult r = CalculateHorizon(h.Net, inputs, series, [&](const std::string& text) {
+        sample.emplace(h.SampleFile, text);
+        h.Net.SetSourceFileName(sample->Path());
+        ProgressPosition = 0;
+        ProgressMax = TeachEpochs;
+        if (OnProgress) OnProgress();
+        return sample->ReadBack();
+    });
+    h.Chart = r.Chart;
+    h.Kind = r.Decision.Kind;
+    h.Buy = r.Decision.Scores.Buy;
+    h.Sell = r.Decision.Scores.Sell;
+    ShowResult(inputs.Horizon, r.Decision.Kind, r.Texts.Probability, r.Texts.Predicted, r.Texts.StopLoss,
+               r.Texts.TakeProfit);
+}
+
+void TfrmNeuralNetExtend::CalculateShortTermSignal() {
+    for (int i = 1; i <= 10; ++i) {
+        if (Edit(i).empty()) {
+            FShortTermNoData = true;
+            return;
+        }
+    }
+    FShortTermNoData = false;
+    TCalculatingScope scope(*this);
+
+    const std::array<double, 10> row = RowPrices(*this, 1);
+    FShortPrices.assign(row.begin(), row.end());
+    FShortSeries = HorizonSeries(THorizon::Short, FShortPrices, &FDecomposition);
+
+    TeachAndShow({ShortSampleFile, NeuralNetExtended, FSumSignal, FBuySell, ShortBuy, ShortSell},
+                 InputsOfRow(THorizon::Short, row, FShortPrices, ParseInteger(StopLossEdit_),
+                             ParseInteger(TakeProfitEdit_), FDecimals, FPipDivisor),
+                 FShortSeries);
+}
+
+void TfrmNeuralNetExtend::CalculateLongTermSignal() {
+    for (int i = 11; i <= 20; ++i) {
+        if (Edit(i).empty()) {
+            FLongTermNoData = true;
+            return;
+        }
+    }
+    FLongTermNoData = false;
+    TCalculatingScope scope(*this);
+
+    if (FLongTermSource.Empty()) {
+        for (int i = 1; i <= 10; ++i)
+            FLongTermSource.Add(Edit(i));
+    }
+    if (Mode_ == ModeFromFile) {
+        const std::size_t count = FLongTermSource.Count();
+        const std::size_t n = std::min(MaxLongTermPrices, count);
+        if (n < MinLongTermPrices) {
+            FLongTermNoData = true;
+            throw EKestrovaError("The long-term signal needs at least " + FormatInt(MinLongTermPrices) +
+                                 " prices; the loaded data holds only " +
+                                 FormatInt(static_cast<long long>(n)) + ".");
+        }
+        FLongPrices.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            FLongPrices[i] = ParsePrice(FLongTermSource[count - n + i]);
+    } else {
+        FLongPrices.resize(10);
+        for (int i = 0; i < 10; ++i)
+            FLongPrices[static_cast<std::size_t>(i)] = ParsePrice(Edit(11 + i));
+    }
+    FSumSignal2.resize(FLongPrices.size() + 1);
+    if (TChartSeries* series = SupportPriceSeries()) series->Assign(FLongPrices);
+    FLongSeries = HorizonSeries(THorizon::Long, FLongPrices);
+
+    TeachAndShow({LongSampleFile, NeuralNetExtended1, FSumSignal2, FBuySell2, LongBuy, LongSell},
+                 InputsOfRow(THorizon::Long, RowPrices(*this, 11), FLongPrices, ParseInteger(StopLossEdit_),
+                             ParseInteger(TakeProfitEdit_), FDecimals, FPipDivisor),
+                 FLongSeries);
+}
+
+void TfrmNeuralNetExtend::NeuralNetExtendedEpochPassed(TNeuralNetBP& sender) {
+    ProgressPosition = sender.CurrentEpoch();
+    if (OnProgress) OnProgress();
+    Prompt().ProcessEvents();
+}
+
+void TfrmNeuralNetExtend::NeuralNetExtendedAfterTeach(TNeuralNetBP&) {
+    NeuralNetExtended.SetStopTeach(true);
+}
+
+} // namespace kestrova

@@ -1,0 +1,115 @@
+// The open command of a workspace: the user picks a price export or a workspace file, and the
+// workspace is filled from it. An export's last ten prices go into both rows, its last fifty
+// become the long-term prices and the support and resistance chart.
+#include "forms/WorkspaceLogic.h"
+
+#include "base/AppPaths.h"
+#include "base/Errors.h"
+#include "base/NumberText.h"
+#include "base/UserPrompt.h"
+#include "forms/ToolLinks.h"
+#include "prices/PriceFileReaders.h"
+
+#include <algorithm>
+
+namespace kestrova {
+
+namespace {
+
+constexpr TPoint FromFileModeSelectorPos{432, 139};
+constexpr std::size_t RowLength = 10;
+
+std::string UpperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// Runs the view's refresh however the command ends.
+class TRefreshOnExit {
+public:
+    explicit TRefreshOnExit(const std::function<void()>& refresh) : Refresh_(refresh) {}
+    ~TRefreshOnExit() {
+        if (Refresh_) Refresh_();
+    }
+    TRefreshOnExit(const TRefreshOnExit&) = delete;
+    TRefreshOnExit& operator=(const TRefreshOnExit&) = delete;
+
+private:
+    const std::function<void()>& Refresh_;
+};
+
+// Both rows from the last ten source lines, then the long-term prices and the chart from the
+// last fifty. A conversion error stops it where it happens.
+void FillFromSource(TfrmNeuralNetExtend& ws) {
+    const TLineList& source = ws.FLongTermSource;
+    const long long count = static_cast<long long>(source.Count());
+    if (count < static_cast<long long>(RowLength))
+        throw EListError(count - static_cast<long long>(RowLength));
+    const std::size_t first = source.Count() - RowLength;
+    for (std::size_t k = 0; k < RowLength; ++k) {
+        const double price = ParsePrice(source[first + k]);
+        ws.SetShortPrice(static_cast<int>(k), FormatFixed(price, ws.FDecimals));
+    }
+    for (std::size_t k = 0; k < RowLength; ++k)
+        ws.SetLongPrice(static_cast<int>(k), ws.ShortPrice(static_cast<int>(k)));
+
+    ws.FLongTermNoData = false;
+    const std::size_t n = std::min(source.Count(), MaxLongTermPrices);
+    ws.FLongPrices.resize(n);
+    ws.FLongSeries.resize(n);
+    ws.FSumSignal2.resize(n + 1);
+    for (std::size_t i = 0; i < n; ++i)
+        ws.FLongPrices[i] = ParsePrice(source[source.Count() - n + i]);
+    if (TChartSeries* series = SupportPriceSeries()) series->Assign(ws.FLongPrices);
+}
+
+} // namespace
+
+void TfrmNeuralNetExtend::ImportPriceFile() {
+    if (RefuseWhileCalculating()) return;
+    TRefreshOnExit refresh(OnChanged);
+    Caption = "Calculate";
+    Changed();
+    const std::optional<std::string> chosen = Prompt().OpenFile(PriceFileFilters());
+    if (!chosen) {
+        SetComboBox1(ModeManual);
+        return;
+    }
+    const std::string& fileName = *chosen;
+    ModeSelectorPos = FromFileModeSelectorPos;
+    Caption = "Calculate - " + FileNameOf(fileName);
+    FLongTermSource.Clear();
+
+    const std::string extension = UpperCase(ExtensionOf(fileName));
+    if (extension == ".SAV") {
+        ReadWorkspaceFile(fileName);
+        return;
+    }
+    if (extension == ".CSV") {
+        ReadCsvPrices(fileName);
+    } else if (extension == ".XML") {
+        ReadXmlPrices(fileName);
+    } else if (extension == ".TXT") {
+        ReadTxtPrices(fileName);
+    } else {
+        Changed();
+        ShowMessage("Information", "Unsupported file format!", TMsgIcon::Information);
+        return;
+    }
+    FillFromSource(*this);
+}
+
+void TfrmNeuralNetExtend::ReadCsvPrices(const std::string& fileName) {
+    ReadCsvPriceLines(fileName, FLongTermSource);
+}
+
+void TfrmNeuralNetExtend::ReadTxtPrices(const std::string& fileName) {
+    ReadTxtPriceLines(fileName, FLongTermSource);
+}
+
+void TfrmNeuralNetExtend::ReadXmlPrices(const std::string& fileName) {
+    ReadXmlPriceLines(fileName, FLongTermSource);
+}
+
+} // namespace kestrova
