@@ -100,15 +100,11 @@ bool BaselineMatchesEngine() {
     const int epochs = 300;
     TNeuralNetExtended net;
     PrepareEngine(net, epochs);
-    {
-        TFixedSeed seed(Seed);
-        net.TeachFromFields();
-    }
+    net.Random().SetFixedSeed(Seed);
+    net.TeachFromFields();
     bench::TFixedArrayNet baseline;
-    {
-        TFixedSeed seed(Seed);
-        baseline.Teach(Sample(), epochs);
-    }
+    TRandomSource random(Seed);
+    baseline.Teach(Sample(), epochs, random);
     return net.TeachErrorMax() == baseline.TeachErrorMax && net.TeachErrorMid() == baseline.TeachErrorMid &&
            baseline.SameWeights(net);
 }
@@ -116,7 +112,7 @@ bool BaselineMatchesEngine() {
 void BM_TeachEngine(benchmark::State& state) {
     TNeuralNetExtended net;
     PrepareEngine(net, Epochs);
-    TFixedSeed seed(Seed);
+    net.Random().SetFixedSeed(Seed);
     long allocations = 0;
     for (auto _ : state) {
         const long before = AllocationCount;
@@ -131,9 +127,9 @@ BENCHMARK(BM_TeachEngine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TeachBaseline(benchmark::State& state) {
     bench::TFixedArrayNet baseline;
-    TFixedSeed seed(Seed);
+    TRandomSource random(Seed);
     for (auto _ : state) {
-        baseline.Teach(Sample(), Epochs);
+        baseline.Teach(Sample(), Epochs, random);
         benchmark::ClobberMemory();
     }
     state.counters["err_mid"] = baseline.TeachErrorMid;
@@ -148,7 +144,6 @@ std::vector<std::unique_ptr<TNeuralNetBP>> SeveralNetworks(int n, int patterns) 
     std::vector<std::unique_ptr<TNeuralNetBP>> nets;
     for (int i = 0; i < n; ++i) {
         auto net = std::make_unique<TNeuralNetBP>();
-        net->UseOwnRandomSource();
         net->Random().SetFixedSeed(Seed + static_cast<std::uint64_t>(i));
         net->CreateLayers({4, 4, 4, 1});
         for (int p = 0; p < patterns; ++p)

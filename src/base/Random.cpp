@@ -48,11 +48,4 @@ void TRandomSource::SetFixedSeed(std::optional<std::uint64_t> seed) {
     }
 }
 
-TRandomSource& ThreadRandomSource() {
-    thread_local TRandomSource source;
-    return source;
-}
-
-TFixedSeed::TFixedSeed(std::uint64_t seed) : TFixedSeed(ThreadRandomSource(), seed) {}
-
 } // namespace kestrova

@@ -64,7 +64,6 @@ public:
     TFixedSeed(TRandomSource& source, std::uint64_t seed) : Source_(source), Saved_(source) {
         source.SetFixedSeed(seed);
     }
-    explicit TFixedSeed(std::uint64_t seed);
     ~TFixedSeed() { Source_ = Saved_; }
     TFixedSeed(const TFixedSeed&) = delete;
     TFixedSeed& operator=(const TFixedSeed&) = delete;
@@ -73,12 +72,5 @@ private:
     TRandomSource& Source_;
     TRandomSource Saved_;
 };
-
-// The calling thread's source, for the callers that do not own one yet.
-TRandomSource& ThreadRandomSource();
-inline void Randomize() { ThreadRandomSource().Randomize(); }
-inline double RandomUnit() { return ThreadRandomSource().Unit(); }
-inline int RandomInt(int n) { return ThreadRandomSource().Int(n); }
-inline void SetFixedSeed(std::optional<std::uint64_t> seed) { ThreadRandomSource().SetFixedSeed(seed); }
 
 } // namespace kestrova

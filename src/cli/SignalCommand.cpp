@@ -131,8 +131,8 @@ void PrintTable(const TfrmNeuralNetExtend& ws) {
 
 int RunSignal(const TSignalOptions& o) {
     TScriptedPrompt prompt;
-    if (o.Seed) SetFixedSeed(*o.Seed);
     TfrmNeuralNetExtend ws;
+    if (o.Seed) ws.Random().SetFixedSeed(*o.Seed);
     TypeParameters(ws, o.Typed);
     if (!o.File.empty()) {
         if (!o.Short.empty() || !o.Long.empty())

@@ -56,11 +56,10 @@ public:
     virtual void Propagate();
 
     // --- teaching --------------------------------------------------------------------------
-    // The source every draw of the network comes from: its weights, its pattern order.
-    TRandomSource& Random() { return *Random_; }
-    const TRandomSource& Random() const { return *Random_; }
-    // From now on the network draws from a source of its own instead of the thread's.
-    void UseOwnRandomSource() { Random_ = &OwnRandom_; }
+    // The network's own source of every draw: its weights, its pattern order. It follows the
+    // clock until given a fixed seed; assigning another source's state continues that sequence.
+    TRandomSource& Random() { return Random_; }
+    const TRandomSource& Random() const { return Random_; }
 
     virtual void Teach();
     // Teaches every network as its Teach() would, side by side: each epoch, networks of one
@@ -209,8 +208,7 @@ protected:
     TMatrixFloat TestOutputPatterns_;
 
 private:
-    TRandomSource OwnRandom_;
-    TRandomSource* Random_ = &ThreadRandomSource();
+    TRandomSource Random_;
 
     // Working memory of the teaching loop, kept between patterns so that nothing is allocated
     // per pattern: the outputs of layer a-1 gathered for layer a, and the shuffle's marks.

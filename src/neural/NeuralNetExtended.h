@@ -104,6 +104,11 @@ public:
     void SetTestIdentCount(int value) { TestIdentCount_ = value; }
     int UseForTeach() const { return UseForTeach_; }
     void SetUseForTeach(int value); // outside 1..100 gives 100
+    // True when no stop condition on the errors or on the patterns recognised is set: the
+    // teaching then runs every epoch (unless an event stops it).
+    bool StopsOnlyAtEpochCount() const {
+        return !MaxTeachError_ && !MaxTestError_ && !MidTeachError_ && !MidTestError_ && !TeachIdent_ && !TestIdent_;
+    }
 
 protected:
     void SetDefaults() override;

@@ -152,8 +152,8 @@ TEST(BacktestTest, ARowIsTheWorkspaceCalculationOfTheCutExport) {
         for (int i = 0; i <= t; ++i)
             cut += "2024.03.01,10:00,1,1,1," + closes[static_cast<std::size_t>(i)] + ",7\r\n";
         prompt.FileNames.push_back(dir.Write("cut.csv", cut));
-        TFixedSeed seed(40 + static_cast<std::uint64_t>(t));
         TfrmNeuralNetExtend ws;
+        ws.Random().SetFixedSeed(40 + static_cast<std::uint64_t>(t));
         ws.SetDecimalComboBox(4);
         ws.SetStopLossEdit("25");
         ws.SetTakeProfitEdit("45");
@@ -290,9 +290,8 @@ TEST(BacktestTest, ACancelledRunThrowsAndReportsNoLaterRow) {
         stop.request_stop();
     };
     EXPECT_THROW(RunBacktest(history, settings, control), EBacktestCancelled);
-    // The row the other thread was teaching stops mid-way: it never reports, unless it had just
-    // taught its last epoch.
-    EXPECT_LE(rowsDone, 2);
+    // The rows taught beside it, on this thread or the other, are not reported.
+    EXPECT_EQ(rowsDone, 1);
 
     stop = std::stop_source();
     control.Stop = stop.get_token();
@@ -300,4 +299,48 @@ TEST(BacktestTest, ACancelledRunThrowsAndReportsNoLaterRow) {
     rowsDone = 0;
     EXPECT_THROW(RunBacktest(history, settings, control), EBacktestCancelled);
     EXPECT_EQ(rowsDone, 0);
+}
+
+// Rows taught side by side in lanes give what each row gives alone, to the bit: rows with every
+// long-term pattern count (the first rows have fewer than fifty prices), several seeds, and each
+// horizon left out in turn. With a seed, a long term calculated without the short term starts
+// where the short term's draws would have ended.
+TEST(BacktestTest, RowsTaughtTogetherEqualEachRowAlone) {
+    const TLineList history = History(WavyCloses(80));
+    const std::vector<int> rows = {9, 10, 11, 30, 48, 49, 50, 60, 61, 62, 63, 64, 70};
+    auto same = [](const std::optional<THorizonResult>& a, const std::optional<THorizonResult>& b) {
+        ASSERT_EQ(a.has_value(), b.has_value());
+        if (!a) return;
+        EXPECT_EQ(a->Chart, b->Chart); // every value, to the bit
+        EXPECT_EQ(a->Decision.Kind, b->Decision.Kind);
+        EXPECT_EQ(a->Decision.Scores.Buy, b->Decision.Scores.Buy);
+        EXPECT_EQ(a->Decision.Scores.Sell, b->Decision.Scores.Sell);
+        EXPECT_EQ(a->Texts.Probability, b->Texts.Probability);
+        EXPECT_EQ(a->Texts.Predicted, b->Texts.Predicted);
+    };
+    struct TVariant {
+        std::uint64_t Seed;
+        bool Short, Long;
+    };
+    for (const TVariant& v : {TVariant{5, true, true}, TVariant{6, true, true}, TVariant{7, false, true},
+                              TVariant{8, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << v.Seed << (v.Short ? " short" : "") << (v.Long ? " long" : ""));
+        TBacktestSettings settings;
+        settings.Seed = v.Seed;
+        settings.Decimals = 5;
+        settings.Short = v.Short;
+        settings.Long = v.Long;
+        const std::vector<TRowResults> together = CalculateRows(history, rows, settings);
+        ASSERT_EQ(together.size(), rows.size());
+        TBacktestSettings both = settings;
+        both.Short = both.Long = true;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(rows[i]);
+            const TRowResults alone = CalculateRow(history, rows[i], both);
+            if (v.Short) same(together[i][0], alone[0]);
+            if (v.Long) same(together[i][1], alone[1]);
+            EXPECT_EQ(together[i][0].has_value(), v.Short);
+            EXPECT_EQ(together[i][1].has_value(), v.Long);
+        }
+    }
 }

@@ -177,10 +177,10 @@ private slots:
     void theMoneyManagerTakesTheSignalOfTheWorkspaceBehindIt() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TFixedSeed seed(9);
         TKestrovaWindows windows;
         windows.Form1->show();
         TWorkspaceWindow* workspace = Workspace(windows, 0);
+        workspace->Logic().Random().SetFixedSeed(9);
         TypeRows(workspace);
         Calculate(workspace);
         Trigger(windows, "MoneyManager1");
@@ -202,11 +202,11 @@ private slots:
     void closingTheProgramAsksNothingClosingAWorkspaceAsks() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TFixedSeed seed(2);
         TKestrovaWindows windows;
         windows.Form1->show();
         Trigger(windows, "new1");
         for (int i = 0; i < 2; ++i) {
+            Workspace(windows, i)->Logic().Random().SetFixedSeed(2);
             TypeRows(Workspace(windows, i));
             Calculate(Workspace(windows, i));
             QVERIFY(!Workspace(windows, i)->Logic().FNotCalculated);

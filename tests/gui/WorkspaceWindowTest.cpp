@@ -266,14 +266,14 @@ private slots:
     void calculateShowsBothColumnsAndPaintsTheCharts() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TFixedSeed seed(7);
         TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(7);
         w.show();
         TypePrices(w);
         Click(w, "CalculateButton");
         const TfrmNeuralNetExtend& ws = w.Logic();
         QVERIFY(!ws.FNotCalculated);
-        QVERIFY(prompt.ProcessEventsCalls >= 20000); // the window was let through after every epoch
+        QVERIFY(prompt.ProcessEventsCalls >= 10000); // the window was let through all along the teaching
         QVERIFY(!Child<QProgressBar>(w, "ProgressBar1")->isVisible());
 
         const struct {
@@ -331,8 +331,8 @@ private slots:
     void staysResponsiveAndRefusesWhileTeaching() {
         test::TGuiTempDir dir;
         TEventPrompt prompt;
-        TFixedSeed seed(3);
         TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(3);
         w.show();
         TypePrices(w);
         bool probed = false;
@@ -396,8 +396,8 @@ private slots:
     void saveAndReopen() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TFixedSeed seed(11);
         TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(11);
         w.show();
         TypePrices(w);
         Click(w, "CalculateButton");
@@ -437,8 +437,8 @@ private slots:
             QVERIFY(w.close());
             QVERIFY(prompt.Shown.empty());
         }
-        TFixedSeed seed(5);
         TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(5);
         w.show();
         TypePrices(w);
         Click(w, "CalculateButton");

@@ -32,7 +32,6 @@ public:
 
 std::unique_ptr<TNeuralNetBP> MakeNet(const TCase& c) {
     std::unique_ptr<TNeuralNetBP> net = c.Steep ? std::make_unique<TSteepNet>() : std::make_unique<TNeuralNetBP>();
-    net->UseOwnRandomSource();
     net->Random().SetFixedSeed(c.Seed);
     net->CreateLayers(c.Layers);
     const int inputs = c.Layers.front(), outputs = c.Layers.back();

@@ -102,8 +102,8 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
     };
     TShown first;
     {
-        TFixedSeed seed(7);
         TfrmNeuralNetExtend ws;
+        ws.Random().SetFixedSeed(7);
         FillRows(ws);
         ws.CalculateButtonClick();
         SetSupportPriceSeries(nullptr);
@@ -111,7 +111,9 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
         EXPECT_FALSE(ws.FNotCalculated || ws.FShortTermNoData || ws.FLongTermNoData);
         EXPECT_FALSE(ws.Calculating() || ws.ProgressVisible);
         EXPECT_EQ(ws.ProgressPosition, 10000);
-        EXPECT_EQ(Prompt.ProcessEventsCalls, 20000); // once per epoch, both horizons
+        // Once per epoch of the short term, taught here, and every little while as long as the
+        // long term, taught beside it on a thread of its own, is still going.
+        EXPECT_GE(Prompt.ProcessEventsCalls, 10000);
         EXPECT_TRUE(Prompt.Shown.empty());
         EXPECT_FALSE(FileExists(Dir.File("1.txt")));
         EXPECT_FALSE(FileExists(Dir.File("2.txt")));
@@ -154,8 +156,8 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
         first = ShownOf(ws);
     }
     // The same seed gives the same result.
-    TFixedSeed seed(7);
     TfrmNeuralNetExtend again;
+    again.Random().SetFixedSeed(7);
     FillRows(again);
     again.CalculateButtonClick();
     EXPECT_EQ(ShownOf(again), first);
@@ -169,8 +171,8 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
 TEST_F(CalculateTest, ASampleFileOfAnotherProcessIsNeitherReadNorRemoved) {
     TShown alone, disturbed;
     {
-        TFixedSeed seed(7);
         TfrmNeuralNetExtend ws;
+        ws.Random().SetFixedSeed(7);
         FillRows(ws);
         ws.CalculateButtonClick();
         alone = ShownOf(ws);
@@ -182,8 +184,8 @@ TEST_F(CalculateTest, ASampleFileOfAnotherProcessIsNeitherReadNorRemoved) {
         Dir.Write("1.txt", theirs);
     };
     {
-        TFixedSeed seed(7);
         TfrmNeuralNetExtend ws;
+        ws.Random().SetFixedSeed(7);
         FillRows(ws);
         ws.CalculateButtonClick();
         disturbed = ShownOf(ws);
@@ -193,8 +195,8 @@ TEST_F(CalculateTest, ASampleFileOfAnotherProcessIsNeitherReadNorRemoved) {
 }
 
 TEST_F(CalculateTest, ASecondCalculateIsRefusedUntilAPriceChanges) {
-    TFixedSeed seed(3);
     TfrmNeuralNetExtend ws;
+    ws.Random().SetFixedSeed(3);
     FillRows(ws, false);
     ws.CalculateButtonClick();
     const TShown before = ShownOf(ws);
@@ -228,8 +230,9 @@ TEST_F(CalculateTest, IncompleteRowsLeaveTheirColumnsEmpty) {
     EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 44);
     EXPECT_TRUE(ws.FLongTermSource.Empty());
 
-    TFixedSeed seed(5);
     TfrmNeuralNetExtend shortOnly;
+
+    shortOnly.Random().SetFixedSeed(5);
     FillRows(shortOnly, false);
     shortOnly.SetLongPrice(0, "1.2");
     shortOnly.CalculateButtonClick();
@@ -258,8 +261,8 @@ TEST_F(CalculateTest, APipTextThatIsNoNumberChangesNothing) {
 }
 
 TEST_F(CalculateTest, ALongTermPriceThatIsNoNumberEndsTheCalculationCleanly) {
-    TFixedSeed seed(11);
     TfrmNeuralNetExtend ws;
+    ws.Random().SetFixedSeed(11);
     FillRows(ws);
     ws.SetLongPrice(4, "1,33");
     try {
@@ -281,8 +284,8 @@ TEST_F(CalculateTest, ALongTermPriceThatIsNoNumberEndsTheCalculationCleanly) {
 }
 
 TEST_F(CalculateTest, CommandsThatWouldDisturbTheCalculationAreRefused) {
-    TFixedSeed seed(13);
     TfrmNeuralNetExtend ws;
+    ws.Random().SetFixedSeed(13);
     FillRows(ws);
     ws.SetShortTermAddEdit("1.4");
     bool tried = false, closed = true;
@@ -312,7 +315,7 @@ TEST_F(CalculateTest, CommandsThatWouldDisturbTheCalculationAreRefused) {
     EXPECT_FALSE(closed);
     EXPECT_EQ(options, 0);
     EXPECT_TRUE(Prompt.Shown.empty());
-    EXPECT_EQ(Prompt.ProcessEventsCalls, 20000);
+    EXPECT_GE(Prompt.ProcessEventsCalls, 10000);
     EXPECT_EQ(ws.Edit(3), DefaultPrices[2]);
     EXPECT_EQ(ws.ShortTermAddEdit(), "1.4");
     EXPECT_EQ(ws.TimeFrameComboBox(), 1);
@@ -337,8 +340,8 @@ std::string WriteExport(const TTempDir& dir, const std::string& name, int rows) 
 } // namespace
 
 TEST_F(CalculateTest, FromAFileOnlyTheLastFiftyPricesAreLearnt) {
-    TFixedSeed seed(17);
     TfrmNeuralNetExtend ws;
+    ws.Random().SetFixedSeed(17);
     Prompt.FileNames.push_back(WriteExport(Dir, "prices.csv", 120));
     ws.LoadButtonClick();
     ASSERT_EQ(ws.ComboBox1(), ModeFromFile);
@@ -370,8 +373,8 @@ TEST_F(CalculateTest, FromAFileOnlyTheLastFiftyPricesAreLearnt) {
 TEST_F(CalculateTest, FromAFileWithFewerThanTenPricesTheLongTermStopsBeforeTeaching) {
     for (int count : {4, 5, 9}) {
         SCOPED_TRACE(count);
-        TFixedSeed seed(19);
         TfrmNeuralNetExtend ws;
+        ws.Random().SetFixedSeed(19);
         FillRows(ws);
         Prompt.FileNames.push_back(WriteExport(Dir, "short.csv", count));
         EXPECT_THROW(ws.LoadButtonClick(), EListError); // too few rows for the price fields
@@ -410,4 +413,25 @@ TEST_F(CalculateTest, TheOptionsFileIsRewrittenOnlyWhenAValueChanges) {
     EXPECT_TRUE(ws.FNotCalculated);
     EXPECT_EQ(Prompt.ProcessEventsCalls, 0);
     EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 30);
+}
+
+// Calculate teaches the two horizons side by side; what it shows, and where it leaves the random
+// sequence, is what teaching one after the other gives, seed after seed and Calculate after
+// Calculate.
+TEST_F(CalculateTest, HorizonsSideBySideEqualOneAfterTheOther) {
+    TfrmNeuralNetExtend together, apart;
+    together.Random().SetFixedSeed(23);
+    apart.Random().SetFixedSeed(23);
+    FillRows(together);
+    FillRows(apart);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        together.FNotCalculated = true;
+        together.CalculateButtonClick();
+        apart.CalculateShortTermSignal();
+        apart.CalculateLongTermSignal();
+        EXPECT_TRUE(ShownOf(together) == ShownOf(apart));
+        EXPECT_TRUE(together.Random() == apart.Random());
+        EXPECT_TRUE(together.NeuralNetExtended.StopTeach()); // set after teaching, as one after the other
+    }
 }
