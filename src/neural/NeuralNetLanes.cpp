@@ -59,6 +59,29 @@ struct TLaneWork {
     std::vector<const double*> LayerOut; // per layer, for the pattern being taught
 };
 
+// The sizes the epoch loop reads, as the shape has them.
+struct TRuntimeSizes {
+    std::size_t Layers;
+    const std::size_t* Size;
+    const std::size_t* UnitStart;
+    const std::size_t* WeightStart;
+};
+
+// The program's own 4-4-4-1 network, its sizes known to the compiler so that every loop over
+// layers, units and weights unrolls: taught alone, it then runs as fast as code written for that
+// one shape.
+struct TSignalSizes {
+    static constexpr std::size_t Layers = 4;
+    static constexpr std::size_t Size[5] = {4, 4, 4, 1, 0};
+    static constexpr std::size_t UnitStart[5] = {0, 4, 8, 12, 13};
+    static constexpr std::size_t WeightStart[5] = {0, 0, 20, 40, 45};
+};
+
+bool IsSignalShape(const TLaneShape& shape) {
+    return shape.Sizes.size() == 4 && shape.Sizes[0] == 4 && shape.Sizes[1] == 4 && shape.Sizes[2] == 4 &&
+           shape.Sizes[3] == 1;
+}
+
 } // namespace
 
 struct TLaneTeacher {
@@ -81,189 +104,20 @@ struct TLaneTeacher {
         shape.Patterns = static_cast<std::size_t>(net.PatternCount_);
     }
 
-    // One epoch of K lanes; lanes from `real` on repeat lane 0 and are not written back.
-    template <std::size_t K>
-    KESTROVA_WIDER_VECTORS static void Epoch(TLaneWork& work, const TLaneShape& shape, TNeuralNetBP* const* lanes, std::size_t real) {
-        const std::size_t layers = shape.Sizes.size();
-        const std::size_t* size = shape.Sizes.data();
-        const std::size_t* unitStart = shape.UnitStart.data();
-        const std::size_t* weightStart = shape.WeightStart.data();
-        const std::size_t outStart = unitStart[layers - 1];
-        const std::size_t outputs = size[layers - 1];
-        work.W.resize(weightStart[layers] * K);
-        work.DW.resize(weightStart[layers] * K);
-        work.Out.resize(unitStart[layers] * K);
-        work.Delta.resize(unitStart[layers] * K);
-        const std::size_t inputs = size[0];
-        work.Input.resize(shape.Patterns * inputs * K);
-        work.Target.resize(shape.Patterns * outputs * K);
-        double* const W = work.W.data();
-        double* const DW = work.DW.data();
-        double* const Out = work.Out.data();
-        double* const Delta = work.Delta.data();
-
-        double alpha[K], rate[K], momentum[K], identError[K];
-        for (std::size_t L = 0; L < K; ++L) {
-            const TNeuralNetBP& net = *lanes[L];
-            alpha[L] = net.Alpha_;
-            rate[L] = net.TeachRate_;
-            momentum[L] = net.Momentum_;
-            identError[L] = net.IdentError_;
-            for (std::size_t a = 1; a < layers; ++a) {
-                const std::size_t n = size[a - 1];
-                for (std::size_t i = 0; i < size[a]; ++i) {
-                    const auto& unit = net.FusedUnits_[unitStart[a] + i];
-                    const std::size_t base = (weightStart[a] + i * (n + 1)) * K + L;
-                    for (std::size_t j = 0; j <= n; ++j) {
-                        W[base + j * K] = unit.Weights[j];
-                        DW[base + j * K] = unit.DeltaWeights[j];
-                    }
-                }
-            }
-            for (std::size_t k = 0; k < shape.Patterns; ++k) {
-                const auto p = static_cast<std::size_t>(net.PatternOrder_[k]);
-                const double* in = net.InputRows_[p];
-                for (std::size_t j = 0; j < inputs; ++j)
-                    work.Input[(k * inputs + j) * K + L] = in[j];
-                const double* target = net.OutputRows_[p];
-                for (std::size_t i = 0; i < outputs; ++i)
-                    work.Target[(k * outputs + i) * K + L] = target[i];
-            }
-        }
-
-        double errorSum[K] = {}, errorMax[K] = {};
-        int identified[K] = {};
-        work.LayerOut.resize(layers);
-        const double** const layerOut = work.LayerOut.data();
-        const double* Target = work.Target.data();
-        for (std::size_t a = 1; a < layers; ++a)
-            layerOut[a] = Out + unitStart[a] * K;
-        for (std::size_t k = 0; k < shape.Patterns; ++k, Target += outputs * K) {
-            layerOut[0] = work.Input.data() + k * inputs * K;
-            const double* const outLayer = layers == 1 ? layerOut[0] : Out + outStart * K;
-
-            // Forward: every unit of layer a from the outputs of layer a-1.
-            for (std::size_t a = 1; a < layers; ++a) {
-                const std::size_t n = size[a - 1];
-                const double* x = layerOut[a - 1];
-                for (std::size_t i = 0; i < size[a]; ++i) {
-                    const double* w = W + (weightStart[a] + i * (n + 1)) * K;
-                    double s[K];
-                    for (std::size_t L = 0; L < K; ++L)
-                        s[L] = 0;
-                    for (std::size_t j = 0; j < n; ++j)
-                        for (std::size_t L = 0; L < K; ++L)
-                            s[L] += w[j * K + L] * x[j * K + L];
-                    double e[K];
-                    for (std::size_t L = 0; L < K; ++L)
-                        e[L] = -alpha[L] * (s[L] + w[n * K + L]);
-                    for (std::size_t L = 0; L < K; ++L)
-                        e[L] = std::exp(e[L]);
-                    double* o = Out + (unitStart[a] + i) * K;
-                    for (std::size_t L = 0; L < K; ++L)
-                        o[L] = 1.0 / (1.0 + e[L]);
-                }
-            }
-
-            double error[K] = {};
-            for (std::size_t i = 0; i < outputs; ++i) {
-                const double* o = outLayer + i * K;
-                const double* t = Target + i * K;
-                for (std::size_t L = 0; L < K; ++L) {
-                    const double d = o[L] - t[L];
-                    error[L] += d * d;
-                }
-            }
-            for (std::size_t L = 0; L < K; ++L) {
-                error[L] /= 2;
-                if (error[L] < identError[L]) ++identified[L];
-                errorSum[L] += error[L];
-                errorMax[L] = k == 0 ? error[L] : std::max(errorMax[L], error[L]);
-            }
-            if (layers < 2) continue;
-
-            // Error terms, last layer first; hidden layers use the weights above before they change.
-            for (std::size_t i = 0; i < outputs; ++i) {
-                const double* o = Out + (outStart + i) * K;
-                const double* t = Target + i * K;
-                double* d = Delta + (outStart + i) * K;
-                for (std::size_t L = 0; L < K; ++L)
-                    d[L] = (o[L] - t[L]) * (alpha[L] * o[L] * (1.0 - o[L]));
-            }
-            for (std::size_t a = layers - 2; a >= 1; --a) {
-                const std::size_t n = size[a];
-                const std::size_t above = size[a + 1];
-                for (std::size_t i = 0; i < n; ++i) {
-                    double sum[K];
-                    for (std::size_t L = 0; L < K; ++L)
-                        sum[L] = 0;
-                    for (std::size_t k2 = 0; k2 < above; ++k2) {
-                        const double* w = W + (weightStart[a + 1] + k2 * (n + 1) + i) * K;
-                        const double* d = Delta + (unitStart[a + 1] + k2) * K;
-                        for (std::size_t L = 0; L < K; ++L)
-                            sum[L] += w[L] * d[L];
-                    }
-                    const double* o = Out + (unitStart[a] + i) * K;
-                    double* d = Delta + (unitStart[a] + i) * K;
-                    for (std::size_t L = 0; L < K; ++L)
-                        d[L] = (alpha[L] * o[L] * (1.0 - o[L])) * sum[L];
-                }
-            }
-
-            // On-line weight changes with momentum.
-            for (std::size_t a = 1; a < layers; ++a) {
-                const std::size_t n = size[a - 1];
-                const double* y = layerOut[a - 1];
-                for (std::size_t i = 0; i < size[a]; ++i) {
-                    double* w = W + (weightStart[a] + i * (n + 1)) * K;
-                    double* dw = DW + (weightStart[a] + i * (n + 1)) * K;
-                    const double* delta = Delta + (unitStart[a] + i) * K;
-                    double step[K];
-                    for (std::size_t L = 0; L < K; ++L)
-                        step[L] = -rate[L] * delta[L];
-                    for (std::size_t j = 0; j < n; ++j)
-                        for (std::size_t L = 0; L < K; ++L) {
-                            const double d = step[L] * y[j * K + L] + momentum[L] * dw[j * K + L];
-                            w[j * K + L] += d;
-                            dw[j * K + L] = d;
-                        }
-                    for (std::size_t L = 0; L < K; ++L) {
-                        const double d = step[L] + momentum[L] * dw[n * K + L];
-                        w[n * K + L] += d;
-                        dw[n * K + L] = d;
-                    }
-                }
-            }
-        }
-
-        const double* lastInput = work.Input.data() + (shape.Patterns - 1) * inputs * K;
-        const double* lastTarget = work.Target.data() + (shape.Patterns - 1) * outputs * K;
-        for (std::size_t L = 0; L < real; ++L) {
-            TNeuralNetBP& net = *lanes[L];
-            net.TeachErrorSum_ = errorSum[L];
-            net.TeachErrorMax_ = errorMax[L];
-            net.TeachIdentified_ += identified[L];
-            for (std::size_t a = 0; a < layers; ++a) {
-                const std::size_t n = a == 0 ? 0 : size[a - 1];
-                for (std::size_t i = 0; i < size[a]; ++i) {
-                    const auto& unit = net.FusedUnits_[unitStart[a] + i];
-                    if (a == 0) {
-                        unit.Unit->Output = lastInput[i * K + L];
-                        continue;
-                    }
-                    unit.Unit->Output = Out[(unitStart[a] + i) * K + L];
-                    if (layers >= 2) unit.Unit->Delta = Delta[(unitStart[a] + i) * K + L];
-                    const std::size_t base = (weightStart[a] + i * (n + 1)) * K + L;
-                    for (std::size_t j = 0; j <= n; ++j) {
-                        unit.Weights[j] = W[base + j * K];
-                        unit.DeltaWeights[j] = DW[base + j * K];
-                    }
-                }
-            }
-            for (std::size_t i = 0; i < outputs; ++i)
-                net.TargetOutputs_[i] = lastTarget[i * K + L];
-        }
-    }
+#define KESTROVA_LANE_EPOCH Epoch
+#define KESTROVA_UNROLL
+#include "neural/NeuralNetLaneEpoch.inc"
+#undef KESTROVA_UNROLL
+#undef KESTROVA_LANE_EPOCH
+#if defined(__GNUC__) && !defined(__clang__)
+#define KESTROVA_UNROLL _Pragma("GCC unroll 16")
+#else
+#define KESTROVA_UNROLL
+#endif
+#define KESTROVA_LANE_EPOCH EpochUnrolled
+#include "neural/NeuralNetLaneEpoch.inc"
+#undef KESTROVA_UNROLL
+#undef KESTROVA_LANE_EPOCH
 
     static void Group(TLaneWork& work, const TLaneShape& shape, std::vector<TNeuralNetBP*>& lanes) {
         const std::size_t real = lanes.size();
@@ -271,19 +125,32 @@ struct TLaneTeacher {
         while (k < real)
             k *= 2;
         lanes.resize(k, lanes.front());
+        // A lone network of the signal's shape runs fully unrolled; in lanes, the loops over the
+        // lanes already give the processor enough to do, and unrolling them only makes the code
+        // bigger (bench_teach).
+        if (k == 1 && IsSignalShape(shape))
+            EpochUnrolled<1>(work, shape, TSignalSizes{}, lanes.data(), real);
+        else if (IsSignalShape(shape))
+            Dispatch(k, work, shape, TSignalSizes{}, lanes.data(), real);
+        else
+            Dispatch(k, work, shape,
+                     TRuntimeSizes{shape.Sizes.size(), shape.Sizes.data(), shape.UnitStart.data(),
+                                   shape.WeightStart.data()},
+                     lanes.data(), real);
+    }
+
+    template <typename TSizes>
+    static void Dispatch(std::size_t k, TLaneWork& work, const TLaneShape& shape, const TSizes& sizes,
+                         TNeuralNetBP* const* lanes, std::size_t real) {
         switch (k) {
         case 1:
-            Epoch<1>(work, shape, lanes.data(), real);
-            break;
+            return Epoch<1>(work, shape, sizes, lanes, real);
         case 2:
-            Epoch<2>(work, shape, lanes.data(), real);
-            break;
+            return Epoch<2>(work, shape, sizes, lanes, real);
         case 4:
-            Epoch<4>(work, shape, lanes.data(), real);
-            break;
+            return Epoch<4>(work, shape, sizes, lanes, real);
         default:
-            Epoch<8>(work, shape, lanes.data(), real);
-            break;
+            return Epoch<8>(work, shape, sizes, lanes, real);
         }
     }
 };
