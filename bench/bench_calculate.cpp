@@ -79,12 +79,12 @@ private:
 
 // --- the workspace ---------------------------------------------------------------------------
 
-std::unique_ptr<TfrmNeuralNetExtend> MakeWorkspace(bool fifty, TScriptedPrompt& prompt,
+std::unique_ptr<TWorkspaceLogic> MakeWorkspace(bool fifty, TScriptedPrompt& prompt,
                                                    const TBenchFolder& folder) {
-    auto ws = std::make_unique<TfrmNeuralNetExtend>();
+    auto ws = std::make_unique<TWorkspaceLogic>();
     if (fifty) {
         prompt.FileNames.push_back(folder.ExportPath());
-        ws->LoadButtonClick();
+        ws->Load();
     } else {
         for (int i = 0; i < 10; ++i) {
             ws->SetShortPrice(i, ShortPrices[i]);
@@ -156,11 +156,11 @@ bool BaselineMatchesCalculate(bool fifty) {
     TScriptedPrompt prompt;
     auto ws = MakeWorkspace(fifty, prompt, folder);
     ws->Random().SetFixedSeed(Seed);
-    ws->CalculateButtonClick();
+    ws->Calculate();
     TBaseline shortNet, longNet;
     TRandomSource random(Seed);
     TeachBoth(BaselineCase(fifty), shortNet, longNet, random);
-    return shortNet.SameWeights(ws->NeuralNetExtended) && longNet.SameWeights(ws->NeuralNetExtended1);
+    return shortNet.SameWeights(ws->ShortNetwork()) && longNet.SameWeights(ws->LongNetwork());
 }
 
 // --- measurements ----------------------------------------------------------------------------
@@ -173,9 +173,9 @@ void RunCalculate(bool fifty, benchmark::State* state, int times = 1) {
     auto ws = MakeWorkspace(fifty, prompt, folder);
     ws->Random().SetFixedSeed(Seed);
     auto calculate = [&ws] {
-        ws->FNotCalculated = true;
-        ws->CalculateButtonClick();
-        benchmark::DoNotOptimize(ws->FSumSignal2.back());
+        ws->NotCalculated() = true;
+        ws->Calculate();
+        benchmark::DoNotOptimize(ws->LongChart().back());
     };
     if (!state) {
         for (int i = 0; i < times; ++i)

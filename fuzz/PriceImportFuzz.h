@@ -47,30 +47,30 @@ inline int FuzzPriceImport(const std::string& fileName, TPriceReader reader, con
     TChartSeries price("Price", {0, 0, 255}, 3);
     SetSupportPriceSeries(&price);
     {
-        TfrmNeuralNetExtend ws;
+        TWorkspaceLogic ws;
         prompt.FileNames.push_back(path);
-        const std::string loadError = Outcome([&] { ws.LoadButtonClick(); });
+        const std::string loadError = Outcome([&] { ws.Load(); });
         // The workspace reads the file exactly as the reader alone does.
         if (directError.empty()) {
-            if (!(ws.FLongTermSource == direct) && loadError.empty()) __builtin_trap();
+            if (!(ws.LongTermSource() == direct) && loadError.empty()) __builtin_trap();
         } else if (loadError != directError) {
             __builtin_trap();
         }
         if (loadError.empty()) {
-            const std::size_t count = ws.FLongTermSource.Count();
+            const std::size_t count = ws.LongTermSource().Count();
             const std::size_t n = std::min<std::size_t>(count, 50);
-            if (count < 10 || ws.FLongPrices.size() != n || price.Count() != n) __builtin_trap();
+            if (count < 10 || ws.LongPrices().size() != n || price.Count() != n) __builtin_trap();
             for (int i = 0; i < 10; ++i)
                 if (ws.ShortPrice(i) != ws.LongPrice(i) || ws.ShortPrice(i).empty()) __builtin_trap();
 
             const std::string saved = Folder() + "/reopened.SAV";
             ws.WriteWorkspaceFile(saved);
-            TfrmNeuralNetExtend again;
+            TWorkspaceLogic again;
             prompt.FileNames.push_back(saved);
             again.LoadButtonClick();
             for (int i = 1; i <= 20; ++i)
-                if (again.Edit(i) != ws.Edit(i)) __builtin_trap();
-            if (again.FSumSignal2 != ws.FSumSignal2) __builtin_trap();
+                if (again.Edit(i) != ws.PriceText(i)) __builtin_trap();
+            if (again.FSumSignal2 != ws.LongChart()) __builtin_trap();
         }
     }
     SetSupportPriceSeries(nullptr);

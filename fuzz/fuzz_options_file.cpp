@@ -15,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteFile("SYS", fuzz::Bytes(data, size));
     TScriptedPrompt prompt;
     try {
-        TfrmNeuralNetExtend ws;
+        TWorkspaceLogic ws;
         for (int frame = 0; frame < TimeFrameCount; ++frame) {
-            ws.SetTimeFrameComboBox(frame);
-            if (ws.FDecimals < 1 || ws.FDecimals > 5) __builtin_trap();
-            if (ws.FPipDivisor < 10 || ws.FPipDivisor > 100000) __builtin_trap();
+            ws.SetTimeFrame(frame);
+            if (ws.Decimals() < 1 || ws.Decimals() > 5) __builtin_trap();
+            if (ws.PipDivisor() < 10 || ws.PipDivisor() > 100000) __builtin_trap();
         }
-        ws.SetDecimalComboBox(size % 5);
+        ws.SetDecimalsIndex(size % 5);
         TFrmOptions options;
         options.FormCreate();
         for (int frame = 0; frame < TimeFrameCount; ++frame) {

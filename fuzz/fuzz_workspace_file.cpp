@@ -9,9 +9,9 @@
 
 namespace {
 
-using kestrova::TfrmNeuralNetExtend;
+using kestrova::TWorkspaceLogic;
 
-bool SameState(const TfrmNeuralNetExtend& a, const TfrmNeuralNetExtend& b) {
+bool SameState(const TWorkspaceLogic& a, const TWorkspaceLogic& b) {
     for (int i = 1; i <= 20; ++i)
         if (a.Edit(i) != b.Edit(i)) return false;
     return a.ShortTermAddEdit() == b.ShortTermAddEdit() && a.FSumSignal2 == b.FSumSignal2 &&
@@ -25,10 +25,10 @@ bool SameState(const TfrmNeuralNetExtend& a, const TfrmNeuralNetExtend& b) {
            a.LongColumn.ChartVisible == b.LongColumn.ChartVisible;
 }
 
-std::string Load(TfrmNeuralNetExtend& ws, kestrova::TScriptedPrompt& prompt, const std::string& path) {
+std::string Load(TWorkspaceLogic& ws, kestrova::TScriptedPrompt& prompt, const std::string& path) {
     prompt.FileNames.push_back(path);
     try {
-        ws.LoadButtonClick();
+        ws.Load();
     } catch (const kestrova::EKestrovaError& e) {
         return e.what();
     }
@@ -41,20 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kestrova;
     const std::string path = fuzz::WriteFile("workspace.SAV", fuzz::Bytes(data, size));
     TScriptedPrompt prompt;
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     if (!Load(ws, prompt, path).empty()) return 0;
     // Every value a calculation can use, and never more: fifty prices and the prediction.
-    if (ws.FSumSignal2.size() > 51 || ws.FSumSignal.size() != 11) __builtin_trap();
-    if (ws.FLongTermSource.Count() + 1 < ws.FSumSignal2.size()) __builtin_trap();
+    if (ws.LongChart().size() > 51 || ws.ShortChart().size() != 11) __builtin_trap();
+    if (ws.LongTermSource().Count() + 1 < ws.LongChart().size()) __builtin_trap();
 
     // Reals are stored in their shortest form: after one save they are what the file holds.
     const std::string first = fuzz::Folder() + "/first.SAV";
     const std::string second = fuzz::Folder() + "/second.SAV";
     ws.WriteWorkspaceFile(first);
-    TfrmNeuralNetExtend once;
+    TWorkspaceLogic once;
     if (!Load(once, prompt, first).empty()) __builtin_trap();
     once.WriteWorkspaceFile(second);
-    TfrmNeuralNetExtend twice;
+    TWorkspaceLogic twice;
     if (!Load(twice, prompt, second).empty()) __builtin_trap();
     if (!SameState(once, twice)) __builtin_trap();
     if (TIniFile::Load(first).ToText() != TIniFile::Load(second).ToText()) __builtin_trap();

@@ -151,14 +151,14 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     if (extension != ".CSV" && extension != ".XML" && extension != ".TXT")
         throw EKestrovaError("A backtest needs a price export (CSV, XML or TXT): '" + o.File + "' is none.");
     TScriptedPrompt prompt;
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     TypeParameters(ws, o.Typed);
     try {
         LoadIntoWorkspace(ws, prompt, o.File, o.Column);
     } catch (const EListError&) {
         // Fewer than ten prices: the history is read all the same, and the count of rows that can
         // be evaluated says what is wrong.
-        if (ws.FLongTermSource.Count() >= 10) throw;
+        if (ws.LongTermSource().Count() >= 10) throw;
     }
     TypeParameters(ws, o.Typed);
 
@@ -169,14 +169,14 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     settings.Long = o.Horizon != "short";
     settings.Seed = o.Seed;
     settings.Threads = o.Threads.value_or(0);
-    settings.Decimals = ws.FDecimals;
-    settings.StopLossPips = ParseInteger(ws.StopLossEdit());
-    settings.TakeProfitPips = ParseInteger(ws.TakeProfitEdit());
+    settings.Decimals = ws.Decimals();
+    settings.StopLossPips = ParseInteger(ws.StopLossText());
+    settings.TakeProfitPips = ParseInteger(ws.TakeProfitText());
 
     TProgressLine progress;
     TBacktestControl control;
     control.OnProgress = [&progress](int done, int total) { progress(done, total); };
-    const TBacktestResult result = RunBacktest(ws.FLongTermSource, settings, control);
+    const TBacktestResult result = RunBacktest(ws.LongTermSource(), settings, control);
 
     if (o.Trades) WriteFileAtomically(*o.Trades, TradesCsv(result));
     if (o.Json)

@@ -18,10 +18,10 @@ struct TImportOptions {
     bool Json = false;
 };
 
-std::vector<std::string> Row(const TfrmNeuralNetExtend& ws, int first) {
+std::vector<std::string> Row(const TWorkspaceLogic& ws, int first) {
     std::vector<std::string> texts;
     for (int i = 0; i < 10; ++i)
-        texts.push_back(ws.Edit(first + i));
+        texts.push_back(ws.PriceText(first + i));
     return texts;
 }
 
@@ -34,23 +34,23 @@ void PrintRow(const char* title, const std::vector<std::string>& texts) {
 
 int RunImport(const TImportOptions& o) {
     TScriptedPrompt prompt;
-    TfrmNeuralNetExtend ws;
-    if (o.Decimals) ws.SetDecimalComboBox(*o.Decimals - 1);
+    TWorkspaceLogic ws;
+    if (o.Decimals) ws.SetDecimalsIndex(*o.Decimals - 1);
     LoadIntoWorkspace(ws, prompt, o.File, o.Column);
 
     const auto shortFields = Row(ws, 1);
     const auto longFields = Row(ws, 11);
     if (o.Json) {
-        PrintJson({{"source_lines", ws.FLongTermSource.Count()},
+        PrintJson({{"source_lines", ws.LongTermSource().Count()},
                    {"short_fields", shortFields},
                    {"long_fields", longFields},
-                   {"long_prices", ws.FLongPrices}});
+                   {"long_prices", ws.LongPrices()}});
         return ExitOk;
     }
-    std::cout << "Source lines: " << ws.FLongTermSource.Count() << "\n";
+    std::cout << "Source lines: " << ws.LongTermSource().Count() << "\n";
     PrintRow("Short term: ", shortFields);
     PrintRow("Long term:  ", longFields);
-    std::cout << "Long-term prices: " << ws.FLongPrices.size() << "\n";
+    std::cout << "Long-term prices: " << ws.LongPrices().size() << "\n";
     return ExitOk;
 }
 

@@ -41,7 +41,7 @@ void PrintLine(const char* title, const TChartSeries& series, int decimals) {
 int RunLevels(const TLevelsOptions& o) {
     TScriptedPrompt prompt;
     TFrmSupportLines window;
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     SetActiveWorkspaceProvider([&ws]() -> TToolWorkspace* { return &ws; });
     struct TRestore {
         ~TRestore() { SetActiveWorkspaceProvider(nullptr); }
@@ -67,10 +67,10 @@ int RunLevels(const TLevelsOptions& o) {
         return ExitOk;
     }
     std::cout << "Period: " << window.StartPeriod() << " .. " << window.EndPeriod() << "\n";
-    PrintLine("Trend line:       ", trend, ws.FDecimals);
-    PrintLine("Support level:    ", support, ws.FDecimals);
-    PrintLine("Resistance level: ", resistance, ws.FDecimals);
-    std::cout << "Sigma: " << FormatFixed(sigma, ws.FDecimals + 1, 0) << "\n";
+    PrintLine("Trend line:       ", trend, ws.Decimals());
+    PrintLine("Support level:    ", support, ws.Decimals());
+    PrintLine("Resistance level: ", resistance, ws.Decimals());
+    std::cout << "Sigma: " << FormatFixed(sigma, ws.Decimals() + 1, 0) << "\n";
     return ExitOk;
 }
 

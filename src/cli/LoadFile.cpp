@@ -16,19 +16,19 @@ void AddParameterOptions(CLI::App& sub, TTypedParameters& p) {
     sub.add_option("--take-profit", p.TakeProfit, "take-profit distance in pips");
 }
 
-void TypeParameters(TfrmNeuralNetExtend& ws, const TTypedParameters& p) {
-    if (p.TimeFrame) ws.SetTimeFrameComboBox(*p.TimeFrame);
-    if (p.Decimals) ws.SetDecimalComboBox(*p.Decimals - 1);
-    if (p.StopLoss) ws.SetStopLossEdit(*p.StopLoss);
-    if (p.TakeProfit) ws.SetTakeProfitEdit(*p.TakeProfit);
+void TypeParameters(TWorkspaceLogic& ws, const TTypedParameters& p) {
+    if (p.TimeFrame) ws.SetTimeFrame(*p.TimeFrame);
+    if (p.Decimals) ws.SetDecimalsIndex(*p.Decimals - 1);
+    if (p.StopLoss) ws.SetStopLossText(*p.StopLoss);
+    if (p.TakeProfit) ws.SetTakeProfitText(*p.TakeProfit);
 }
 
-void LoadIntoWorkspace(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::string& file,
+void LoadIntoWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::string& file,
                        const std::optional<std::string>& column) {
     prompt.StandingInput = column;
     prompt.FileNames.push_back(file);
     const std::size_t shownBefore = prompt.Shown.size();
-    ws.LoadButtonClick();
+    ws.Load();
     for (std::size_t i = shownBefore; i < prompt.Shown.size(); ++i)
         if (prompt.Shown[i].Kind == "message") throw EKestrovaError(prompt.Shown[i].Text);
 }

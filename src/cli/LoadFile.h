@@ -24,14 +24,14 @@ void AddParameterOptions(CLI::App& sub, TTypedParameters& parameters);
 
 // Types the parameters given into the workspace as a user would; the others keep what the
 // workspace took from the options file.
-void TypeParameters(TfrmNeuralNetExtend& ws, const TTypedParameters& parameters);
+void TypeParameters(TWorkspaceLogic& ws, const TTypedParameters& parameters);
 
 // Adds the --column option to a subcommand.
 void AddColumnOption(CLI::App& sub, std::optional<std::string>& column);
 
 // Runs Load with the answers queued on prompt. A message box the load showed ("Unsupported file
 // format!") ends the command as an error with its text; errors of the load itself are thrown on.
-void LoadIntoWorkspace(TfrmNeuralNetExtend& ws, TScriptedPrompt& prompt, const std::string& file,
+void LoadIntoWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::string& file,
                        const std::optional<std::string>& column);
 
 } // namespace kestrova::cli

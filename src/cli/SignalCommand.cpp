@@ -49,7 +49,7 @@ std::vector<std::string> SplitPrices(const std::string& list, const char* option
     return texts;
 }
 
-void FillPrices(TfrmNeuralNetExtend& ws, const TSignalOptions& o) {
+void FillPrices(TWorkspaceLogic& ws, const TSignalOptions& o) {
     if (o.Short.empty()) throw CLI::RequiredError("--short");
     const auto shortTexts = SplitPrices(o.Short, "--short");
     for (int i = 0; i < 10; ++i)
@@ -78,26 +78,26 @@ struct THorizonView {
     const TVector& Series;
 };
 
-THorizonView ViewOf(const TfrmNeuralNetExtend& ws, THorizon horizon) {
+THorizonView ViewOf(const TWorkspaceLogic& ws, THorizon horizon) {
     if (horizon == THorizon::Short)
-        return {ws.FShortTermNoData,
-                ws.FBuySell,
-                ws.ShortBuy,
-                ws.ShortSell,
-                ws.Label1,
-                ws.PredictedPriceShortStaticText,
-                ws.StopLossShortStaticText,
-                ws.TakeProfitShortStaticText,
-                ws.FSumSignal};
-    return {ws.FLongTermNoData,
-            ws.FBuySell2,
-            ws.LongBuy,
-            ws.LongSell,
-            ws.Label2,
-            ws.PredictedPriceLongStaticText,
-            ws.StopLossLongStaticText,
-            ws.TakeProfitLongStaticText,
-            ws.FSumSignal2};
+        return {ws.ShortTermNoData(),
+                ws.ShortSignalKind(),
+                ws.ShortBuy(),
+                ws.ShortSell(),
+                ws.ShortProbabilityText(),
+                ws.PredictedShortText(),
+                ws.StopLossShortText(),
+                ws.TakeProfitShortText(),
+                ws.ShortChart()};
+    return {ws.LongTermNoData(),
+            ws.LongSignalKind(),
+            ws.LongBuy(),
+            ws.LongSell(),
+            ws.LongProbabilityText(),
+            ws.PredictedLongText(),
+            ws.StopLossLongText(),
+            ws.TakeProfitLongText(),
+            ws.LongChart()};
 }
 
 nlohmann::json HorizonJson(const THorizonView& h) {
@@ -114,7 +114,7 @@ nlohmann::json HorizonJson(const THorizonView& h) {
             {"series", h.Series}};
 }
 
-void PrintTable(const TfrmNeuralNetExtend& ws) {
+void PrintTable(const TWorkspaceLogic& ws) {
     for (THorizon horizon : {THorizon::Short, THorizon::Long}) {
         const THorizonView h = ViewOf(ws, horizon);
         std::cout << (horizon == THorizon::Short ? "Short term: " : "Long term:  ");
@@ -131,7 +131,7 @@ void PrintTable(const TfrmNeuralNetExtend& ws) {
 
 int RunSignal(const TSignalOptions& o) {
     TScriptedPrompt prompt;
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     if (o.Seed) ws.Random().SetFixedSeed(*o.Seed);
     TypeParameters(ws, o.Typed);
     if (!o.File.empty()) {
@@ -144,7 +144,7 @@ int RunSignal(const TSignalOptions& o) {
     } else {
         FillPrices(ws, o);
     }
-    if (ws.FNotCalculated) ws.CalculateButtonClick();
+    if (ws.NotCalculated()) ws.Calculate();
     if (o.Save) ws.WriteWorkspaceFile(*o.Save);
     if (o.Json) {
         PrintJson({{"short", HorizonJson(ViewOf(ws, THorizon::Short))},

@@ -67,23 +67,23 @@ TFrmBacktest::~TFrmBacktest() {
     Job_.Wait();
 }
 
-bool TFrmBacktest::Open(const TfrmNeuralNetExtend& workspace) {
+bool TFrmBacktest::Open(const TWorkspaceLogic& workspace) {
     if (Running()) return true;
-    if (workspace.ComboBox1() != ModeFromFile || workspace.FLongTermSource.Empty()) {
+    if (workspace.LongTermMode() != ModeFromFile || workspace.LongTermSource().Empty()) {
         ShowMessage("Information", NoExportText, TMsgIcon::Information);
         return false;
     }
-    if (Opened_ && workspace.FLongTermSource == History_) return true;
+    if (Opened_ && workspace.LongTermSource() == History_) return true;
 
     Opened_ = true;
-    History_ = workspace.FLongTermSource;
+    History_ = workspace.LongTermSource();
     const std::string& caption = workspace.Caption;
     Title_ = caption.starts_with(WorkspaceCaption)
                  ? std::string(Caption) + " - " + caption.substr(std::string_view(WorkspaceCaption).size())
                  : std::string(Caption);
-    DecimalIndex_ = std::clamp(workspace.FDecimals - 1, 0, static_cast<int>(DecimalItems.size()) - 1);
-    StopLoss_ = workspace.StopLossEdit();
-    TakeProfit_ = workspace.TakeProfitEdit();
+    DecimalIndex_ = std::clamp(workspace.Decimals() - 1, 0, static_cast<int>(DecimalItems.size()) - 1);
+    StopLoss_ = workspace.StopLossText();
+    TakeProfit_ = workspace.TakeProfitText();
     State_ = TBacktestState::Idle;
     Progress_ = {};
     Error_.clear();

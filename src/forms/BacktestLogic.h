@@ -21,7 +21,7 @@
 
 namespace kestrova {
 
-class TfrmNeuralNetExtend;
+class TWorkspaceLogic;
 
 enum class TBacktestState { Idle, Running, Done, Failed, Cancelled };
 
@@ -65,7 +65,7 @@ public:
     // another export, its decimals and pips distances; results of another export are dropped.
     // A workspace with typed prices gets NoExportText and nothing changes (returns false).
     // While a run goes on nothing changes either.
-    bool Open(const TfrmNeuralNetExtend& workspace);
+    bool Open(const TWorkspaceLogic& workspace);
     // The window's title: "Backtest - <the workspace's file>".
     const std::string& Title() const { return Title_; }
     std::size_t HistoryRows() const { return History_.Count(); }

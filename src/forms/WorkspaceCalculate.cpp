@@ -102,10 +102,10 @@ private:
 };
 
 // The ten prices of a row as typed.
-std::array<double, 10> RowPrices(const TfrmNeuralNetExtend& ws, int firstField) {
+std::array<double, 10> RowPrices(const TWorkspaceLogic& ws, int firstField) {
     std::array<double, 10> row{};
     for (int i = 0; i < 10; ++i)
-        row[static_cast<std::size_t>(i)] = ParsePrice(ws.Edit(firstField + i));
+        row[static_cast<std::size_t>(i)] = ParsePrice(ws.PriceText(firstField + i));
     return row;
 }
 
@@ -113,33 +113,33 @@ std::array<double, 10> RowPrices(const TfrmNeuralNetExtend& ws, int firstField) 
 
 // While it lives the workspace counts as calculating; the commands that would disturb the
 // networks or their data are refused meanwhile.
-struct TfrmNeuralNetExtend::TCalculatingScope {
-    explicit TCalculatingScope(TfrmNeuralNetExtend& ws) : Ws(ws), Was(ws.Calculating_) {
+struct TWorkspaceLogic::TCalculatingScope {
+    explicit TCalculatingScope(TWorkspaceLogic& ws) : Ws(ws), Was(ws.Calculating_) {
         ws.Calculating_ = true;
     }
     ~TCalculatingScope() { Ws.Calculating_ = Was; }
     TCalculatingScope(const TCalculatingScope&) = delete;
     TCalculatingScope& operator=(const TCalculatingScope&) = delete;
-    TfrmNeuralNetExtend& Ws;
+    TWorkspaceLogic& Ws;
     bool Was;
 };
 
-bool TfrmNeuralNetExtend::RefuseWhileCalculating() {
+bool TWorkspaceLogic::RefuseWhileCalculating() {
     if (!Calculating_) return false;
     Changed(); // the view puts back what it showed before
     return true;
 }
 
-void TfrmNeuralNetExtend::CalculateButtonClick() {
+void TWorkspaceLogic::Calculate() {
     if (RefuseWhileCalculating()) return;
-    if (!FNotCalculated) {
+    if (!NotCalculated_) {
         ShowMessage("Information", "Signal was allready calculated for this data", TMsgIcon::Information);
         return;
     }
     const int stopLoss = ParseInteger(StopLossEdit_);
     const int takeProfit = ParseInteger(TakeProfitEdit_);
     StoreTimeFrameParams(TimeFrame_, stopLoss, takeProfit, DecimalIndex_ + 1);
-    TimeFrameComboBoxChange();
+    ApplyTimeFrame();
     ResetResults();
 
     {
@@ -174,21 +174,21 @@ void TfrmNeuralNetExtend::CalculateButtonClick() {
         ProgressVisible = false;
     }
     ClientSize = {1000, 649};
-    FNotCalculated = false;
+    NotCalculated_ = false;
     Changed();
 }
 
 // Where the workspace keeps a horizon's results.
-struct TfrmNeuralNetExtend::THorizonSetup {
+struct TWorkspaceLogic::THorizonSetup {
     const char* SampleFile;
     TNeuralNetExtended& Net;
-    TVector& Chart; // FSumSignal / FSumSignal2
-    TSignalKind& Kind; // FBuySell / FBuySell2
+    TVector& Chart; // ShortChart_ / LongChart_
+    TSignalKind& Kind; // ShortSignalKind_ / LongSignalKind_
     float& Buy;
     float& Sell;
 };
 
-struct TfrmNeuralNetExtend::TPreparedHorizon {
+struct TWorkspaceLogic::TPreparedHorizon {
     THorizonSetup Setup;
     THorizonInputs Inputs;
     const TVector& Series;
@@ -196,7 +196,7 @@ struct TfrmNeuralNetExtend::TPreparedHorizon {
     THorizonTeaching Teaching;
 };
 
-void TfrmNeuralNetExtend::PrepareTeaching(TPreparedHorizon& h) {
+void TWorkspaceLogic::PrepareTeaching(TPreparedHorizon& h) {
     TNeuralNetExtended& net = h.Setup.Net;
     h.Teaching = PrepareHorizon(net, h.Inputs, h.Series, [&](const std::string& text) {
         h.Sample.emplace(h.Setup.SampleFile, text);
@@ -208,7 +208,7 @@ void TfrmNeuralNetExtend::PrepareTeaching(TPreparedHorizon& h) {
     });
 }
 
-void TfrmNeuralNetExtend::Show(TPreparedHorizon& h) {
+void TWorkspaceLogic::Show(TPreparedHorizon& h) {
     const THorizonResult r = FinishHorizon(h.Setup.Net, h.Inputs, h.Teaching);
     h.Setup.Chart = r.Chart;
     h.Setup.Kind = r.Decision.Kind;
@@ -219,7 +219,7 @@ void TfrmNeuralNetExtend::Show(TPreparedHorizon& h) {
     h.Sample.reset();
 }
 
-void TfrmNeuralNetExtend::TeachAndShow(TPreparedHorizon& h) {
+void TWorkspaceLogic::TeachAndShow(TPreparedHorizon& h) {
     TNeuralNetExtended& net = h.Setup.Net;
     PrepareTeaching(h);
     net.Random() = Random_;
@@ -228,7 +228,7 @@ void TfrmNeuralNetExtend::TeachAndShow(TPreparedHorizon& h) {
     Random_ = net.Random();
 }
 
-void TfrmNeuralNetExtend::TeachBothSideBySide(TPreparedHorizon& shortTerm, TPreparedHorizon& longTerm) {
+void TWorkspaceLogic::TeachBothSideBySide(TPreparedHorizon& shortTerm, TPreparedHorizon& longTerm) {
     TNeuralNetExtended& shortNet = shortTerm.Setup.Net;
     TNeuralNetExtended& longNet = longTerm.Setup.Net;
     PrepareTeaching(shortTerm);
@@ -307,89 +307,89 @@ void TfrmNeuralNetExtend::TeachBothSideBySide(TPreparedHorizon& shortTerm, TPrep
     Random_ = longNet.Random();
 }
 
-std::unique_ptr<TfrmNeuralNetExtend::TPreparedHorizon> TfrmNeuralNetExtend::PrepareShortTerm() {
+std::unique_ptr<TWorkspaceLogic::TPreparedHorizon> TWorkspaceLogic::PrepareShortTerm() {
     for (int i = 1; i <= 10; ++i) {
-        if (Edit(i).empty()) {
-            FShortTermNoData = true;
+        if (PriceText(i).empty()) {
+            ShortTermNoData_ = true;
             return nullptr;
         }
     }
-    FShortTermNoData = false;
+    ShortTermNoData_ = false;
 
     const std::array<double, 10> row = RowPrices(*this, 1);
-    FShortPrices.assign(row.begin(), row.end());
-    FShortSeries = HorizonSeries(THorizon::Short, FShortPrices, &FDecomposition);
+    ShortPrices_.assign(row.begin(), row.end());
+    ShortSeries_ = HorizonSeries(THorizon::Short, ShortPrices_, &Decomposition_);
 
     return std::unique_ptr<TPreparedHorizon>(new TPreparedHorizon{
-        {ShortSampleFile, NeuralNetExtended, FSumSignal, FBuySell, ShortBuy, ShortSell},
-        InputsOfRow(THorizon::Short, row, FShortPrices, ParseInteger(StopLossEdit_), ParseInteger(TakeProfitEdit_),
-                    FDecimals, FPipDivisor),
-        FShortSeries,
+        {ShortSampleFile, ShortNetwork_, ShortChart_, ShortSignalKind_, ShortBuy_, ShortSell_},
+        InputsOfRow(THorizon::Short, row, ShortPrices_, ParseInteger(StopLossEdit_), ParseInteger(TakeProfitEdit_),
+                    Decimals_, PipDivisor_),
+        ShortSeries_,
         {},
         {}});
 }
 
-std::unique_ptr<TfrmNeuralNetExtend::TPreparedHorizon> TfrmNeuralNetExtend::PrepareLongTerm() {
+std::unique_ptr<TWorkspaceLogic::TPreparedHorizon> TWorkspaceLogic::PrepareLongTerm() {
     for (int i = 11; i <= 20; ++i) {
-        if (Edit(i).empty()) {
-            FLongTermNoData = true;
+        if (PriceText(i).empty()) {
+            LongTermNoData_ = true;
             return nullptr;
         }
     }
-    FLongTermNoData = false;
+    LongTermNoData_ = false;
 
-    if (FLongTermSource.Empty()) {
+    if (LongTermSource_.Empty()) {
         for (int i = 1; i <= 10; ++i)
-            FLongTermSource.Add(Edit(i));
+            LongTermSource_.Add(PriceText(i));
     }
     if (Mode_ == ModeFromFile) {
-        const std::size_t count = FLongTermSource.Count();
+        const std::size_t count = LongTermSource_.Count();
         const std::size_t n = std::min(MaxLongTermPrices, count);
         if (n < MinLongTermPrices) {
-            FLongTermNoData = true;
+            LongTermNoData_ = true;
             throw EKestrovaError("The long-term signal needs at least " + FormatInt(MinLongTermPrices) +
                                  " prices; the loaded data holds only " +
                                  FormatInt(static_cast<long long>(n)) + ".");
         }
-        FLongPrices.resize(n);
+        LongPrices_.resize(n);
         for (std::size_t i = 0; i < n; ++i)
-            FLongPrices[i] = ParsePrice(FLongTermSource[count - n + i]);
+            LongPrices_[i] = ParsePrice(LongTermSource_[count - n + i]);
     } else {
-        FLongPrices.resize(10);
+        LongPrices_.resize(10);
         for (int i = 0; i < 10; ++i)
-            FLongPrices[static_cast<std::size_t>(i)] = ParsePrice(Edit(11 + i));
+            LongPrices_[static_cast<std::size_t>(i)] = ParsePrice(PriceText(11 + i));
     }
-    FSumSignal2.resize(FLongPrices.size() + 1);
-    if (TChartSeries* series = SupportPriceSeries()) series->Assign(FLongPrices);
-    FLongSeries = HorizonSeries(THorizon::Long, FLongPrices);
+    LongChart_.resize(LongPrices_.size() + 1);
+    if (TChartSeries* series = SupportPriceSeries()) series->Assign(LongPrices_);
+    LongSeries_ = HorizonSeries(THorizon::Long, LongPrices_);
 
     return std::unique_ptr<TPreparedHorizon>(new TPreparedHorizon{
-        {LongSampleFile, NeuralNetExtended1, FSumSignal2, FBuySell2, LongBuy, LongSell},
-        InputsOfRow(THorizon::Long, RowPrices(*this, 11), FLongPrices, ParseInteger(StopLossEdit_),
-                    ParseInteger(TakeProfitEdit_), FDecimals, FPipDivisor),
-        FLongSeries,
+        {LongSampleFile, LongNetwork_, LongChart_, LongSignalKind_, LongBuy_, LongSell_},
+        InputsOfRow(THorizon::Long, RowPrices(*this, 11), LongPrices_, ParseInteger(StopLossEdit_),
+                    ParseInteger(TakeProfitEdit_), Decimals_, PipDivisor_),
+        LongSeries_,
         {},
         {}});
 }
 
-void TfrmNeuralNetExtend::CalculateShortTermSignal() {
+void TWorkspaceLogic::CalculateShortTermSignal() {
     TCalculatingScope scope(*this);
     if (std::unique_ptr<TPreparedHorizon> h = PrepareShortTerm()) TeachAndShow(*h);
 }
 
-void TfrmNeuralNetExtend::CalculateLongTermSignal() {
+void TWorkspaceLogic::CalculateLongTermSignal() {
     TCalculatingScope scope(*this);
     if (std::unique_ptr<TPreparedHorizon> h = PrepareLongTerm()) TeachAndShow(*h);
 }
 
-void TfrmNeuralNetExtend::NeuralNetExtendedEpochPassed(TNeuralNetBP& sender) {
+void TWorkspaceLogic::EpochPassed(TNeuralNetBP& sender) {
     ProgressPosition = sender.CurrentEpoch();
     if (OnProgress) OnProgress();
     Prompt().ProcessEvents();
 }
 
-void TfrmNeuralNetExtend::NeuralNetExtendedAfterTeach(TNeuralNetBP&) {
-    NeuralNetExtended.SetStopTeach(true);
+void TWorkspaceLogic::AfterTeach(TNeuralNetBP&) {
+    ShortNetwork_.SetStopTeach(true);
 }
 
 } // namespace kestrova

@@ -34,9 +34,9 @@ std::string PriceKey(int row, int index) {
     return fmt::format("Val_{}_{:02}", row, index);
 }
 
-bool RowComplete(const TfrmNeuralNetExtend& ws, int firstField) {
+bool RowComplete(const TWorkspaceLogic& ws, int firstField) {
     for (int i = 0; i < RowLength; ++i)
-        if (ws.Edit(firstField + i).empty()) return false;
+        if (ws.PriceText(firstField + i).empty()) return false;
     return true;
 }
 
@@ -85,7 +85,7 @@ void RestoreColumn(TResultColumn& column, bool noData, TSignalKind kind, bool ha
 
 } // namespace
 
-void TfrmNeuralNetExtend::SaveButtonClick() {
+void TWorkspaceLogic::Save() {
     if (RefuseWhileCalculating()) return;
     if (!RowComplete(*this, 1) && !RowComplete(*this, 11)) {
         ShowMessage("Save information", "Please input or load the data before saving file",
@@ -100,99 +100,99 @@ void TfrmNeuralNetExtend::SaveButtonClick() {
     WriteWorkspaceFile(fileName);
 }
 
-void TfrmNeuralNetExtend::WriteWorkspaceFile(const std::string& fileName) {
-    FShortTermNoData = !RowComplete(*this, 1);
-    FLongTermNoData = !RowComplete(*this, 11);
+void TWorkspaceLogic::WriteWorkspaceFile(const std::string& fileName) {
+    ShortTermNoData_ = !RowComplete(*this, 1);
+    LongTermNoData_ = !RowComplete(*this, 11);
 
     TIniFile ini;
     for (int i = 1; i <= RowLength; ++i)
         ini.WriteString(Section, PriceKey(1, i), ShortPrice(i - 1));
-    ini.WriteString(Section, PriceKey(1, 11), ShortTermAddEdit());
+    ini.WriteString(Section, PriceKey(1, 11), ShortAddText());
     for (int i = 1; i <= RowLength; ++i)
         ini.WriteString(Section, PriceKey(2, i), LongPrice(i - 1));
-    ini.WriteString(Section, PriceKey(2, 11), ShortTermAddEdit());
+    ini.WriteString(Section, PriceKey(2, 11), ShortAddText());
     for (std::size_t i = 0; i < ShortSeriesLength; ++i)
-        ini.WriteFloat(Section, fmt::format("SumSignal{}", i), i < FSumSignal.size() ? FSumSignal[i] : 0.0);
-    ini.WriteInteger(Section, "SumSignal_2_Count", static_cast<long long>(FSumSignal2.size()));
-    for (std::size_t i = 0; i < FSumSignal2.size(); ++i)
-        ini.WriteFloat(Section, fmt::format("SumSignal_2{}", i), FSumSignal2[i]);
-    ini.WriteInteger(Section, "TimeFrame", TimeFrameComboBox());
-    ini.WriteInteger(Section, "Market", MarketComboBox());
-    ini.WriteInteger(Section, "Currency", CurrencyComboBox());
-    ini.WriteInteger(Section, "BuySell", SignalKindCode(FBuySell));
-    ini.WriteInteger(Section, "BuySell_2", SignalKindCode(FBuySell2));
-    ini.WriteString(Section, "StopLossShort", StopLossShortStaticText);
-    ini.WriteString(Section, "TakeProfitShort", TakeProfitShortStaticText);
-    ini.WriteString(Section, "PredictedPriceShort", PredictedPriceShortStaticText);
-    ini.WriteString(Section, "StopLossLong", StopLossLongStaticText);
-    ini.WriteString(Section, "TakeProfitLong", TakeProfitLongStaticText);
-    ini.WriteString(Section, "PredictedPriceLong", PredictedPriceLongStaticText);
-    ini.WriteString(Section, "ShortTermProbability", Label1);
-    ini.WriteString(Section, "LongTermProbability", Label2);
-    ini.WriteBool(Section, "ShortTermNoData", FShortTermNoData);
-    ini.WriteBool(Section, "LongTermNoData", FLongTermNoData);
-    ini.WriteBool(Section, "NotCalculated", FNotCalculated);
+        ini.WriteFloat(Section, fmt::format("SumSignal{}", i), i < ShortChart_.size() ? ShortChart_[i] : 0.0);
+    ini.WriteInteger(Section, "SumSignal_2_Count", static_cast<long long>(LongChart_.size()));
+    for (std::size_t i = 0; i < LongChart_.size(); ++i)
+        ini.WriteFloat(Section, fmt::format("SumSignal_2{}", i), LongChart_[i]);
+    ini.WriteInteger(Section, "TimeFrame", TimeFrame());
+    ini.WriteInteger(Section, "Market", Market());
+    ini.WriteInteger(Section, "Currency", Currency());
+    ini.WriteInteger(Section, "BuySell", SignalKindCode(ShortSignalKind_));
+    ini.WriteInteger(Section, "BuySell_2", SignalKindCode(LongSignalKind_));
+    ini.WriteString(Section, "StopLossShort", StopLossShortText_);
+    ini.WriteString(Section, "TakeProfitShort", TakeProfitShortText_);
+    ini.WriteString(Section, "PredictedPriceShort", PredictedShortText_);
+    ini.WriteString(Section, "StopLossLong", StopLossLongText_);
+    ini.WriteString(Section, "TakeProfitLong", TakeProfitLongText_);
+    ini.WriteString(Section, "PredictedPriceLong", PredictedLongText_);
+    ini.WriteString(Section, "ShortTermProbability", ShortProbabilityText_);
+    ini.WriteString(Section, "LongTermProbability", LongProbabilityText_);
+    ini.WriteBool(Section, "ShortTermNoData", ShortTermNoData_);
+    ini.WriteBool(Section, "LongTermNoData", LongTermNoData_);
+    ini.WriteBool(Section, "NotCalculated", NotCalculated_);
     ini.Save(fileName);
 
     Caption = "Calculate - " + FileNameOf(fileName);
     Changed();
 }
 
-void TfrmNeuralNetExtend::ReadWorkspaceFile(const std::string& fileName) {
+void TWorkspaceLogic::ReadWorkspaceFile(const std::string& fileName) {
     const TIniFile ini = LoadWorkspaceDocument(fileName);
 
     for (int i = 1; i <= RowLength; ++i)
         SetShortPrice(i - 1, ReadText(ini, PriceKey(1, i)));
-    SetShortTermAddEdit(ReadText(ini, PriceKey(1, 11)));
+    SetShortAddText(ReadText(ini, PriceKey(1, 11)));
     for (int i = 1; i <= RowLength; ++i)
         SetLongPrice(i - 1, ReadText(ini, PriceKey(2, i)));
-    SetShortTermAddEdit(ReadText(ini, PriceKey(2, 11)));
+    SetShortAddText(ReadText(ini, PriceKey(2, 11)));
 
-    FSumSignal.assign(ShortSeriesLength, 0.0);
+    ShortChart_.assign(ShortSeriesLength, 0.0);
     for (std::size_t i = 0; i < ShortSeriesLength; ++i)
-        FSumSignal[i] = ini.ReadFloat(Section, fmt::format("SumSignal{}", i), 0);
+        ShortChart_[i] = ini.ReadFloat(Section, fmt::format("SumSignal{}", i), 0);
 
     const int count = std::max(ini.ReadInteger(Section, "SumSignal_2_Count", 0), 0);
     const int firstIndex = std::max(count - MaxLongSeriesLength, 0);
-    FLongTermSource.Clear();
-    FSumSignal2.assign(static_cast<std::size_t>(count - firstIndex), 0.0);
+    LongTermSource_.Clear();
+    LongChart_.assign(static_cast<std::size_t>(count - firstIndex), 0.0);
     for (int index = firstIndex; index < count; ++index) {
         const double value = ini.ReadFloat(Section, fmt::format("SumSignal_2{}", index), 0);
-        FSumSignal2[static_cast<std::size_t>(index - firstIndex)] = value;
-        if (index < count - 1) FLongTermSource.Add(FormatGeneral(value));
+        LongChart_[static_cast<std::size_t>(index - firstIndex)] = value;
+        if (index < count - 1) LongTermSource_.Add(FormatGeneral(value));
     }
 
-    SetTimeFrameComboBox(ReadIndex(ini, "TimeFrame", TimeFrameCount));
-    SetMarketComboBox(ReadIndex(ini, "Market", MarketCount));
-    SetCurrencyComboBox(ReadIndex(ini, "Currency", CurrencyCount));
+    SetTimeFrame(ReadIndex(ini, "TimeFrame", TimeFrameCount));
+    SetMarket(ReadIndex(ini, "Market", MarketCount));
+    SetCurrency(ReadIndex(ini, "Currency", CurrencyCount));
 
     // A stored code that names no kind counts as No trade.
-    FBuySell = SignalKindOfCode(ini.ReadInteger(Section, "BuySell", 0)).value_or(TSignalKind::NoTrade);
-    FBuySell2 = SignalKindOfCode(ini.ReadInteger(Section, "BuySell_2", 0)).value_or(TSignalKind::NoTrade);
+    ShortSignalKind_ = SignalKindOfCode(ini.ReadInteger(Section, "BuySell", 0)).value_or(TSignalKind::NoTrade);
+    LongSignalKind_ = SignalKindOfCode(ini.ReadInteger(Section, "BuySell_2", 0)).value_or(TSignalKind::NoTrade);
 
-    StopLossShortStaticText = ReadText(ini, "StopLossShort");
-    TakeProfitShortStaticText = ReadText(ini, "TakeProfitShort");
-    PredictedPriceShortStaticText = ReadText(ini, "PredictedPriceShort");
-    StopLossLongStaticText = ReadText(ini, "StopLossLong");
-    TakeProfitLongStaticText = ReadText(ini, "TakeProfitLong");
-    PredictedPriceLongStaticText = ReadText(ini, "PredictedPriceLong");
-    Label1 = ReadText(ini, "ShortTermProbability");
-    Label2 = ReadText(ini, "LongTermProbability");
-    const TSignalScores shortScores = ScoresOfProbabilityText(Label1);
-    const TSignalScores longScores = ScoresOfProbabilityText(Label2);
-    ShortBuy = shortScores.Buy;
-    ShortSell = shortScores.Sell;
-    LongBuy = longScores.Buy;
-    LongSell = longScores.Sell;
+    StopLossShortText_ = ReadText(ini, "StopLossShort");
+    TakeProfitShortText_ = ReadText(ini, "TakeProfitShort");
+    PredictedShortText_ = ReadText(ini, "PredictedPriceShort");
+    StopLossLongText_ = ReadText(ini, "StopLossLong");
+    TakeProfitLongText_ = ReadText(ini, "TakeProfitLong");
+    PredictedLongText_ = ReadText(ini, "PredictedPriceLong");
+    ShortProbabilityText_ = ReadText(ini, "ShortTermProbability");
+    LongProbabilityText_ = ReadText(ini, "LongTermProbability");
+    const TSignalScores shortScores = ScoresOfProbabilityText(ShortProbabilityText_);
+    const TSignalScores longScores = ScoresOfProbabilityText(LongProbabilityText_);
+    ShortBuy_ = shortScores.Buy;
+    ShortSell_ = shortScores.Sell;
+    LongBuy_ = longScores.Buy;
+    LongSell_ = longScores.Sell;
 
-    FShortTermNoData = ini.ReadBool(Section, "ShortTermNoData", false);
-    FLongTermNoData = ini.ReadBool(Section, "LongTermNoData", false);
-    FNotCalculated = ini.ReadBool(Section, "NotCalculated", true);
+    ShortTermNoData_ = ini.ReadBool(Section, "ShortTermNoData", false);
+    LongTermNoData_ = ini.ReadBool(Section, "LongTermNoData", false);
+    NotCalculated_ = ini.ReadBool(Section, "NotCalculated", true);
 
-    if (!FNotCalculated) {
+    if (!NotCalculated_) {
         ClientSize = {1000, 649};
-        RestoreColumn(ShortColumn, FShortTermNoData, FBuySell, true);
-        RestoreColumn(LongColumn, FLongTermNoData, FBuySell2, !FSumSignal2.empty());
+        RestoreColumn(ShortColumn, ShortTermNoData_, ShortSignalKind_, true);
+        RestoreColumn(LongColumn, LongTermNoData_, LongSignalKind_, !LongChart_.empty());
     } else {
         // Results of an earlier calculation do not belong to the prices just read.
         HideColumn(ShortColumn);

@@ -41,45 +41,45 @@ private:
 
 // Both rows from the last ten source lines, then the long-term prices and the chart from the
 // last fifty. A conversion error stops it where it happens.
-void FillFromSource(TfrmNeuralNetExtend& ws) {
-    const TLineList& source = ws.FLongTermSource;
+void FillFromSource(TWorkspaceLogic& ws) {
+    const TLineList& source = ws.LongTermSource_;
     const long long count = static_cast<long long>(source.Count());
     if (count < static_cast<long long>(RowLength))
         throw EListError(count - static_cast<long long>(RowLength));
     const std::size_t first = source.Count() - RowLength;
     for (std::size_t k = 0; k < RowLength; ++k) {
         const double price = ParsePrice(source[first + k]);
-        ws.SetShortPrice(static_cast<int>(k), FormatFixed(price, ws.FDecimals));
+        ws.SetShortPrice(static_cast<int>(k), FormatFixed(price, ws.Decimals_));
     }
     for (std::size_t k = 0; k < RowLength; ++k)
         ws.SetLongPrice(static_cast<int>(k), ws.ShortPrice(static_cast<int>(k)));
 
-    ws.FLongTermNoData = false;
+    ws.LongTermNoData_ = false;
     const std::size_t n = std::min(source.Count(), MaxLongTermPrices);
-    ws.FLongPrices.resize(n);
-    ws.FLongSeries.resize(n);
-    ws.FSumSignal2.resize(n + 1);
+    ws.LongPrices_.resize(n);
+    ws.LongSeries_.resize(n);
+    ws.LongChart_.resize(n + 1);
     for (std::size_t i = 0; i < n; ++i)
-        ws.FLongPrices[i] = ParsePrice(source[source.Count() - n + i]);
-    if (TChartSeries* series = SupportPriceSeries()) series->Assign(ws.FLongPrices);
+        ws.LongPrices_[i] = ParsePrice(source[source.Count() - n + i]);
+    if (TChartSeries* series = SupportPriceSeries()) series->Assign(ws.LongPrices_);
 }
 
 } // namespace
 
-void TfrmNeuralNetExtend::ImportPriceFile() {
+void TWorkspaceLogic::ImportPriceFile() {
     if (RefuseWhileCalculating()) return;
     TRefreshOnExit refresh(OnChanged);
     Caption = "Calculate";
     Changed();
     const std::optional<std::string> chosen = Prompt().OpenFile(PriceFileFilters());
     if (!chosen) {
-        SetComboBox1(ModeManual);
+        SetLongTermMode(ModeManual);
         return;
     }
     const std::string& fileName = *chosen;
     ModeSelectorPos = FromFileModeSelectorPos;
     Caption = "Calculate - " + FileNameOf(fileName);
-    FLongTermSource.Clear();
+    LongTermSource_.Clear();
 
     const std::string extension = UpperCase(ExtensionOf(fileName));
     if (extension == ".SAV") {
@@ -100,16 +100,16 @@ void TfrmNeuralNetExtend::ImportPriceFile() {
     FillFromSource(*this);
 }
 
-void TfrmNeuralNetExtend::ReadCsvPrices(const std::string& fileName) {
-    ReadCsvPriceLines(fileName, FLongTermSource);
+void TWorkspaceLogic::ReadCsvPrices(const std::string& fileName) {
+    ReadCsvPriceLines(fileName, LongTermSource_);
 }
 
-void TfrmNeuralNetExtend::ReadTxtPrices(const std::string& fileName) {
-    ReadTxtPriceLines(fileName, FLongTermSource);
+void TWorkspaceLogic::ReadTxtPrices(const std::string& fileName) {
+    ReadTxtPriceLines(fileName, LongTermSource_);
 }
 
-void TfrmNeuralNetExtend::ReadXmlPrices(const std::string& fileName) {
-    ReadXmlPriceLines(fileName, FLongTermSource);
+void TWorkspaceLogic::ReadXmlPrices(const std::string& fileName) {
+    ReadXmlPriceLines(fileName, LongTermSource_);
 }
 
 } // namespace kestrova

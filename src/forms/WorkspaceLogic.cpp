@@ -21,134 +21,134 @@ constexpr TPoint ManualModeSelectorPos{304, 112};
 
 } // namespace
 
-TfrmNeuralNetExtend::TfrmNeuralNetExtend() {
-    for (TNeuralNetExtended* net : {&NeuralNetExtended, &NeuralNetExtended1}) {
+TWorkspaceLogic::TWorkspaceLogic() {
+    for (TNeuralNetExtended* net : {&ShortNetwork_, &LongNetwork_}) {
         SetUpSignalNetwork(*net);
-        net->OnEpochPassed = [this](TNeuralNetBP& sender) { NeuralNetExtendedEpochPassed(sender); };
-        net->OnAfterTeach = [this](TNeuralNetBP& sender) { NeuralNetExtendedAfterTeach(sender); };
+        net->OnEpochPassed = [this](TNeuralNetBP& sender) { EpochPassed(sender); };
+        net->OnAfterTeach = [this](TNeuralNetBP& sender) { AfterTeach(sender); };
     }
-    FormCreate();
+    Initialize();
 }
 
-TfrmNeuralNetExtend::~TfrmNeuralNetExtend() = default;
+TWorkspaceLogic::~TWorkspaceLogic() = default;
 
-void TfrmNeuralNetExtend::Changed() {
+void TWorkspaceLogic::Changed() {
     if (OnChanged) OnChanged();
 }
 
 // ---- Inputs -----------------------------------------------------------------------------------
 
-const std::string& TfrmNeuralNetExtend::Edit(int number) const {
+const std::string& TWorkspaceLogic::PriceText(int number) const {
     if (number < 1 || number > PriceFieldCount) throw EListError(number);
     return Edits_[static_cast<std::size_t>(number - 1)];
 }
 
-void TfrmNeuralNetExtend::SetEdit(int number, const std::string& text) {
+void TWorkspaceLogic::SetPriceText(int number, const std::string& text) {
     if (number < 1 || number > PriceFieldCount) throw EListError(number);
     std::string& field = Edits_[static_cast<std::size_t>(number - 1)];
     if (field == text || RefuseWhileCalculating()) return;
     field = text;
-    Edit1PropertiesChange();
+    PriceChanged();
     Changed();
 }
 
-void TfrmNeuralNetExtend::SetShortTermAddEdit(const std::string& text) {
+void TWorkspaceLogic::SetShortAddText(const std::string& text) {
     if (ShortTermAddEdit_ == text) return;
     ShortTermAddEdit_ = text;
     Changed();
 }
 
-void TfrmNeuralNetExtend::SetLongTermAddEdit(const std::string& text) {
+void TWorkspaceLogic::SetLongAddText(const std::string& text) {
     if (LongTermAddEdit_ == text) return;
     LongTermAddEdit_ = text;
     Changed();
 }
 
-void TfrmNeuralNetExtend::SetTimeFrameComboBox(int index) {
+void TWorkspaceLogic::SetTimeFrame(int index) {
     if (index < 0 || index >= TimeFrameCount || index == TimeFrame_ || RefuseWhileCalculating()) return;
     TimeFrame_ = index;
-    TimeFrameComboBoxChange();
+    ApplyTimeFrame();
 }
 
-void TfrmNeuralNetExtend::SetCurrencyComboBox(int index) {
+void TWorkspaceLogic::SetCurrency(int index) {
     if (index < 0 || index >= CurrencyCount || index == Currency_) return;
     Currency_ = index;
     Changed();
 }
 
-void TfrmNeuralNetExtend::SetMarketComboBox(int index) {
+void TWorkspaceLogic::SetMarket(int index) {
     if (index < 0 || index >= MarketCount || index == Market_) return;
     Market_ = index;
-    MarketComboBoxChange();
+    ApplyMarket();
 }
 
-void TfrmNeuralNetExtend::SetDecimalComboBox(int index) {
+void TWorkspaceLogic::SetDecimalsIndex(int index) {
     if (index < 0 || index >= DecimalsItemCount || index == DecimalIndex_ || RefuseWhileCalculating()) return;
     DecimalIndex_ = index;
-    DecimalComboBoxPropertiesChange();
+    ApplyDecimals();
 }
 
-void TfrmNeuralNetExtend::SetStopLossEdit(const std::string& text) {
+void TWorkspaceLogic::SetStopLossText(const std::string& text) {
     if (StopLossEdit_ == text || RefuseWhileCalculating()) return;
     StopLossEdit_ = text;
     Changed();
 }
 
-void TfrmNeuralNetExtend::SetTakeProfitEdit(const std::string& text) {
+void TWorkspaceLogic::SetTakeProfitText(const std::string& text) {
     if (TakeProfitEdit_ == text || RefuseWhileCalculating()) return;
     TakeProfitEdit_ = text;
     Changed();
 }
 
-void TfrmNeuralNetExtend::SetComboBox1(int index) {
+void TWorkspaceLogic::SetLongTermMode(int index) {
     if ((index != ModeManual && index != ModeFromFile) || index == Mode_ || RefuseWhileCalculating()) return;
     Mode_ = index;
-    ComboBox1PropertiesChange();
+    ApplyLongTermMode();
 }
 
 // ---- Creation and closing -------------------------------------------------------------------------
 
-void TfrmNeuralNetExtend::FormCreate() {
-    FShortTermNoData = true;
-    FLongTermNoData = true;
-    FNotCalculated = true;
-    FSumSignal.assign(11, 0.0);
-    FSumSignal2.assign(51, 0.0);
+void TWorkspaceLogic::Initialize() {
+    ShortTermNoData_ = true;
+    LongTermNoData_ = true;
+    NotCalculated_ = true;
+    ShortChart_.assign(11, 0.0);
+    LongChart_.assign(51, 0.0);
     ResetResults();
-    ClearButtonClick();
+    ClearAll();
     if (TimeFrame_ == 1) {
-        TimeFrameComboBoxChange();
+        ApplyTimeFrame();
     } else {
-        SetTimeFrameComboBox(1);
+        SetTimeFrame(1);
     }
 }
 
-bool TfrmNeuralNetExtend::FormClose() {
+bool TWorkspaceLogic::Close() {
     if (Calculating_) return false;
-    if (!FNotCalculated && AskYesNo("Information", "Do you want yo save data?", TMsgIcon::Information))
-        SaveButtonClick();
+    if (!NotCalculated_ && AskYesNo("Information", "Do you want yo save data?", TMsgIcon::Information))
+        Save();
     return true;
 }
 
 // ---- Price rows ---------------------------------------------------------------------------------
 
-void TfrmNeuralNetExtend::Edit1PropertiesChange() {
-    FNotCalculated = true;
+void TWorkspaceLogic::PriceChanged() {
+    NotCalculated_ = true;
 }
 
-void TfrmNeuralNetExtend::AddShortButtonClick() {
+void TWorkspaceLogic::AddShortPrice() {
     if (RefuseWhileCalculating()) return;
     if (ShortTermAddEdit_.empty()) {
         ShowMessage("Input error", "No data entered!", TMsgIcon::Error);
         return;
     }
     for (int i = 1; i <= 9; ++i)
-        SetEdit(i, Edit(i + 1));
-    SetEdit(10, ShortTermAddEdit_);
-    SetShortTermAddEdit("");
+        SetPriceText(i, PriceText(i + 1));
+    SetPriceText(10, ShortTermAddEdit_);
+    SetShortAddText("");
 }
 
-void TfrmNeuralNetExtend::AddLongButtonClick() {
+void TWorkspaceLogic::AddLongPrice() {
     // In "From File" mode the long-term add field is hidden and Add is not offered.
     if (Mode_ != ModeManual || RefuseWhileCalculating()) return;
     if (LongTermAddEdit_.empty()) {
@@ -156,67 +156,67 @@ void TfrmNeuralNetExtend::AddLongButtonClick() {
         return;
     }
     for (int i = 11; i <= 19; ++i)
-        SetEdit(i, Edit(i + 1));
-    SetEdit(20, LongTermAddEdit_);
-    SetLongTermAddEdit("");
+        SetPriceText(i, PriceText(i + 1));
+    SetPriceText(20, LongTermAddEdit_);
+    SetLongAddText("");
 }
 
-void TfrmNeuralNetExtend::Image32Click() {
+void TWorkspaceLogic::ClearShortRow() {
     if (RefuseWhileCalculating()) return;
     for (int i = 1; i <= 10; ++i)
-        SetEdit(i, "");
-    SetShortTermAddEdit("");
+        SetPriceText(i, "");
+    SetShortAddText("");
 }
 
-void TfrmNeuralNetExtend::Image33Click() {
+void TWorkspaceLogic::ClearLongRow() {
     if (RefuseWhileCalculating()) return;
     for (int i = 11; i <= 20; ++i)
-        SetEdit(i, "");
-    SetLongTermAddEdit("");
+        SetPriceText(i, "");
+    SetLongAddText("");
 }
 
-void TfrmNeuralNetExtend::ClearButtonClick() {
+void TWorkspaceLogic::ClearAll() {
     if (RefuseWhileCalculating()) return;
-    Image32Click();
-    Image33Click();
+    ClearShortRow();
+    ClearLongRow();
     ResetResults();
 }
 
 // ---- Parameters -----------------------------------------------------------------------------------
 
-void TfrmNeuralNetExtend::TimeFrameComboBoxChange() {
+void TWorkspaceLogic::ApplyTimeFrame() {
     if (TimeFrame_ < 0 || RefuseWhileCalculating()) return;
     const TTimeFrameParams stored = ReadTimeFrameParams(TimeFrame_);
-    FStopLossPips = stored.StopLoss;
-    FTakeProfitPips = stored.TakeProfit;
+    StopLossPips_ = stored.StopLoss;
+    TakeProfitPips_ = stored.TakeProfit;
     // The selector offers 1 .. 5 decimals; a stored value outside them is brought into range.
-    FDecimals = std::clamp(stored.Decimals, 1, DecimalsItemCount);
-    SetStopLossEdit(FormatInt(FStopLossPips));
-    SetTakeProfitEdit(FormatInt(FTakeProfitPips));
-    SetDecimalComboBox(FDecimals - 1);
-    FPipDivisor = PipDivisorOf(FDecimals);
+    Decimals_ = std::clamp(stored.Decimals, 1, DecimalsItemCount);
+    SetStopLossText(FormatInt(StopLossPips_));
+    SetTakeProfitText(FormatInt(TakeProfitPips_));
+    SetDecimalsIndex(Decimals_ - 1);
+    PipDivisor_ = PipDivisorOf(Decimals_);
     Changed();
 }
 
-void TfrmNeuralNetExtend::DecimalComboBoxPropertiesChange() {
+void TWorkspaceLogic::ApplyDecimals() {
     if (DecimalIndex_ < 0 || RefuseWhileCalculating()) return;
-    FDecimals = DecimalIndex_ + 1;
-    FPipDivisor = PipDivisorOf(FDecimals);
+    Decimals_ = DecimalIndex_ + 1;
+    PipDivisor_ = PipDivisorOf(Decimals_);
     Changed();
     const int takeProfit = ParseInteger(TakeProfitEdit_);
     const int stopLoss = ParseInteger(StopLossEdit_);
-    StoreTimeFrameParams(TimeFrame_, stopLoss, takeProfit, FDecimals);
+    StoreTimeFrameParams(TimeFrame_, stopLoss, takeProfit, Decimals_);
     if (MoneyManagerExists()) RefreshMoneyManager();
 }
 
-void TfrmNeuralNetExtend::MarketComboBoxChange() {
+void TWorkspaceLogic::ApplyMarket() {
     CurrencyVisible = !(Market_ == 2 || Market_ == 3 || Market_ == 4);
     Changed();
 }
 
 // ---- Long-term input mode and Load -----------------------------------------------------------------
 
-void TfrmNeuralNetExtend::ComboBox1PropertiesChange() {
+void TWorkspaceLogic::ApplyLongTermMode() {
     if (RefuseWhileCalculating()) return;
     LongRowVisible = Mode_ == ModeManual;
     FromFileBandVisible = Mode_ == ModeFromFile;
@@ -231,27 +231,27 @@ void TfrmNeuralNetExtend::ComboBox1PropertiesChange() {
     }
 }
 
-void TfrmNeuralNetExtend::LoadButtonClick() {
+void TWorkspaceLogic::Load() {
     if (RefuseWhileCalculating()) return;
     if (Mode_ == ModeManual) {
-        SetComboBox1(ModeFromFile);
+        SetLongTermMode(ModeFromFile);
     } else {
-        ComboBox1PropertiesChange();
+        ApplyLongTermMode();
     }
 }
 
 // ---- Pictures ---------------------------------------------------------------------------------------
 
-void TfrmNeuralNetExtend::Image10Click() {
+void TWorkspaceLogic::ShowOptions() {
     if (RefuseWhileCalculating()) return;
     if (OnOptionsRequest) OnOptionsRequest();
 }
 
-void TfrmNeuralNetExtend::Image11Click() {
+void TWorkspaceLogic::ShowHelp() {
     if (OnHelpRequest) OnHelpRequest();
 }
 
-void TfrmNeuralNetExtend::Image15Click(int tag) {
+void TWorkspaceLogic::ShowHelpBalloon(int tag) {
     if (tag < 0 || tag > 7) return;
     BalloonTag = tag;
     Changed();

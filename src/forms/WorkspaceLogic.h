@@ -22,7 +22,7 @@
 
 namespace kestrova {
 
-// Long-term input modes (ComboBox1).
+// Long-term input modes (LongTermMode).
 constexpr int ModeManual = 0;
 constexpr int ModeFromFile = 1;
 
@@ -45,85 +45,85 @@ struct TResultColumn {
     std::optional<TSignalKind> LabelPicture;  // kind whose chart label was copied in
 };
 
-class TfrmNeuralNetExtend : public TToolWorkspace {
+class TWorkspaceLogic : public TToolWorkspace {
 public:
-    // Creates the workspace and runs FormCreate (which reads, and writes, the options file).
-    TfrmNeuralNetExtend();
-    ~TfrmNeuralNetExtend() override;
-    TfrmNeuralNetExtend(const TfrmNeuralNetExtend&) = delete;
-    TfrmNeuralNetExtend& operator=(const TfrmNeuralNetExtend&) = delete;
+    // Creates the workspace and runs Initialize (which reads, and writes, the options file).
+    TWorkspaceLogic();
+    ~TWorkspaceLogic() override;
+    TWorkspaceLogic(const TWorkspaceLogic&) = delete;
+    TWorkspaceLogic& operator=(const TWorkspaceLogic&) = delete;
 
     // ---- Inputs -------------------------------------------------------------------------
     // Price fields Edit1..Edit20 by their number (1..20): 1..10 the short row, 11..20 the long row,
-    // oldest first. Setting one runs Edit1PropertiesChange when the text changes.
-    const std::string& Edit(int number) const;
-    void SetEdit(int number, const std::string& text);
+    // oldest first. Setting one runs PriceChanged when the text changes.
+    const std::string& PriceText(int number) const;
+    void SetPriceText(int number, const std::string& text);
     // The same by row and position 0..9.
-    const std::string& ShortPrice(int i) const { return Edit(1 + i); }
-    const std::string& LongPrice(int i) const { return Edit(11 + i); }
-    void SetShortPrice(int i, const std::string& text) { SetEdit(1 + i, text); }
-    void SetLongPrice(int i, const std::string& text) { SetEdit(11 + i, text); }
+    const std::string& ShortPrice(int i) const { return PriceText(1 + i); }
+    const std::string& LongPrice(int i) const { return PriceText(11 + i); }
+    void SetShortPrice(int i, const std::string& text) { SetPriceText(1 + i, text); }
+    void SetLongPrice(int i, const std::string& text) { SetPriceText(11 + i, text); }
 
-    const std::string& ShortTermAddEdit() const { return ShortTermAddEdit_; }
-    void SetShortTermAddEdit(const std::string& text);
-    const std::string& LongTermAddEdit() const { return LongTermAddEdit_; }
-    void SetLongTermAddEdit(const std::string& text);
+    const std::string& ShortAddText() const { return ShortTermAddEdit_; }
+    void SetShortAddText(const std::string& text);
+    const std::string& LongAddText() const { return LongTermAddEdit_; }
+    void SetLongAddText(const std::string& text);
 
-    int TimeFrameComboBox() const { return TimeFrame_; } // 0..6
-    void SetTimeFrameComboBox(int index);                // runs TimeFrameComboBoxChange
-    int CurrencyComboBox() const { return Currency_; }   // 0..14
-    void SetCurrencyComboBox(int index);
-    int MarketComboBox() const { return Market_; }        // 0..5
-    void SetMarketComboBox(int index);                    // runs MarketComboBoxChange
-    int DecimalComboBox() const { return DecimalIndex_; } // 0..4, -1 before the first selection
-    void SetDecimalComboBox(int index);                   // runs DecimalComboBoxPropertiesChange
-    const std::string& StopLossEdit() const { return StopLossEdit_; }
-    void SetStopLossEdit(const std::string& text);
-    const std::string& TakeProfitEdit() const { return TakeProfitEdit_; }
-    void SetTakeProfitEdit(const std::string& text);
-    int ComboBox1() const { return Mode_; } // long-term input mode: ModeManual / ModeFromFile
-    void SetComboBox1(int index);           // runs ComboBox1PropertiesChange
+    int TimeFrame() const { return TimeFrame_; } // 0..6
+    void SetTimeFrame(int index);                // runs ApplyTimeFrame
+    int Currency() const { return Currency_; }   // 0..14
+    void SetCurrency(int index);
+    int Market() const { return Market_; }        // 0..5
+    void SetMarket(int index);                    // runs ApplyMarket
+    int DecimalsIndex() const { return DecimalIndex_; } // 0..4, -1 before the first selection
+    void SetDecimalsIndex(int index);                   // runs ApplyDecimals
+    const std::string& StopLossText() const { return StopLossEdit_; }
+    void SetStopLossText(const std::string& text);
+    const std::string& TakeProfitText() const { return TakeProfitEdit_; }
+    void SetTakeProfitText(const std::string& text);
+    int LongTermMode() const { return Mode_; } // long-term input mode: ModeManual / ModeFromFile
+    void SetLongTermMode(int index);           // runs ApplyLongTermMode
 
     bool CheckBox1 = false;    // "Normalize signals": never shown, always false
-    TLineList FLongTermSource; // long-term prices from a file, one text a line, oldest first
+    TLineList LongTermSource_; // long-term prices from a file, one text a line, oldest first
 
     // ---- Private state, under the names the rest of the program uses ----------------------
-    int FStopLossPips = 0;
-    int FTakeProfitPips = 0;
-    int FDecimals = 4;
-    int FPipDivisor = 10000;
-    TDecomposition FDecomposition;
-    TVector FShortPrices;
-    TVector FShortSeries;
-    TVector FSumSignal; // 11 values: ten short-term prices and the predicted price
-    TVector FLongPrices;
-    TVector FLongSeries;
-    TVector FSumSignal2; // long-term prices and the predicted price
-    TSignalKind FBuySell = TSignalKind::Buy;
-    TSignalKind FBuySell2 = TSignalKind::Buy;
-    bool FShortTermNoData = true;
-    bool FLongTermNoData = true;
-    bool FNotCalculated = true;
+    int StopLossPips_ = 0;
+    int TakeProfitPips_ = 0;
+    int Decimals_ = 4;
+    int PipDivisor_ = 10000;
+    TDecomposition Decomposition_;
+    TVector ShortPrices_;
+    TVector ShortSeries_;
+    TVector ShortChart_; // 11 values: ten short-term prices and the predicted price
+    TVector LongPrices_;
+    TVector LongSeries_;
+    TVector LongChart_; // long-term prices and the predicted price
+    TSignalKind ShortSignalKind_ = TSignalKind::Buy;
+    TSignalKind LongSignalKind_ = TSignalKind::Buy;
+    bool ShortTermNoData_ = true;
+    bool LongTermNoData_ = true;
+    bool NotCalculated_ = true;
 
     // ---- Results --------------------------------------------------------------------------
-    std::string StopLossShortStaticText;
-    std::string TakeProfitShortStaticText;
-    std::string PredictedPriceShortStaticText;
-    std::string StopLossLongStaticText;
-    std::string TakeProfitLongStaticText;
-    std::string PredictedPriceLongStaticText;
-    std::string Label1; // short-term probability line
-    std::string Label2; // long-term probability line
-    // The Buy and Sell percentages behind Label1 and Label2 as the last calculation computed them
+    std::string StopLossShortText_;
+    std::string TakeProfitShortText_;
+    std::string PredictedShortText_;
+    std::string StopLossLongText_;
+    std::string TakeProfitLongText_;
+    std::string PredictedLongText_;
+    std::string ShortProbabilityText_; // short-term probability line
+    std::string LongProbabilityText_; // long-term probability line
+    // The Buy and Sell percentages behind ShortProbabilityText_ and LongProbabilityText_ as the last calculation computed them
     // (single precision, like the scores); workspace files keep only the texts.
-    float ShortBuy = 0;
-    float ShortSell = 0;
-    float LongBuy = 0;
-    float LongSell = 0;
+    float ShortBuy_ = 0;
+    float ShortSell_ = 0;
+    float LongBuy_ = 0;
+    float LongSell_ = 0;
 
     // ---- The two networks ------------------------------------------------------------------
-    TNeuralNetExtended NeuralNetExtended;  // short term
-    TNeuralNetExtended NeuralNetExtended1; // long term
+    TNeuralNetExtended ShortNetwork_;  // short term
+    TNeuralNetExtended LongNetwork_; // long term
 
     // ---- What the view shows -----------------------------------------------------------------
     std::string Caption = "Calculate";
@@ -143,31 +143,31 @@ public:
     bool Calculating() const { return Calculating_; }
 
     // ---- Commands and change handling ------------------------------------------------------
-    void FormCreate();
-    void Edit1PropertiesChange();
-    void AddShortButtonClick();
-    void AddLongButtonClick();
-    void Image32Click(); // clear the short row
-    void Image33Click(); // clear the long row
-    void ClearButtonClick();
-    void TimeFrameComboBoxChange();
-    void DecimalComboBoxPropertiesChange();
-    void MarketComboBoxChange();
-    void ComboBox1PropertiesChange();
-    void LoadButtonClick();
-    void SaveButtonClick();
-    void CalculateButtonClick();
+    void Initialize();
+    void PriceChanged();
+    void AddShortPrice();
+    void AddLongPrice();
+    void ClearShortRow(); // clear the short row
+    void ClearLongRow(); // clear the long row
+    void ClearAll();
+    void ApplyTimeFrame();
+    void ApplyDecimals();
+    void ApplyMarket();
+    void ApplyLongTermMode();
+    void Load();
+    void Save();
+    void Calculate();
     void CalculateShortTermSignal();
     void CalculateLongTermSignal();
-    void NeuralNetExtendedEpochPassed(TNeuralNetBP& sender);
-    void NeuralNetExtendedAfterTeach(TNeuralNetBP& sender);
-    void Image10Click();        // Options
-    void Image11Click();        // Help file
-    void Image15Click(int tag); // help balloon of the picture with this tag
+    void EpochPassed(TNeuralNetBP& sender);
+    void AfterTeach(TNeuralNetBP& sender);
+    void ShowOptions();        // Options
+    void ShowHelp();        // Help file
+    void ShowHelpBalloon(int tag); // help balloon of the picture with this tag
     // The user closes this window: asks "Do you want yo save data?" when calculated. The window
     // always closes afterwards (returns true), except while a calculation runs (returns false).
     // A save that fails throws, and the window stays open with its results.
-    bool FormClose();
+    bool Close();
 
     // ---- Result area ----------------------------------------------------------------------
     void ResetResults();
@@ -185,17 +185,17 @@ public:
     void WriteWorkspaceFile(const std::string& fileName);
 
     // ---- TToolWorkspace -----------------------------------------------------------------------
-    const std::vector<double>& LongPrices() const override { return FLongPrices; }
-    bool LongTermNoData() const override { return FLongTermNoData; }
-    int Decimals() const override { return FDecimals; }
-    bool NotCalculated() const override { return FNotCalculated; }
-    TSignalKind ShortSignalKind() const override { return FBuySell; }
-    TSignalKind LongSignalKind() const override { return FBuySell2; }
-    std::string CurrentPriceText() const override { return Edit(10); }
-    std::string StopLossShortText() const override { return StopLossShortStaticText; }
-    std::string TakeProfitShortText() const override { return TakeProfitShortStaticText; }
-    std::string StopLossLongText() const override { return StopLossLongStaticText; }
-    std::string TakeProfitLongText() const override { return TakeProfitLongStaticText; }
+    const std::vector<double>& LongPrices() const override { return LongPrices_; }
+    bool LongTermNoData() const override { return LongTermNoData_; }
+    int Decimals() const override { return Decimals_; }
+    bool NotCalculated() const override { return NotCalculated_; }
+    TSignalKind ShortSignalKind() const override { return ShortSignalKind_; }
+    TSignalKind LongSignalKind() const override { return LongSignalKind_; }
+    std::string CurrentPriceText() const override { return PriceText(10); }
+    std::string StopLossShortText() const override { return StopLossShortText_; }
+    std::string TakeProfitShortText() const override { return TakeProfitShortText_; }
+    std::string StopLossLongText() const override { return StopLossLongText_; }
+    std::string TakeProfitLongText() const override { return TakeProfitLongText_; }
 
     // ---- Hooks the host sets ---------------------------------------------------------------
     std::function<void()> OnChanged;        // state changed: the view refreshes

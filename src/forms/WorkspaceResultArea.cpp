@@ -14,22 +14,22 @@ void HideColumn(TResultColumn& column) {
 
 } // namespace
 
-void TfrmNeuralNetExtend::ResetResults() {
+void TWorkspaceLogic::ResetResults() {
     ClientSize = {1000, 649};
-    PredictedPriceShortStaticText.clear();
-    StopLossShortStaticText.clear();
-    TakeProfitShortStaticText.clear();
-    PredictedPriceLongStaticText.clear();
-    StopLossLongStaticText.clear();
-    TakeProfitLongStaticText.clear();
-    Label1.clear();
-    Label2.clear();
+    PredictedShortText_.clear();
+    StopLossShortText_.clear();
+    TakeProfitShortText_.clear();
+    PredictedLongText_.clear();
+    StopLossLongText_.clear();
+    TakeProfitLongText_.clear();
+    ShortProbabilityText_.clear();
+    LongProbabilityText_.clear();
     HideColumn(ShortColumn);
     HideColumn(LongColumn);
     Changed();
 }
 
-void TfrmNeuralNetExtend::ShowResult(THorizon horizon, TSignalKind kind, const std::string& probability,
+void TWorkspaceLogic::ShowResult(THorizon horizon, TSignalKind kind, const std::string& probability,
                                      const std::string& predicted, const std::string& stopLoss,
                                      const std::string& takeProfit) {
     const bool isShort = horizon == THorizon::Short;
@@ -37,11 +37,11 @@ void TfrmNeuralNetExtend::ShowResult(THorizon horizon, TSignalKind kind, const s
     column.SignalPicture = kind;
     column.ArrowPicture = kind;
     column.LabelPicture = kind;
-    (isShort ? Label1 : Label2) = probability;
-    (isShort ? PredictedPriceShortStaticText : PredictedPriceLongStaticText) = predicted;
+    (isShort ? ShortProbabilityText_ : LongProbabilityText_) = probability;
+    (isShort ? PredictedShortText_ : PredictedLongText_) = predicted;
     if (kind != TSignalKind::NoTrade) {
-        (isShort ? StopLossShortStaticText : StopLossLongStaticText) = stopLoss;
-        (isShort ? TakeProfitShortStaticText : TakeProfitLongStaticText) = takeProfit;
+        (isShort ? StopLossShortText_ : StopLossLongText_) = stopLoss;
+        (isShort ? TakeProfitShortText_ : TakeProfitLongText_) = takeProfit;
     }
     column.ChartVisible = true;
     column.ProbabilityHelpVisible = true;

@@ -243,15 +243,15 @@ void TForm1::new1Click() {
 
 void TForm1::Open1Click() {
     if (!ActiveWorkspace()) new1Click();
-    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->LoadButtonClick();
+    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->Load();
 }
 
 void TForm1::Save1Click() {
-    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->SaveButtonClick();
+    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->Save();
 }
 
 void TForm1::Clear1Click() {
-    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->ClearButtonClick();
+    if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->ClearAll();
 }
 
 void TForm1::Exit1Click() {
@@ -283,7 +283,7 @@ void TForm1::Options2Click() {
 
 void TForm1::ReapplyOptionsToWindows() {
     for (QWidget* w : Workspaces())
-        if (auto* workspace = dynamic_cast<TWorkspaceCommands*>(w)) workspace->TimeFrameComboBoxChange();
+        if (auto* workspace = dynamic_cast<TWorkspaceCommands*>(w)) workspace->ApplyTimeFrame();
     RefreshMoneyManager();
 }
 

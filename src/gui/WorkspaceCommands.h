@@ -7,10 +7,10 @@ namespace kestrova::gui {
 class TWorkspaceCommands {
 public:
     virtual ~TWorkspaceCommands() = default;
-    virtual void LoadButtonClick() = 0;
-    virtual void SaveButtonClick() = 0;
-    virtual void ClearButtonClick() = 0;
-    virtual void TimeFrameComboBoxChange() = 0;
+    virtual void Load() = 0;
+    virtual void Save() = 0;
+    virtual void ClearAll() = 0;
+    virtual void ApplyTimeFrame() = 0;
 };
 
 } // namespace kestrova::gui

@@ -105,7 +105,7 @@ TPictureButton* TWorkspaceWindow::AddHelpPicture(const char* objectName, int tag
     button->Tag = tag;
     button->move(at);
     connect(button, &TPictureButton::clicked, this, [this, button] {
-        Run([this, button] { Logic_.Image15Click(button->Tag); });
+        Run([this, button] { Logic_.ShowHelpBalloon(button->Tag); });
         TBalloonHint::Show(button, QStringLiteral("Help"),
                            QString::fromLatin1(WorkspaceHelpTexts[button->Tag]));
     });
@@ -138,20 +138,20 @@ QComboBox* TWorkspaceWindow::AddSelector(const char* objectName, QRect at, const
 
 void TWorkspaceWindow::BuildInputs() {
     AddPicture("LoadButton", QStringLiteral("button_load"), QStringLiteral("Load data from file"), {288, 16},
-               [this] { Logic_.LoadButtonClick(); });
+               [this] { Logic_.Load(); });
     AddPicture("SaveButton", QStringLiteral("button_save"), QStringLiteral("Save data to file"), {410, 16},
-               [this] { Logic_.SaveButtonClick(); });
+               [this] { Logic_.Save(); });
     AddPicture("ClearButton", QStringLiteral("button_clear"), QStringLiteral("Clear"), {530, 16},
-               [this] { Logic_.ClearButtonClick(); });
+               [this] { Logic_.ClearAll(); });
     AddPicture("Image10", QStringLiteral("button_options"), QStringLiteral("Options"), {650, 16},
-               [this] { Logic_.Image10Click(); });
+               [this] { Logic_.ShowOptions(); });
     AddPicture("Image11", QStringLiteral("button_help"), QStringLiteral("Help"), {772, 16},
-               [this] { Logic_.Image11Click(); });
+               [this] { Logic_.ShowHelp(); });
 
     // Short row; the tab order follows the order of creation.
     AddHelpPicture("ShortRowHelpImage", 0, {201, 63});
     AddPicture("Image32", QStringLiteral("small_clear"), QStringLiteral("Clear"), {249, 63},
-               [this] { Logic_.Image32Click(); });
+               [this] { Logic_.ClearShortRow(); });
     for (int i = 0; i < 10; ++i) {
         const QByteArray name = "Edit" + QByteArray::number(i + 1);
         Edits_[static_cast<std::size_t>(i)] =
@@ -159,16 +159,16 @@ void TWorkspaceWindow::BuildInputs() {
                     [this, i](const std::string& text) { Logic_.SetShortPrice(i, text); });
     }
     ShortTermAdd_ = AddEdit("ShortTermAddEdit", {784, ShortRowTop, PriceFieldWidth, FieldHeight},
-                            [this](const std::string& text) { Logic_.SetShortTermAddEdit(text); });
+                            [this](const std::string& text) { Logic_.SetShortAddText(text); });
     connect(ShortTermAdd_, &QLineEdit::returnPressed, this,
-            [this] { Run([this] { Logic_.AddShortButtonClick(); }); });
+            [this] { Run([this] { Logic_.AddShortPrice(); }); });
     AddPicture("AddShortButton", QStringLiteral("button_add"), QStringLiteral("Add"), {882, 87},
-               [this] { Logic_.AddShortButtonClick(); });
+               [this] { Logic_.AddShortPrice(); });
 
     // Long row.
     AddHelpPicture("LongRowHelpImage", 1, {201, 113});
     AddPicture("Image33", QStringLiteral("small_clear"), QStringLiteral("Clear"), {249, 113},
-               [this] { Logic_.Image33Click(); });
+               [this] { Logic_.ClearLongRow(); });
     AddHelpPicture("AddHelpImage", 5, {880, 112});
     for (int i = 0; i < 10; ++i) {
         const QByteArray name = "Edit" + QByteArray::number(i + 11);
@@ -177,11 +177,11 @@ void TWorkspaceWindow::BuildInputs() {
                     [this, i](const std::string& text) { Logic_.SetLongPrice(i, text); });
     }
     LongTermAdd_ = AddEdit("LongTermAddEdit", {784, LongRowTop, PriceFieldWidth, FieldHeight},
-                           [this](const std::string& text) { Logic_.SetLongTermAddEdit(text); });
+                           [this](const std::string& text) { Logic_.SetLongAddText(text); });
     connect(LongTermAdd_, &QLineEdit::returnPressed, this,
-            [this] { Run([this] { Logic_.AddLongButtonClick(); }); });
+            [this] { Run([this] { Logic_.AddLongPrice(); }); });
     AddLong_ = AddPicture("AddLongButton", QStringLiteral("button_add"), QStringLiteral("Add"), {882, 135},
-                          [this] { Logic_.AddLongButtonClick(); });
+                          [this] { Logic_.AddLongPrice(); });
 
     // The "From File" band covers the long row; the mode selector sits above it.
     Band_ = new QLabel(this);
@@ -201,30 +201,30 @@ void TWorkspaceWindow::BuildInputs() {
     Notice_->setPalette(white);
     Mode_ = AddSelector("ComboBox1", {304, 112, 97, FieldHeight},
                         {QStringLiteral("Manual"), QStringLiteral("From File")},
-                        [this](int index) { Logic_.SetComboBox1(index); });
+                        [this](int index) { Logic_.SetLongTermMode(index); });
 
     // Parameters.
     TimeFrame_ =
         AddSelector("TimeFrameComboBox", {120, 208, 97, FieldHeight}, Items(TimeFrameNames, TimeFrameCount),
-                    [this](int index) { Logic_.SetTimeFrameComboBox(index); });
+                    [this](int index) { Logic_.SetTimeFrame(index); });
     Currency_ =
         AddSelector("CurrencyComboBox", {120, 232, 97, FieldHeight}, Items(CurrencyNames, CurrencyCount),
-                    [this](int index) { Logic_.SetCurrencyComboBox(index); });
+                    [this](int index) { Logic_.SetCurrency(index); });
     Market_ = AddSelector("MarketComboBox", {120, 256, 97, FieldHeight}, Items(MarketNames, MarketCount),
-                          [this](int index) { Logic_.SetMarketComboBox(index); });
+                          [this](int index) { Logic_.SetMarket(index); });
     AddHelpPicture("ParametersHelpImage", 2, {145, 281});
     StopLoss_ = AddEdit("StopLossEdit", {296, 218, 73, FieldHeight},
-                        [this](const std::string& text) { Logic_.SetStopLossEdit(text); });
+                        [this](const std::string& text) { Logic_.SetStopLossText(text); });
     TakeProfit_ = AddEdit("TakeProfitEdit", {392, 218, 73, FieldHeight},
-                          [this](const std::string& text) { Logic_.SetTakeProfitEdit(text); });
+                          [this](const std::string& text) { Logic_.SetTakeProfitText(text); });
     Decimals_ = AddSelector("DecimalComboBox", {490, 218, 56, FieldHeight},
                             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                              QStringLiteral("4"), QStringLiteral("5")},
-                            [this](int index) { Logic_.SetDecimalComboBox(index); });
+                            [this](int index) { Logic_.SetDecimalsIndex(index); });
     AddHelpPicture("PipsHelpImage", 3, {297, 249});
     AddHelpPicture("DecimalsHelpImage", 4, {500, 249});
     AddPicture("CalculateButton", QStringLiteral("button_calculate"), QStringLiteral("Calculate"), {344, 240},
-               [this] { Logic_.CalculateButtonClick(); });
+               [this] { Logic_.Calculate(); });
 
     Progress_ = new QProgressBar(this);
     Progress_->setObjectName(QStringLiteral("ProgressBar1"));
@@ -279,7 +279,7 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
 
     column.Chart = new TPriceChart(
         isShort ? TChartKind::ShortTerm : TChartKind::LongTerm,
-        [this, isShort]() -> const TVector& { return isShort ? Logic_.FSumSignal : Logic_.FSumSignal2; },
+        [this, isShort]() -> const TVector& { return isShort ? Logic_.ShortChart() : Logic_.LongChart(); },
         [this, isShort] { return (isShort ? Logic_.ShortColumn : Logic_.LongColumn).LabelPicture; }, this);
     column.Chart->setObjectName(name("PaintBox1", "PaintBox2"));
     column.Chart->setGeometry(isShort ? 30 : 544, 360, 425, 249);
@@ -308,16 +308,16 @@ void TWorkspaceWindow::Refresh() {
     setFixedSize(Logic_.ClientSize.X, Logic_.ClientSize.Y);
 
     for (int i = 0; i < 20; ++i)
-        ShowText(Edits_[static_cast<std::size_t>(i)], Logic_.Edit(i + 1));
-    ShowText(ShortTermAdd_, Logic_.ShortTermAddEdit());
-    ShowText(LongTermAdd_, Logic_.LongTermAddEdit());
-    ShowText(StopLoss_, Logic_.StopLossEdit());
-    ShowText(TakeProfit_, Logic_.TakeProfitEdit());
-    ShowIndex(TimeFrame_, Logic_.TimeFrameComboBox());
-    ShowIndex(Currency_, Logic_.CurrencyComboBox());
-    ShowIndex(Market_, Logic_.MarketComboBox());
-    ShowIndex(Decimals_, Logic_.DecimalComboBox());
-    ShowIndex(Mode_, Logic_.ComboBox1());
+        ShowText(Edits_[static_cast<std::size_t>(i)], Logic_.PriceText(i + 1));
+    ShowText(ShortTermAdd_, Logic_.ShortAddText());
+    ShowText(LongTermAdd_, Logic_.LongAddText());
+    ShowText(StopLoss_, Logic_.StopLossText());
+    ShowText(TakeProfit_, Logic_.TakeProfitText());
+    ShowIndex(TimeFrame_, Logic_.TimeFrame());
+    ShowIndex(Currency_, Logic_.Currency());
+    ShowIndex(Market_, Logic_.Market());
+    ShowIndex(Decimals_, Logic_.DecimalsIndex());
+    ShowIndex(Mode_, Logic_.LongTermMode());
     Currency_->setVisible(Logic_.CurrencyVisible);
 
     for (int i = 10; i < 20; ++i)
@@ -332,10 +332,10 @@ void TWorkspaceWindow::Refresh() {
     Progress_->setVisible(Logic_.ProgressVisible);
     ShowProgress();
 
-    RefreshColumn(Short_, Logic_.ShortColumn, Logic_.StopLossShortStaticText,
-                  Logic_.TakeProfitShortStaticText, Logic_.PredictedPriceShortStaticText, Logic_.Label1);
-    RefreshColumn(Long_, Logic_.LongColumn, Logic_.StopLossLongStaticText, Logic_.TakeProfitLongStaticText,
-                  Logic_.PredictedPriceLongStaticText, Logic_.Label2);
+    RefreshColumn(Short_, Logic_.ShortColumn, Logic_.StopLossShortText(),
+                  Logic_.TakeProfitShortText(), Logic_.PredictedShortText(), Logic_.ShortProbabilityText());
+    RefreshColumn(Long_, Logic_.LongColumn, Logic_.StopLossLongText(), Logic_.TakeProfitLongText(),
+                  Logic_.PredictedLongText(), Logic_.LongProbabilityText());
 }
 
 void TWorkspaceWindow::RefreshColumn(TColumn& column, const TResultColumn& state, const std::string& stopLoss,
@@ -377,20 +377,20 @@ void TWorkspaceWindow::Run(const std::function<void()>& handler) {
     Refresh();
 }
 
-void TWorkspaceWindow::LoadButtonClick() {
-    Logic_.LoadButtonClick();
+void TWorkspaceWindow::Load() {
+    Logic_.Load();
 }
 
-void TWorkspaceWindow::SaveButtonClick() {
-    Logic_.SaveButtonClick();
+void TWorkspaceWindow::Save() {
+    Logic_.Save();
 }
 
-void TWorkspaceWindow::ClearButtonClick() {
-    Logic_.ClearButtonClick();
+void TWorkspaceWindow::ClearAll() {
+    Logic_.ClearAll();
 }
 
-void TWorkspaceWindow::TimeFrameComboBoxChange() {
-    Logic_.TimeFrameComboBoxChange();
+void TWorkspaceWindow::ApplyTimeFrame() {
+    Logic_.ApplyTimeFrame();
 }
 
 void TWorkspaceWindow::closeEvent(QCloseEvent* event) {
@@ -400,7 +400,7 @@ void TWorkspaceWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     bool closes = false;
-    RunCommand([&] { closes = Logic_.FormClose(); });
+    RunCommand([&] { closes = Logic_.Close(); });
     if (!closes) {
         event->ignore();
         Refresh();

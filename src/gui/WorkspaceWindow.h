@@ -1,6 +1,6 @@
 // The "Calculate" workspace window: the background picture with every price field, selector and
 // picture of a workspace at its place, and the result area below. It shows the state of its
-// TfrmNeuralNetExtend and hands every action of the user to the matching handler; whatever the
+// TWorkspaceLogic and hands every action of the user to the matching handler; whatever the
 // handler changes comes back through OnChanged and is shown again.
 #pragma once
 
@@ -32,14 +32,14 @@ public:
     explicit TWorkspaceWindow(TForm1* mainWindow = nullptr, QWidget* parent = nullptr);
     ~TWorkspaceWindow() override;
 
-    TfrmNeuralNetExtend& Logic() { return Logic_; }
-    const TfrmNeuralNetExtend& Logic() const { return Logic_; }
+    TWorkspaceLogic& Logic() { return Logic_; }
+    const TWorkspaceLogic& Logic() const { return Logic_; }
 
     // The main window's commands for the active workspace.
-    void LoadButtonClick() override;
-    void SaveButtonClick() override;
-    void ClearButtonClick() override;
-    void TimeFrameComboBoxChange() override;
+    void Load() override;
+    void Save() override;
+    void ClearAll() override;
+    void ApplyTimeFrame() override;
 
     // Shows the logic's state in the widgets, without running any handler.
     void Refresh();
@@ -79,7 +79,7 @@ private:
                        const std::string& probability);
     void ShowProgress();
 
-    TfrmNeuralNetExtend Logic_;
+    TWorkspaceLogic Logic_;
     QPointer<TForm1> MainWindow_;
     QPixmap Background_;
 

@@ -152,24 +152,24 @@ TEST(BacktestTest, ARowIsTheWorkspaceCalculationOfTheCutExport) {
         for (int i = 0; i <= t; ++i)
             cut += "2024.03.01,10:00,1,1,1," + closes[static_cast<std::size_t>(i)] + ",7\r\n";
         prompt.FileNames.push_back(dir.Write("cut.csv", cut));
-        TfrmNeuralNetExtend ws;
+        TWorkspaceLogic ws;
         ws.Random().SetFixedSeed(40 + static_cast<std::uint64_t>(t));
-        ws.SetDecimalComboBox(4);
-        ws.SetStopLossEdit("25");
-        ws.SetTakeProfitEdit("45");
-        ws.LoadButtonClick();
-        ws.CalculateButtonClick();
+        ws.SetDecimalsIndex(4);
+        ws.SetStopLossText("25");
+        ws.SetTakeProfitText("45");
+        ws.Load();
+        ws.Calculate();
 
         ASSERT_TRUE(row[0] && row[1]);
-        EXPECT_EQ(row[0]->Chart, ws.FSumSignal);
-        EXPECT_EQ(row[1]->Chart, ws.FSumSignal2);
-        EXPECT_EQ(row[0]->Decision.Kind, ws.FBuySell);
-        EXPECT_EQ(row[1]->Decision.Kind, ws.FBuySell2);
-        EXPECT_EQ(row[0]->Texts.Probability, ws.Label1);
-        EXPECT_EQ(row[1]->Texts.Probability, ws.Label2);
-        EXPECT_EQ(row[0]->Texts.StopLoss, ws.StopLossShortStaticText);
-        EXPECT_EQ(row[1]->Texts.TakeProfit, ws.TakeProfitLongStaticText);
-        EXPECT_EQ(row[1]->Texts.Predicted, ws.PredictedPriceLongStaticText);
+        EXPECT_EQ(row[0]->Chart, ws.ShortChart());
+        EXPECT_EQ(row[1]->Chart, ws.LongChart());
+        EXPECT_EQ(row[0]->Decision.Kind, ws.ShortSignalKind());
+        EXPECT_EQ(row[1]->Decision.Kind, ws.LongSignalKind());
+        EXPECT_EQ(row[0]->Texts.Probability, ws.ShortProbabilityText());
+        EXPECT_EQ(row[1]->Texts.Probability, ws.LongProbabilityText());
+        EXPECT_EQ(row[0]->Texts.StopLoss, ws.StopLossShortText());
+        EXPECT_EQ(row[1]->Texts.TakeProfit, ws.TakeProfitLongText());
+        EXPECT_EQ(row[1]->Texts.Predicted, ws.PredictedLongText());
     }
 }
 

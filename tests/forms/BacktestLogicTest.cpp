@@ -25,13 +25,13 @@ class FrmBacktestTest : public ::testing::Test {
 protected:
     TTempDir Dir;
     TScriptedPrompt Prompt;
-    TfrmNeuralNetExtend Workspace;
+    TWorkspaceLogic Workspace;
     int Changes = 0;
 
-    void Load(TfrmNeuralNetExtend& ws, const std::string& file) {
+    void Load(TWorkspaceLogic& ws, const std::string& file) {
         Prompt.FileNames.push_back(file);
-        ws.LoadButtonClick();
-        ASSERT_EQ(ws.ComboBox1(), ModeFromFile);
+        ws.Load();
+        ASSERT_EQ(ws.LongTermMode(), ModeFromFile);
     }
 
     void OpenFor(TFrmBacktest& window) {
@@ -69,9 +69,9 @@ std::string Fingerprint(const TBacktestResult& r) {
 } // namespace
 
 TEST_F(FrmBacktestTest, OpensOnTheWorkspacesExportWithItsParameters) {
-    Workspace.SetDecimalComboBox(2);
-    Workspace.SetStopLossEdit("45");
-    Workspace.SetTakeProfitEdit("60");
+    Workspace.SetDecimalsIndex(2);
+    Workspace.SetStopLossText("45");
+    Workspace.SetTakeProfitText("60");
     TFrmBacktest window;
     EXPECT_EQ(window.Title(), "Backtest");
     OpenFor(window);
@@ -110,14 +110,14 @@ TEST_F(FrmBacktestTest, OpensOnTheWorkspacesExportWithItsParameters) {
 }
 
 TEST_F(FrmBacktestTest, AWorkspaceWithTypedPricesIsToldItNeedsAnExport) {
-    TfrmNeuralNetExtend typed;
+    TWorkspaceLogic typed;
     for (int i = 1; i <= 20; ++i)
-        typed.SetEdit(i, "1.2345");
-    TfrmNeuralNetExtend backToManual;
+        typed.SetPriceText(i, "1.2345");
+    TWorkspaceLogic backToManual;
     Load(backToManual, DataFile(Export));
-    backToManual.SetComboBox1(ModeManual); // the export's prices stay behind, unused
+    backToManual.SetLongTermMode(ModeManual); // the export's prices stay behind, unused
 
-    for (TfrmNeuralNetExtend* ws : {&typed, &backToManual}) {
+    for (TWorkspaceLogic* ws : {&typed, &backToManual}) {
         Prompt.Shown.clear();
         TFrmBacktest window;
         EXPECT_FALSE(window.Open(*ws));
@@ -186,12 +186,12 @@ TEST_F(FrmBacktestTest, ARunShowsItsProgressThenTheResultOfTheEngine) {
     EXPECT_TRUE(window.RunButtonEnabled() && window.ExportButtonEnabled());
     EXPECT_FALSE(window.CancelButtonEnabled());
 
-    const TBacktestResult direct = RunBacktest(Workspace.FLongTermSource, window.Settings());
+    const TBacktestResult direct = RunBacktest(Workspace.LongTermSource(), window.Settings());
     const TBacktestResult& r = *window.Result();
     EXPECT_EQ(Fingerprint(r), Fingerprint(direct));
     EXPECT_TRUE(window.SummaryText().starts_with(
         "Rows 249 to 253 of 260, trades held at most 6 rows, 4 decimals, stop loss " +
-        Workspace.StopLossEdit() + " and take profit " + Workspace.TakeProfitEdit() +
+        Workspace.StopLossText() + " and take profit " + Workspace.TakeProfitText() +
         " pips, seed 11; took 0:"))
         << window.SummaryText();
 
@@ -334,6 +334,6 @@ TEST_F(FrmBacktestTest, OpeningAgainKeepsTheRunUnlessTheWorkspaceHoldsAnotherExp
     EXPECT_EQ(window.HistoryRows(), 60u);
     EXPECT_FALSE(window.Result());
     EXPECT_EQ(window.State(), TBacktestState::Idle);
-    EXPECT_EQ(window.StopLossEdit(), Workspace.StopLossEdit());
+    EXPECT_EQ(window.StopLossEdit(), Workspace.StopLossText());
     EXPECT_EQ(window.BarsEdit(), "2"); // what was typed stays
 }

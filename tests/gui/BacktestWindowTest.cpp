@@ -122,16 +122,16 @@ private slots:
         QVERIFY(s.Windows.Form1->findChild<QToolBar*>()->actions().contains(action));
         QVERIFY(s.Windows.Form1->findChild<QMenu*>("Analyse1")->actions().contains(action));
 
-        const TfrmNeuralNetExtend& ws = s.Window->Workspace()->Logic();
+        const TWorkspaceLogic& ws = s.Window->Workspace()->Logic();
         QCOMPARE(Child<QLineEdit>(*s.Window, "BarsEdit")->text(), QString("200"));
         QCOMPARE(Child<QLineEdit>(*s.Window, "HoldEdit")->text(), QString("10"));
         QCOMPARE(Child<QComboBox>(*s.Window, "HorizonComboBox")->currentText(), QString("Both"));
         QCOMPARE(Child<QComboBox>(*s.Window, "DecimalComboBox")->currentText(),
-                 QString::number(ws.FDecimals));
+                 QString::number(ws.Decimals()));
         QCOMPARE(Child<QLineEdit>(*s.Window, "StopLossEdit")->text(),
-                 QString::fromStdString(ws.StopLossEdit()));
+                 QString::fromStdString(ws.StopLossText()));
         QCOMPARE(Child<QLineEdit>(*s.Window, "TakeProfitEdit")->text(),
-                 QString::fromStdString(ws.TakeProfitEdit()));
+                 QString::fromStdString(ws.TakeProfitText()));
         QVERIFY(Child<QLineEdit>(*s.Window, "SeedEdit")->text().isEmpty());
         QVERIFY(!Child<QPushButton>(*s.Window, "CancelButton")->isEnabled());
         QVERIFY(!Child<QPushButton>(*s.Window, "ExportButton")->isEnabled());
@@ -178,7 +178,7 @@ private slots:
 
         // The statistics are those of the engine for the same settings.
         const TBacktestResult direct =
-            RunBacktest(s.Window->Workspace()->Logic().FLongTermSource, s.Window->Logic().Settings());
+            RunBacktest(s.Window->Workspace()->Logic().LongTermSource(), s.Window->Logic().Settings());
         QTableWidget* table = s.Window->Statistics();
         QCOMPARE(table->columnCount(), 4);
         QCOMPARE(table->rowCount(), 12);

@@ -36,13 +36,13 @@ public:
         setWindowTitle("Calculate");
         resize(300, 200);
     }
-    void LoadButtonClick() override { Record("Load"); }
-    void SaveButtonClick() override {
+    void Load() override { Record("Load"); }
+    void Save() override {
         Record("Save");
         if (FailSave) throw EWriteError("/nowhere/x.SAV");
     }
-    void ClearButtonClick() override { Record("Clear"); }
-    void TimeFrameComboBoxChange() override { Record("TimeFrame"); }
+    void ClearAll() override { Record("Clear"); }
+    void ApplyTimeFrame() override { Record("TimeFrame"); }
     bool FailSave = false;
 
 private:

@@ -188,14 +188,14 @@ private slots:
 
         QTest::mouseClick(windows.MoneyManager->findChild<TPictureButton*>("NextImage"), Qt::LeftButton);
         windows.MoneyManager->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(2); // "Long Term"
-        const TfrmNeuralNetExtend& ws = workspace->Logic();
-        QVERIFY2(ws.FBuySell2 != TSignalKind::NoTrade, "the seed should give the long term a trade");
+        const TWorkspaceLogic& ws = workspace->Logic();
+        QVERIFY2(ws.LongSignalKind() != TSignalKind::NoTrade, "the seed should give the long term a trade");
         auto* open = windows.MoneyManager->findChild<QLineEdit*>("OpenEdit");
         QCOMPARE(open->text(), Edit(workspace, 10)->text());
         QCOMPARE(windows.MoneyManager->findChild<QLineEdit*>("LimitEdit")->text().toStdString(),
-                 ws.TakeProfitLongStaticText);
+                 ws.TakeProfitLongText());
         QCOMPARE(windows.MoneyManager->findChild<QLineEdit*>("StopLossEdit")->text().toStdString(),
-                 ws.StopLossLongStaticText);
+                 ws.StopLossLongText());
         QVERIFY(!open->isEnabled());
     }
 
@@ -209,7 +209,7 @@ private slots:
             Workspace(windows, i)->Logic().Random().SetFixedSeed(2);
             TypeRows(Workspace(windows, i));
             Calculate(Workspace(windows, i));
-            QVERIFY(!Workspace(windows, i)->Logic().FNotCalculated);
+            QVERIFY(!Workspace(windows, i)->Logic().NotCalculated());
         }
         prompt.Shown.clear();
 

@@ -43,7 +43,7 @@ template <typename T> T* Child(QWidget& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));
 }
 
-QLineEdit* Edit(QWidget& window, int number) {
+QLineEdit* PriceText(QWidget& window, int number) {
     return window.findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
 }
 
@@ -56,8 +56,8 @@ void Click(QWidget& window, const char* picture) {
 // Types both rows into the fields as a user would.
 void TypePrices(QWidget& window) {
     for (int i = 0; i < 10; ++i) {
-        QTest::keyClicks(Edit(window, i + 1), ShortPrices[i]);
-        QTest::keyClicks(Edit(window, i + 11), LongPrices[i]);
+        QTest::keyClicks(PriceText(window, i + 1), ShortPrices[i]);
+        QTest::keyClicks(PriceText(window, i + 11), LongPrices[i]);
     }
 }
 
@@ -185,7 +185,7 @@ private slots:
             }
         }
         for (int n = 1; n <= 20; ++n)
-            QCOMPARE(Edit(w, n)->pos(), QPoint(16 + 72 * ((n - 1) % 10), n <= 10 ? 88 : 136));
+            QCOMPARE(PriceText(w, n)->pos(), QPoint(16 + 72 * ((n - 1) % 10), n <= 10 ? 88 : 136));
 
         const struct {
             const char* Name;
@@ -227,15 +227,15 @@ private slots:
 
         QTest::keyClicks(Child<QLineEdit>(w, "ShortTermAddEdit"), "1.33590");
         Click(w, "AddShortButton");
-        QCOMPARE(Edit(w, 1)->text(), QString("1.33550"));
-        QCOMPARE(Edit(w, 9)->text(), QString("1.33568"));
-        QCOMPARE(Edit(w, 10)->text(), QString("1.33590"));
+        QCOMPARE(PriceText(w, 1)->text(), QString("1.33550"));
+        QCOMPARE(PriceText(w, 9)->text(), QString("1.33568"));
+        QCOMPARE(PriceText(w, 10)->text(), QString("1.33590"));
         QCOMPARE(Child<QLineEdit>(w, "ShortTermAddEdit")->text(), QString());
         Click(w, "AddLongButton"); // nothing to add
         QCOMPARE(prompt.LastMessage(), std::string("No data entered!"));
         QTest::keyClicks(Child<QLineEdit>(w, "LongTermAddEdit"), "1.3800");
         QTest::keyClick(Child<QLineEdit>(w, "LongTermAddEdit"), Qt::Key_Return);
-        QCOMPARE(Edit(w, 20)->text(), QString("1.3800"));
+        QCOMPARE(PriceText(w, 20)->text(), QString("1.3800"));
 
         auto* market = Child<QComboBox>(w, "MarketComboBox");
         auto* currency = Child<QComboBox>(w, "CurrencyComboBox");
@@ -249,17 +249,17 @@ private slots:
         auto* stopLoss = Child<QLineEdit>(w, "StopLossEdit");
         stopLoss->selectAll();
         QTest::keyClicks(stopLoss, "77");
-        QCOMPARE(w.Logic().StopLossEdit(), std::string("77"));
+        QCOMPARE(w.Logic().StopLossText(), std::string("77"));
         Child<QComboBox>(w, "TimeFrameComboBox")->setCurrentIndex(5); // "1 Day": the stored values
         QCOMPARE(stopLoss->text(), QString("80"));
         QCOMPARE(Child<QLineEdit>(w, "TakeProfitEdit")->text(), QString("120"));
 
         Click(w, "Image32");
         for (int n = 1; n <= 10; ++n)
-            QVERIFY(Edit(w, n)->text().isEmpty());
-        QCOMPARE(Edit(w, 11)->text(), QString("1.3350"));
+            QVERIFY(PriceText(w, n)->text().isEmpty());
+        QCOMPARE(PriceText(w, 11)->text(), QString("1.3350"));
         Click(w, "ClearButton");
-        QVERIFY(Edit(w, 20)->text().isEmpty());
+        QVERIFY(PriceText(w, 20)->text().isEmpty());
         QCOMPARE(Child<QComboBox>(w, "TimeFrameComboBox")->currentText(), QString("1 Day"));
     }
 
@@ -271,8 +271,8 @@ private slots:
         w.show();
         TypePrices(w);
         Click(w, "CalculateButton");
-        const TfrmNeuralNetExtend& ws = w.Logic();
-        QVERIFY(!ws.FNotCalculated);
+        const TWorkspaceLogic& ws = w.Logic();
+        QVERIFY(!ws.NotCalculated());
         QVERIFY(prompt.ProcessEventsCalls >= 10000); // the window was let through all along the teaching
         QVERIFY(!Child<QProgressBar>(w, "ProgressBar1")->isVisible());
 
@@ -280,7 +280,7 @@ private slots:
             TSignalKind Kind;
             const char *Signal, *Arrow, *StopLoss, *TakeProfit, *Predicted, *Probability, *Help;
             std::string Texts[4];
-        } columns[] = {{ws.FBuySell,
+        } columns[] = {{ws.ShortSignalKind(),
                         "Image4",
                         "Image20",
                         "StopLossShortStaticText",
@@ -288,9 +288,9 @@ private slots:
                         "PredictedPriceShortStaticText",
                         "Label1",
                         "Image30",
-                        {ws.StopLossShortStaticText, ws.TakeProfitShortStaticText,
-                         ws.PredictedPriceShortStaticText, ws.Label1}},
-                       {ws.FBuySell2,
+                        {ws.StopLossShortText(), ws.TakeProfitShortText(),
+                         ws.PredictedShortText(), ws.ShortProbabilityText()}},
+                       {ws.LongSignalKind(),
                         "Image5",
                         "Image21",
                         "StopLossLongStaticText",
@@ -298,8 +298,8 @@ private slots:
                         "PredictedPriceLongStaticText",
                         "Label2",
                         "Image31",
-                        {ws.StopLossLongStaticText, ws.TakeProfitLongStaticText,
-                         ws.PredictedPriceLongStaticText, ws.Label2}}};
+                        {ws.StopLossLongText(), ws.TakeProfitLongText(),
+                         ws.PredictedLongText(), ws.LongProbabilityText()}}};
         for (const auto& c : columns) {
             auto* signal = Child<QLabel>(w, c.Signal);
             auto* arrow = Child<QLabel>(w, c.Arrow);
@@ -315,13 +315,13 @@ private slots:
             QVERIFY(probability->font().italic());
             QCOMPARE(probability->palette().color(QPalette::WindowText), QColor(Qt::white));
         }
-        CheckChart(w, "PaintBox1", ws.FSumSignal, TChartKind::ShortTerm, ws.FBuySell);
-        CheckChart(w, "PaintBox2", ws.FSumSignal2, TChartKind::LongTerm, ws.FBuySell2);
+        CheckChart(w, "PaintBox1", ws.ShortChart(), TChartKind::ShortTerm, ws.ShortSignalKind());
+        CheckChart(w, "PaintBox2", ws.LongChart(), TChartKind::LongTerm, ws.LongSignalKind());
 
         Click(w, "CalculateButton"); // nothing new to calculate
         QCOMPARE(prompt.LastMessage(), std::string("Signal was allready calculated for this data"));
-        QTest::keyClick(Edit(w, 3), Qt::Key_Backspace); // a changed price can be calculated again
-        QVERIFY(ws.FNotCalculated);
+        QTest::keyClick(PriceText(w, 3), Qt::Key_Backspace); // a changed price can be calculated again
+        QVERIFY(ws.NotCalculated());
         Click(w, "ClearButton");
         QVERIFY(!Child<QWidget>(w, "PaintBox1")->isVisible());
         QVERIFY(!Child<QWidget>(w, "Image5")->isVisible());
@@ -343,16 +343,16 @@ private slots:
             QVERIFY(progress->isVisible());
             QCOMPARE(progress->maximum(), 10000);
             QCOMPARE(progress->value(), w.Logic().ProgressPosition);
-            QTest::keyClicks(Edit(w, 1), "9"); // typing is put back
-            QCOMPARE(Edit(w, 1)->text(), QString(ShortPrices[0]));
+            QTest::keyClicks(PriceText(w, 1), "9"); // typing is put back
+            QCOMPARE(PriceText(w, 1)->text(), QString(ShortPrices[0]));
             Click(w, "ClearButton");
-            QCOMPARE(Edit(w, 20)->text(), QString(LongPrices[9]));
+            QCOMPARE(PriceText(w, 20)->text(), QString(LongPrices[9]));
             QVERIFY(!w.close()); // the window cannot go while it teaches
             QVERIFY(w.isVisible());
         };
         Click(w, "CalculateButton");
         QVERIFY(probed);
-        QVERIFY(!w.Logic().FNotCalculated);
+        QVERIFY(!w.Logic().NotCalculated());
         QVERIFY(Child<QWidget>(w, "PaintBox2")->isVisible());
     }
 
@@ -364,7 +364,7 @@ private slots:
         prompt.FileNames.push_back(std::nullopt);
         Click(w, "LoadButton"); // cancelled: back to "Manual"
         QCOMPARE(Child<QComboBox>(w, "ComboBox1")->currentText(), QString("Manual"));
-        QVERIFY(Edit(w, 11)->isVisible());
+        QVERIFY(PriceText(w, 11)->isVisible());
 
         prompt.FileNames.push_back(KESTROVA_TEST_DATA "/import_metatrader_60.csv");
         Click(w, "LoadButton");
@@ -379,18 +379,18 @@ private slots:
             notice->text().startsWith("Long Term price data (for peaks and valleys) is successfully loaded"));
         QVERIFY(notice->font().italic() && notice->wordWrap());
         QCOMPARE(notice->palette().color(QPalette::WindowText), QColor(Qt::white));
-        for (QWidget* hidden : {static_cast<QWidget*>(Edit(w, 11)), Child<QWidget>(w, "LongTermAddEdit"),
+        for (QWidget* hidden : {static_cast<QWidget*>(PriceText(w, 11)), Child<QWidget>(w, "LongTermAddEdit"),
                                 Child<QWidget>(w, "AddLongButton")})
             QVERIFY(!hidden->isVisible());
         for (int n = 1; n <= 10; ++n)
-            QCOMPARE(Edit(w, n)->text().toStdString(), w.Logic().ShortPrice(n - 1));
-        QCOMPARE(Edit(w, 10)->text(), QString("1.0819"));
-        QCOMPARE(w.Logic().FLongPrices.size(), std::size_t(50));
+            QCOMPARE(PriceText(w, n)->text().toStdString(), w.Logic().ShortPrice(n - 1));
+        QCOMPARE(PriceText(w, 10)->text(), QString("1.0819"));
+        QCOMPARE(w.Logic().LongPrices().size(), std::size_t(50));
 
         mode->setCurrentIndex(0);
         QCOMPARE(mode->pos(), QPoint(304, 112));
         QVERIFY(!notice->isVisible());
-        QVERIFY(Edit(w, 11)->isVisible());
+        QVERIFY(PriceText(w, 11)->isVisible());
     }
 
     void saveAndReopen() {
@@ -411,7 +411,7 @@ private slots:
         Click(reopened, "LoadButton");
         QCOMPARE(reopened.windowTitle(), QString("Calculate - eurusd.SAV"));
         for (int n = 1; n <= 20; ++n)
-            QCOMPARE(Edit(reopened, n)->text(), Edit(w, n)->text());
+            QCOMPARE(PriceText(reopened, n)->text(), PriceText(w, n)->text());
         for (const char* name : {"StopLossShortStaticText", "TakeProfitShortStaticText",
                                  "StopLossLongStaticText", "TakeProfitLongStaticText"})
             QCOMPARE(Child<QLineEdit>(reopened, name)->text(), Child<QLineEdit>(w, name)->text());
@@ -422,9 +422,9 @@ private slots:
             QVERIFY2(Child<QWidget>(reopened, name)->isVisible(), name);
         QCOMPARE(Child<QLabel>(reopened, "Image5")->pixmap().toImage(),
                  Child<QLabel>(w, "Image5")->pixmap().toImage());
-        CheckChart(reopened, "PaintBox1", reopened.Logic().FSumSignal, TChartKind::ShortTerm,
-                   w.Logic().FBuySell);
-        QVERIFY(!reopened.Logic().FNotCalculated);
+        CheckChart(reopened, "PaintBox1", reopened.Logic().ShortChart(), TChartKind::ShortTerm,
+                   w.Logic().ShortSignalKind());
+        QVERIFY(!reopened.Logic().NotCalculated());
     }
 
     void closingAsksOnlyWhenCalculated() {
@@ -469,7 +469,7 @@ private slots:
             QCOMPARE(balloon->Text(), MessageText(WorkspaceHelpTexts[p.Tag]));
             QCOMPARE(w.Logic().BalloonTag, p.Tag);
         }
-        QTest::mouseClick(Edit(w, 1), Qt::LeftButton); // a click elsewhere closes it
+        QTest::mouseClick(PriceText(w, 1), Qt::LeftButton); // a click elsewhere closes it
         QVERIFY(!TBalloonHint::Current());
     }
 

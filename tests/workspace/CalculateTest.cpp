@@ -41,7 +41,7 @@ protected:
     TTempDir Dir;
     TEventPrompt Prompt;
 
-    static void FillRows(TfrmNeuralNetExtend& ws, bool longRow = true) {
+    static void FillRows(TWorkspaceLogic& ws, bool longRow = true) {
         for (int i = 0; i < 10; ++i) {
             ws.SetShortPrice(i, DefaultPrices[i]);
             if (longRow) ws.SetLongPrice(i, PeakPrices[i]);
@@ -58,19 +58,19 @@ struct TShown {
     bool operator==(const TShown&) const = default;
 };
 
-TShown ShownOf(const TfrmNeuralNetExtend& ws) {
-    return {ws.Label1,
-            ws.Label2,
-            ws.PredictedPriceShortStaticText,
-            ws.PredictedPriceLongStaticText,
-            ws.StopLossShortStaticText,
-            ws.StopLossLongStaticText,
-            ws.TakeProfitShortStaticText,
-            ws.TakeProfitLongStaticText,
-            ws.FBuySell,
-            ws.FBuySell2,
-            ws.FSumSignal,
-            ws.FSumSignal2};
+TShown ShownOf(const TWorkspaceLogic& ws) {
+    return {ws.ShortProbabilityText(),
+            ws.LongProbabilityText(),
+            ws.PredictedShortText(),
+            ws.PredictedLongText(),
+            ws.StopLossShortText(),
+            ws.StopLossLongText(),
+            ws.TakeProfitShortText(),
+            ws.TakeProfitLongText(),
+            ws.ShortSignalKind(),
+            ws.LongSignalKind(),
+            ws.ShortChart(),
+            ws.LongChart()};
 }
 
 // The levels a kind shows around the current price, with 30 / 30 pips and four decimals.
@@ -102,13 +102,13 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
     };
     TShown first;
     {
-        TfrmNeuralNetExtend ws;
+        TWorkspaceLogic ws;
         ws.Random().SetFixedSeed(7);
         FillRows(ws);
-        ws.CalculateButtonClick();
+        ws.Calculate();
         SetSupportPriceSeries(nullptr);
 
-        EXPECT_FALSE(ws.FNotCalculated || ws.FShortTermNoData || ws.FLongTermNoData);
+        EXPECT_FALSE(ws.NotCalculated() || ws.ShortTermNoData() || ws.LongTermNoData());
         EXPECT_FALSE(ws.Calculating() || ws.ProgressVisible);
         EXPECT_EQ(ws.ProgressPosition, 10000);
         // Once per epoch of the short term, taught here, and every little while as long as the
@@ -123,43 +123,43 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
             shortSample.starts_with("s1\ts2\ts3\ts4\tres\r\n1.33569\t1.33570\t1.33570\t1.33571\t1.33570\r\n"))
             << shortSample;
         EXPECT_TRUE(shortSample.ends_with("1.33570\t1.33570\t1.33570\t1.33569\t1.33568\r\n"));
-        ASSERT_EQ(ws.FShortSeries.size(), 10u);
-        EXPECT_NEAR(ws.FShortSeries[0], 1.33569110, 5e-9);
+        ASSERT_EQ(ws.ShortSeries().size(), 10u);
+        EXPECT_NEAR(ws.ShortSeries()[0], 1.33569110, 5e-9);
 
         // Chart series: the prices and the predicted price.
-        ASSERT_EQ(ws.FSumSignal.size(), 11u);
-        ASSERT_EQ(ws.FSumSignal2.size(), 11u);
+        ASSERT_EQ(ws.ShortChart().size(), 11u);
+        ASSERT_EQ(ws.LongChart().size(), 11u);
         for (int i = 0; i < 10; ++i) {
-            EXPECT_EQ(ws.FSumSignal[static_cast<std::size_t>(i)], ParsePrice(DefaultPrices[i]));
-            EXPECT_EQ(ws.FSumSignal2[static_cast<std::size_t>(i)], ParsePrice(PeakPrices[i]));
+            EXPECT_EQ(ws.ShortChart()[static_cast<std::size_t>(i)], ParsePrice(DefaultPrices[i]));
+            EXPECT_EQ(ws.LongChart()[static_cast<std::size_t>(i)], ParsePrice(PeakPrices[i]));
         }
-        EXPECT_EQ(ws.FLongPrices, ws.FLongSeries);
-        EXPECT_NEAR(ws.FSumSignal[10], 1.3357, 0.01);
-        EXPECT_NEAR(ws.FSumSignal2[10], 1.35, 0.1);
-        EXPECT_EQ(ws.PredictedPriceShortStaticText, FormatFixed(ws.FSumSignal[10], 4));
-        EXPECT_EQ(ws.PredictedPriceLongStaticText, FormatFixed(ws.FSumSignal2[10], 4));
+        EXPECT_EQ(ws.LongPrices(), ws.LongSeries());
+        EXPECT_NEAR(ws.ShortChart()[10], 1.3357, 0.01);
+        EXPECT_NEAR(ws.LongChart()[10], 1.35, 0.1);
+        EXPECT_EQ(ws.PredictedShortText(), FormatFixed(ws.ShortChart()[10], 4));
+        EXPECT_EQ(ws.PredictedLongText(), FormatFixed(ws.LongChart()[10], 4));
 
-        ExpectProbability(ws.Label1, ws.ShortBuy, ws.ShortSell);
-        ExpectProbability(ws.Label2, ws.LongBuy, ws.LongSell);
-        ExpectLevels(ws.FBuySell, ws.StopLossShortStaticText, ws.TakeProfitShortStaticText, 1.33568, 1);
-        ExpectLevels(ws.FBuySell2, ws.StopLossLongStaticText, ws.TakeProfitLongStaticText, 1.37, 1.5);
-        EXPECT_EQ(ws.ShortColumn.SignalPicture, ws.FBuySell);
+        ExpectProbability(ws.ShortProbabilityText(), ws.ShortBuy(), ws.ShortSell());
+        ExpectProbability(ws.LongProbabilityText(), ws.LongBuy(), ws.LongSell());
+        ExpectLevels(ws.ShortSignalKind(), ws.StopLossShortText(), ws.TakeProfitShortText(), 1.33568, 1);
+        ExpectLevels(ws.LongSignalKind(), ws.StopLossLongText(), ws.TakeProfitLongText(), 1.37, 1.5);
+        EXPECT_EQ(ws.ShortColumn.SignalPicture, ws.ShortSignalKind());
         EXPECT_TRUE(ws.ShortColumn.ChartVisible && ws.LongColumn.ChartVisible);
 
         // The long term feeds the support and resistance chart.
         ASSERT_EQ(price.Count(), 10u);
         EXPECT_EQ(price.Points().back().Y, 1.37);
         // An empty source list keeps the ten short-term texts.
-        EXPECT_EQ(ws.FLongTermSource.Count(), 10u);
-        EXPECT_EQ(ws.FLongTermSource[0], "1.33580");
-        EXPECT_TRUE(ws.NeuralNetExtended.StopTeach()); // set after teaching, cleared before the next
+        EXPECT_EQ(ws.LongTermSource().Count(), 10u);
+        EXPECT_EQ(ws.LongTermSource()[0], "1.33580");
+        EXPECT_TRUE(ws.ShortNetwork().StopTeach()); // set after teaching, cleared before the next
         first = ShownOf(ws);
     }
     // The same seed gives the same result.
-    TfrmNeuralNetExtend again;
+    TWorkspaceLogic again;
     again.Random().SetFixedSeed(7);
     FillRows(again);
-    again.CalculateButtonClick();
+    again.Calculate();
     EXPECT_EQ(ShownOf(again), first);
 
     // The pip distances were stored before calculating.
@@ -171,10 +171,10 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
 TEST_F(CalculateTest, ASampleFileOfAnotherProcessIsNeitherReadNorRemoved) {
     TShown alone, disturbed;
     {
-        TfrmNeuralNetExtend ws;
+        TWorkspaceLogic ws;
         ws.Random().SetFixedSeed(7);
         FillRows(ws);
-        ws.CalculateButtonClick();
+        ws.Calculate();
         alone = ShownOf(ws);
     }
     const std::string theirs = "s1\ts2\ts3\ts4\tres\r\n9\t9\t9\t9\t9\r\n";
@@ -184,10 +184,10 @@ TEST_F(CalculateTest, ASampleFileOfAnotherProcessIsNeitherReadNorRemoved) {
         Dir.Write("1.txt", theirs);
     };
     {
-        TfrmNeuralNetExtend ws;
+        TWorkspaceLogic ws;
         ws.Random().SetFixedSeed(7);
         FillRows(ws);
-        ws.CalculateButtonClick();
+        ws.Calculate();
         disturbed = ShownOf(ws);
     }
     EXPECT_EQ(disturbed, alone);
@@ -195,14 +195,14 @@ TEST_F(CalculateTest, ASampleFileOfAnotherProcessIsNeitherReadNorRemoved) {
 }
 
 TEST_F(CalculateTest, ASecondCalculateIsRefusedUntilAPriceChanges) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     ws.Random().SetFixedSeed(3);
     FillRows(ws, false);
-    ws.CalculateButtonClick();
+    ws.Calculate();
     const TShown before = ShownOf(ws);
     const int events = Prompt.ProcessEventsCalls;
-    ws.SetStopLossEdit("45");
-    ws.CalculateButtonClick();
+    ws.SetStopLossText("45");
+    ws.Calculate();
     ASSERT_EQ(Prompt.Shown.size(), 1u);
     EXPECT_EQ(Prompt.Shown[0].Caption, "Information");
     EXPECT_EQ(Prompt.Shown[0].Text, "Signal was allready calculated for this data");
@@ -211,83 +211,83 @@ TEST_F(CalculateTest, ASecondCalculateIsRefusedUntilAPriceChanges) {
     EXPECT_EQ(Prompt.ProcessEventsCalls, events);
     EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 30);
 
-    ws.SetEdit(1, "1.33581");
-    ws.CalculateButtonClick();
-    EXPECT_FALSE(ws.FNotCalculated);
+    ws.SetPriceText(1, "1.33581");
+    ws.Calculate();
+    EXPECT_FALSE(ws.NotCalculated());
     EXPECT_EQ(Prompt.ProcessEventsCalls, events + 10000);
     EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 45);
 }
 
 TEST_F(CalculateTest, IncompleteRowsLeaveTheirColumnsEmpty) {
-    TfrmNeuralNetExtend ws;
-    ws.SetStopLossEdit("44");
+    TWorkspaceLogic ws;
+    ws.SetStopLossText("44");
     ws.SetLongPrice(3, "1.2");
-    ws.CalculateButtonClick();
-    EXPECT_FALSE(ws.FNotCalculated);
-    EXPECT_TRUE(ws.FShortTermNoData && ws.FLongTermNoData);
+    ws.Calculate();
+    EXPECT_FALSE(ws.NotCalculated());
+    EXPECT_TRUE(ws.ShortTermNoData() && ws.LongTermNoData());
     EXPECT_FALSE(ws.ShortColumn.SignalVisible || ws.LongColumn.SignalVisible);
     EXPECT_EQ(Prompt.ProcessEventsCalls, 0);
     EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 44);
-    EXPECT_TRUE(ws.FLongTermSource.Empty());
+    EXPECT_TRUE(ws.LongTermSource().Empty());
 
-    TfrmNeuralNetExtend shortOnly;
+    TWorkspaceLogic shortOnly;
 
     shortOnly.Random().SetFixedSeed(5);
     FillRows(shortOnly, false);
     shortOnly.SetLongPrice(0, "1.2");
-    shortOnly.CalculateButtonClick();
-    EXPECT_FALSE(shortOnly.FNotCalculated || shortOnly.FShortTermNoData);
-    EXPECT_TRUE(shortOnly.FLongTermNoData);
+    shortOnly.Calculate();
+    EXPECT_FALSE(shortOnly.NotCalculated() || shortOnly.ShortTermNoData());
+    EXPECT_TRUE(shortOnly.LongTermNoData());
     EXPECT_TRUE(shortOnly.ShortColumn.SignalVisible);
     EXPECT_FALSE(shortOnly.LongColumn.SignalVisible);
-    EXPECT_EQ(shortOnly.Label2, "");
+    EXPECT_EQ(shortOnly.LongProbabilityText(), "");
 }
 
 TEST_F(CalculateTest, APipTextThatIsNoNumberChangesNothing) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     FillRows(ws);
-    ws.SetTakeProfitEdit("3O");
+    ws.SetTakeProfitText("3O");
     const std::string options = ReadFile(OptionsFilePath());
     try {
-        ws.CalculateButtonClick();
+        ws.Calculate();
         ADD_FAILURE() << "no error";
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'3O' is not a valid integer value");
     }
-    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_TRUE(ws.NotCalculated());
     EXPECT_EQ(ReadFile(OptionsFilePath()), options);
-    EXPECT_EQ(ws.TakeProfitEdit(), "3O");
+    EXPECT_EQ(ws.TakeProfitText(), "3O");
     EXPECT_EQ(Prompt.ProcessEventsCalls, 0);
 }
 
 TEST_F(CalculateTest, ALongTermPriceThatIsNoNumberEndsTheCalculationCleanly) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     ws.Random().SetFixedSeed(11);
     FillRows(ws);
     ws.SetLongPrice(4, "1,33");
     try {
-        ws.CalculateButtonClick();
+        ws.Calculate();
         ADD_FAILURE() << "no error";
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'1,33' is not a valid floating point value");
     }
-    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_TRUE(ws.NotCalculated());
     EXPECT_TRUE(ws.ShortColumn.SignalVisible); // the short term stays on show
     EXPECT_FALSE(ws.LongColumn.SignalVisible);
     EXPECT_FALSE(ws.Calculating() || ws.ProgressVisible);
     EXPECT_FALSE(FileExists(Dir.File("1.txt")) || FileExists(Dir.File("2.txt")));
 
     ws.SetLongPrice(4, "1.33"); // corrected, it calculates
-    ws.CalculateButtonClick();
-    EXPECT_FALSE(ws.FNotCalculated);
+    ws.Calculate();
+    EXPECT_FALSE(ws.NotCalculated());
     EXPECT_TRUE(ws.LongColumn.SignalVisible);
 }
 
 TEST_F(CalculateTest, CommandsThatWouldDisturbTheCalculationAreRefused) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     ws.Random().SetFixedSeed(13);
     FillRows(ws);
-    ws.SetShortTermAddEdit("1.4");
+    ws.SetShortAddText("1.4");
     bool tried = false, closed = true;
     int options = 0;
     ws.OnOptionsRequest = [&] { ++options; };
@@ -296,33 +296,33 @@ TEST_F(CalculateTest, CommandsThatWouldDisturbTheCalculationAreRefused) {
         tried = true;
         EXPECT_TRUE(ws.Calculating());
         EXPECT_TRUE(ws.ProgressVisible);
-        ws.CalculateButtonClick();
-        ws.ClearButtonClick();
-        ws.Image32Click();
-        ws.AddShortButtonClick();
-        ws.SetEdit(3, "9");
-        ws.SetTimeFrameComboBox(5);
-        ws.SetDecimalComboBox(0);
-        ws.SetStopLossEdit("1");
-        ws.LoadButtonClick();
-        ws.SetComboBox1(ModeFromFile);
-        ws.TimeFrameComboBoxChange();
-        ws.Image10Click();
-        closed = ws.FormClose();
+        ws.Calculate();
+        ws.ClearAll();
+        ws.ClearShortRow();
+        ws.AddShortPrice();
+        ws.SetPriceText(3, "9");
+        ws.SetTimeFrame(5);
+        ws.SetDecimalsIndex(0);
+        ws.SetStopLossText("1");
+        ws.Load();
+        ws.SetLongTermMode(ModeFromFile);
+        ws.ApplyTimeFrame();
+        ws.ShowOptions();
+        closed = ws.Close();
     };
-    ws.CalculateButtonClick();
+    ws.Calculate();
     EXPECT_TRUE(tried);
     EXPECT_FALSE(closed);
     EXPECT_EQ(options, 0);
     EXPECT_TRUE(Prompt.Shown.empty());
     EXPECT_GE(Prompt.ProcessEventsCalls, 10000);
-    EXPECT_EQ(ws.Edit(3), DefaultPrices[2]);
-    EXPECT_EQ(ws.ShortTermAddEdit(), "1.4");
-    EXPECT_EQ(ws.TimeFrameComboBox(), 1);
-    EXPECT_EQ(ws.DecimalComboBox(), 3);
-    EXPECT_EQ(ws.StopLossEdit(), "30");
-    EXPECT_EQ(ws.ComboBox1(), ModeManual);
-    EXPECT_FALSE(ws.FNotCalculated);
+    EXPECT_EQ(ws.PriceText(3), DefaultPrices[2]);
+    EXPECT_EQ(ws.ShortAddText(), "1.4");
+    EXPECT_EQ(ws.TimeFrame(), 1);
+    EXPECT_EQ(ws.DecimalsIndex(), 3);
+    EXPECT_EQ(ws.StopLossText(), "30");
+    EXPECT_EQ(ws.LongTermMode(), ModeManual);
+    EXPECT_FALSE(ws.NotCalculated());
     EXPECT_TRUE(ws.ShortColumn.SignalVisible && ws.LongColumn.SignalVisible);
     EXPECT_FALSE(ws.Calculating());
 }
@@ -340,31 +340,31 @@ std::string WriteExport(const TTempDir& dir, const std::string& name, int rows) 
 } // namespace
 
 TEST_F(CalculateTest, FromAFileOnlyTheLastFiftyPricesAreLearnt) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     ws.Random().SetFixedSeed(17);
     Prompt.FileNames.push_back(WriteExport(Dir, "prices.csv", 120));
-    ws.LoadButtonClick();
-    ASSERT_EQ(ws.ComboBox1(), ModeFromFile);
-    ASSERT_EQ(ws.FLongTermSource.Count(), 120u);
+    ws.Load();
+    ASSERT_EQ(ws.LongTermMode(), ModeFromFile);
+    ASSERT_EQ(ws.LongTermSource().Count(), 120u);
     std::string longSample;
     Prompt.OnEvents = [&] {
         if (longSample.empty()) longSample = ReadFile(Dir.File("2.txt"));
     };
-    ws.CalculateButtonClick();
-    ASSERT_FALSE(ws.FNotCalculated);
+    ws.Calculate();
+    ASSERT_FALSE(ws.NotCalculated());
     std::size_t lines = 0;
     for (char c : longSample)
         lines += c == '\n';
     EXPECT_EQ(lines, 1u + 46u);
     EXPECT_TRUE(longSample.starts_with("s1\ts2\ts3\ts4\tres\r\n1.20700\t1.20710\t"))
         << longSample.substr(0, 60);
-    ASSERT_EQ(ws.FLongPrices.size(), 50u);
-    EXPECT_DOUBLE_EQ(ws.FLongPrices.front(), 1.2070);
-    EXPECT_DOUBLE_EQ(ws.FLongPrices.back(), 1.2119);
-    EXPECT_EQ(ws.FSumSignal2.size(), 51u);
+    ASSERT_EQ(ws.LongPrices().size(), 50u);
+    EXPECT_DOUBLE_EQ(ws.LongPrices().front(), 1.2070);
+    EXPECT_DOUBLE_EQ(ws.LongPrices().back(), 1.2119);
+    EXPECT_EQ(ws.LongChart().size(), 51u);
     // The nine rises of the last ten steps give Buy whatever the predicted step does.
-    EXPECT_EQ(ws.FBuySell2, TSignalKind::Buy);
-    EXPECT_EQ(ws.StopLossLongStaticText, "1.2074"); // 1.2119 - 1.5 * 30 pips
+    EXPECT_EQ(ws.LongSignalKind(), TSignalKind::Buy);
+    EXPECT_EQ(ws.StopLossLongText(), "1.2074"); // 1.2119 - 1.5 * 30 pips
     EXPECT_FALSE(FileExists(Dir.File("2.txt")));
 }
 
@@ -373,24 +373,24 @@ TEST_F(CalculateTest, FromAFileOnlyTheLastFiftyPricesAreLearnt) {
 TEST_F(CalculateTest, FromAFileWithFewerThanTenPricesTheLongTermStopsBeforeTeaching) {
     for (int count : {4, 5, 9}) {
         SCOPED_TRACE(count);
-        TfrmNeuralNetExtend ws;
+        TWorkspaceLogic ws;
         ws.Random().SetFixedSeed(19);
         FillRows(ws);
         Prompt.FileNames.push_back(WriteExport(Dir, "short.csv", count));
-        EXPECT_THROW(ws.LoadButtonClick(), EListError); // too few rows for the price fields
-        ASSERT_EQ(ws.ComboBox1(), ModeFromFile);
-        ASSERT_EQ(ws.FLongTermSource.Count(), static_cast<std::size_t>(count));
+        EXPECT_THROW(ws.Load(), EListError); // too few rows for the price fields
+        ASSERT_EQ(ws.LongTermMode(), ModeFromFile);
+        ASSERT_EQ(ws.LongTermSource().Count(), static_cast<std::size_t>(count));
         try {
-            ws.CalculateButtonClick();
+            ws.Calculate();
             ADD_FAILURE() << "no error";
         } catch (const EKestrovaError& e) {
             EXPECT_EQ(std::string(e.what()),
                       "The long-term signal needs at least 10 prices; the loaded data holds only " +
                           std::to_string(count) + ".");
         }
-        EXPECT_EQ(ws.NeuralNetExtended1.CurrentEpoch(), 0);
-        EXPECT_TRUE(ws.FNotCalculated);
-        EXPECT_TRUE(ws.FLongTermNoData);
+        EXPECT_EQ(ws.LongNetwork().CurrentEpoch(), 0);
+        EXPECT_TRUE(ws.NotCalculated());
+        EXPECT_TRUE(ws.LongTermNoData());
         EXPECT_TRUE(ws.ShortColumn.SignalVisible);
         EXPECT_FALSE(ws.LongColumn.SignalVisible || ws.ProgressVisible);
         EXPECT_FALSE(FileExists(Dir.File("2.txt")));
@@ -398,19 +398,19 @@ TEST_F(CalculateTest, FromAFileWithFewerThanTenPricesTheLongTermStopsBeforeTeach
 }
 
 TEST_F(CalculateTest, TheOptionsFileIsRewrittenOnlyWhenAValueChanges) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     FillRows(ws, false);
     FailFileWritesForTesting(1);
-    TfrmNeuralNetExtend second; // stores the same values: nothing to write
-    ws.SetStopLossEdit("31");
+    TWorkspaceLogic second; // stores the same values: nothing to write
+    ws.SetStopLossText("31");
     try {
-        ws.CalculateButtonClick();
+        ws.Calculate();
         ADD_FAILURE() << "no error";
     } catch (const EWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + OptionsFilePath());
     }
     FailFileWritesForTesting(0);
-    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_TRUE(ws.NotCalculated());
     EXPECT_EQ(Prompt.ProcessEventsCalls, 0);
     EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 30);
 }
@@ -419,7 +419,7 @@ TEST_F(CalculateTest, TheOptionsFileIsRewrittenOnlyWhenAValueChanges) {
 // sequence, is what teaching one after the other gives, seed after seed and Calculate after
 // Calculate.
 TEST_F(CalculateTest, HorizonsSideBySideEqualOneAfterTheOther) {
-    TfrmNeuralNetExtend together, apart;
+    TWorkspaceLogic together, apart;
     together.Random().SetFixedSeed(23);
     apart.Random().SetFixedSeed(23);
     FillRows(together);
@@ -427,7 +427,7 @@ TEST_F(CalculateTest, HorizonsSideBySideEqualOneAfterTheOther) {
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         together.FNotCalculated = true;
-        together.CalculateButtonClick();
+        together.Calculate();
         apart.CalculateShortTermSignal();
         apart.CalculateLongTermSignal();
         EXPECT_TRUE(ShownOf(together) == ShownOf(apart));

@@ -26,10 +26,10 @@ protected:
     ~ImportPriceFileTest() override { SetSupportPriceSeries(nullptr); }
 
     // Load with the given answer to the open dialog; the error that ended it, or "".
-    std::string Load(TfrmNeuralNetExtend& ws, std::optional<std::string> file) {
+    std::string Load(TWorkspaceLogic& ws, std::optional<std::string> file) {
         Prompt.FileNames.push_back(std::move(file));
         try {
-            ws.LoadButtonClick();
+            ws.Load();
         } catch (const EKestrovaError& e) {
             return e.what();
         }
@@ -44,10 +44,10 @@ protected:
         return Dir.Write(name, text);
     }
 
-    static std::vector<std::string> Row(const TfrmNeuralNetExtend& ws, int first) {
+    static std::vector<std::string> Row(const TWorkspaceLogic& ws, int first) {
         std::vector<std::string> texts;
         for (int i = 0; i < 10; ++i)
-            texts.push_back(ws.Edit(first + i));
+            texts.push_back(ws.PriceText(first + i));
         return texts;
     }
     static std::vector<double> Ys(const TChartSeries& series) {
@@ -68,8 +68,8 @@ std::vector<std::string> Numbered(int count, const std::string& prefix = "1.") {
 } // namespace
 
 TEST_F(ImportPriceFileTest, SixtyMetaTraderRows) {
-    TfrmNeuralNetExtend ws;
-    ws.FNotCalculated = false;
+    TWorkspaceLogic ws;
+    ws.NotCalculated() = false;
     EXPECT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
 
     ASSERT_EQ(Prompt.Shown.size(), 1u);
@@ -77,52 +77,52 @@ TEST_F(ImportPriceFileTest, SixtyMetaTraderRows) {
     ASSERT_EQ(Prompt.Shown[0].Filters.size(), 5u);
     EXPECT_EQ(Prompt.Shown[0].Filters[0].Label, "CSV (Metatrader)");
     EXPECT_EQ(ws.Caption, "Calculate - import_metatrader_60.csv");
-    EXPECT_EQ(ws.ComboBox1(), ModeFromFile);
+    EXPECT_EQ(ws.LongTermMode(), ModeFromFile);
     EXPECT_EQ(ws.ModeSelectorPos, (TPoint{432, 139}));
     EXPECT_FALSE(ws.LongRowVisible);
 
-    ASSERT_EQ(ws.FLongTermSource.Count(), 60u);
-    EXPECT_EQ(ws.FLongTermSource[0], "1.08029");
-    EXPECT_EQ(ws.FLongTermSource[59], "1.08188");
+    ASSERT_EQ(ws.LongTermSource().Count(), 60u);
+    EXPECT_EQ(ws.LongTermSource()[0], "1.08029");
+    EXPECT_EQ(ws.LongTermSource()[59], "1.08188");
     // Closes 51..60 with the workspace's four decimals, in both rows (1.08215 is held just below).
     const std::vector<std::string> last10{"1.0806", "1.0819", "1.0811", "1.0824", "1.0816",
                                           "1.0809", "1.0821", "1.0814", "1.0827", "1.0819"};
     EXPECT_EQ(Row(ws, 1), last10);
     EXPECT_EQ(Row(ws, 11), last10);
     // Closes 11..60 become the long-term prices and the chart.
-    ASSERT_EQ(ws.FLongPrices.size(), 50u);
-    EXPECT_DOUBLE_EQ(ws.FLongPrices[0], 1.08077);
-    EXPECT_DOUBLE_EQ(ws.FLongPrices[49], 1.08188);
-    EXPECT_EQ(ws.FLongSeries.size(), 50u);
-    EXPECT_EQ(ws.FSumSignal2.size(), 51u);
-    EXPECT_EQ(Ys(Price), ws.FLongPrices);
+    ASSERT_EQ(ws.LongPrices().size(), 50u);
+    EXPECT_DOUBLE_EQ(ws.LongPrices()[0], 1.08077);
+    EXPECT_DOUBLE_EQ(ws.LongPrices()[49], 1.08188);
+    EXPECT_EQ(ws.LongSeries().size(), 50u);
+    EXPECT_EQ(ws.LongChart().size(), 51u);
+    EXPECT_EQ(Ys(Price), ws.LongPrices());
     EXPECT_EQ(Price.Points()[49].X, 49);
-    EXPECT_FALSE(ws.FLongTermNoData);
-    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_FALSE(ws.LongTermNoData());
+    EXPECT_TRUE(ws.NotCalculated());
 }
 
 TEST_F(ImportPriceFileTest, TenRowsAreEnoughNineAreNot) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     std::vector<std::string> closes = Numbered(9);
     closes.push_back("1.46");
     EXPECT_EQ(Load(ws, Csv("ten.csv", closes)), "");
-    EXPECT_EQ(ws.Edit(10), "1.4600");
-    EXPECT_EQ(ws.Edit(1), "1.1001");
-    EXPECT_EQ(ws.FLongPrices.size(), 10u);
-    EXPECT_EQ(ws.FSumSignal2.size(), 11u);
+    EXPECT_EQ(ws.PriceText(10), "1.4600");
+    EXPECT_EQ(ws.PriceText(1), "1.1001");
+    EXPECT_EQ(ws.LongPrices().size(), 10u);
+    EXPECT_EQ(ws.LongChart().size(), 11u);
     EXPECT_EQ(Price.Count(), 10u);
 
-    ws.SetDecimalComboBox(0);
+    ws.SetDecimalsIndex(0);
     EXPECT_EQ(Load(ws, Csv("nine.csv", {"5", "5", "5", "5", "5", "5", "5", "5", "5"})),
               "List index out of bounds (-1)");
-    EXPECT_EQ(ws.FLongTermSource.Count(), 9u);
-    EXPECT_EQ(ws.Edit(10), "1.4600"); // no field changed
+    EXPECT_EQ(ws.LongTermSource().Count(), 9u);
+    EXPECT_EQ(ws.PriceText(10), "1.4600"); // no field changed
     EXPECT_EQ(Price.Count(), 10u);
 
     EXPECT_EQ(Load(ws, Dir.Write("empty.csv", "")), "List index out of bounds (-10)");
 
     EXPECT_EQ(Load(ws, Csv("fives.csv", std::vector<std::string>(10, "5"))), "");
-    EXPECT_EQ(ws.Edit(1), " 5.0");
+    EXPECT_EQ(ws.PriceText(1), " 5.0");
 }
 
 TEST_F(ImportPriceFileTest, EveryReaderByExtensionInAnyLetterCase) {
@@ -141,12 +141,12 @@ TEST_F(ImportPriceFileTest, EveryReaderByExtensionInAnyLetterCase) {
         {"import_notes.txt", "prices.tXt", 12, "1.3127"},
     };
     for (const auto& c : cases) {
-        TfrmNeuralNetExtend ws;
+        TWorkspaceLogic ws;
         std::string path = Dir.Write(c.SavedAs, kestrova::test::ReadFile(DataFile(c.Fixture)));
         EXPECT_EQ(Load(ws, path), "") << c.Fixture;
-        EXPECT_EQ(ws.FLongTermSource.Count(), c.Rows) << c.Fixture;
-        EXPECT_EQ(ws.Edit(10), c.Current) << c.Fixture;
-        EXPECT_EQ(ws.Edit(20), c.Current) << c.Fixture;
+        EXPECT_EQ(ws.LongTermSource().Count(), c.Rows) << c.Fixture;
+        EXPECT_EQ(ws.PriceText(10), c.Current) << c.Fixture;
+        EXPECT_EQ(ws.PriceText(20), c.Current) << c.Fixture;
     }
 }
 
@@ -174,99 +174,99 @@ TEST_F(ImportPriceFileTest, ExportsWithHeadersAndSemicolons) {
          "1.0837"},
     };
     for (const auto& c : cases) {
-        TfrmNeuralNetExtend ws;
-        ws.SetEdit(1, "old");
-        ws.SetEdit(10, "old");
+        TWorkspaceLogic ws;
+        ws.SetPriceText(1, "old");
+        ws.SetPriceText(10, "old");
         EXPECT_EQ(Load(ws, DataFile(c.Fixture)), c.Error) << c.Fixture;
-        ASSERT_EQ(ws.FLongTermSource.Count(), c.Rows) << c.Fixture;
-        EXPECT_EQ(ws.FLongTermSource[0], c.Oldest) << c.Fixture;
-        EXPECT_EQ(ws.Edit(1), c.First) << c.Fixture;
-        EXPECT_EQ(ws.Edit(10), c.Current) << c.Fixture;
+        ASSERT_EQ(ws.LongTermSource().Count(), c.Rows) << c.Fixture;
+        EXPECT_EQ(ws.LongTermSource()[0], c.Oldest) << c.Fixture;
+        EXPECT_EQ(ws.PriceText(1), c.First) << c.Fixture;
+        EXPECT_EQ(ws.PriceText(10), c.Current) << c.Fixture;
         if (c.Error.empty()) {
-            EXPECT_EQ(ws.Edit(20), c.Current) << c.Fixture;
-            EXPECT_EQ(ws.FLongPrices.size(), std::min<std::size_t>(c.Rows, 50)) << c.Fixture;
-            EXPECT_EQ(Ys(Price), ws.FLongPrices) << c.Fixture;
+            EXPECT_EQ(ws.PriceText(20), c.Current) << c.Fixture;
+            EXPECT_EQ(ws.LongPrices().size(), std::min<std::size_t>(c.Rows, 50)) << c.Fixture;
+            EXPECT_EQ(Ys(Price), ws.LongPrices()) << c.Fixture;
         }
     }
     EXPECT_EQ(Prompt.Shown.size(), std::size(cases)); // the open dialogs only
 }
 
 TEST_F(ImportPriceFileTest, UnsupportedExtensionEmptiesOnlyTheSourceList) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     ASSERT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
-    const std::vector<double> prices = ws.FLongPrices;
+    const std::vector<double> prices = ws.LongPrices();
     for (const char* name : {"prices.dat", "prices"}) {
         EXPECT_EQ(Load(ws, Dir.Write(name, "1,2,3,4,5,6,7\n")), "");
         EXPECT_EQ(Prompt.LastMessage(), "Unsupported file format!");
         EXPECT_EQ(Prompt.Shown.back().Caption, "Information");
         EXPECT_EQ(Prompt.Shown.back().Icon, TMsgIcon::Information);
-        EXPECT_TRUE(ws.FLongTermSource.Empty());
-        EXPECT_EQ(ws.Edit(10), "1.0819");
-        EXPECT_EQ(ws.FLongPrices, prices);
+        EXPECT_TRUE(ws.LongTermSource().Empty());
+        EXPECT_EQ(ws.PriceText(10), "1.0819");
+        EXPECT_EQ(ws.LongPrices(), prices);
         EXPECT_EQ(Price.Count(), 50u);
-        EXPECT_EQ(ws.ComboBox1(), ModeFromFile);
+        EXPECT_EQ(ws.LongTermMode(), ModeFromFile);
         EXPECT_EQ(ws.Caption, std::string("Calculate - ") + name);
     }
 }
 
 TEST_F(ImportPriceFileTest, CancelledDialogGoesBackToManual) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     EXPECT_EQ(Load(ws, std::nullopt), "");
-    EXPECT_EQ(ws.ComboBox1(), ModeManual);
+    EXPECT_EQ(ws.LongTermMode(), ModeManual);
     EXPECT_EQ(ws.Caption, "Calculate");
     EXPECT_TRUE(ws.LongRowVisible);
 
     ASSERT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
     EXPECT_EQ(Load(ws, std::nullopt), "");
-    EXPECT_EQ(ws.ComboBox1(), ModeManual);
+    EXPECT_EQ(ws.LongTermMode(), ModeManual);
     EXPECT_EQ(ws.Caption, "Calculate");
     EXPECT_EQ(ws.ModeSelectorPos, (TPoint{304, 112}));
     EXPECT_TRUE(ws.LongRowVisible);
-    EXPECT_EQ(ws.FLongTermSource.Count(), 60u);
-    EXPECT_EQ(ws.Edit(20), "1.0819");
+    EXPECT_EQ(ws.LongTermSource().Count(), 60u);
+    EXPECT_EQ(ws.PriceText(20), "1.0819");
 }
 
 TEST_F(ImportPriceFileTest, NotANumberAmongTheLastTenRows) {
-    TfrmNeuralNetExtend ws;
-    ws.SetEdit(9, "old9");
-    ws.SetEdit(20, "old20");
+    TWorkspaceLogic ws;
+    ws.SetPriceText(9, "old9");
+    ws.SetPriceText(20, "old20");
     std::vector<std::string> closes = Numbered(12);
     closes[10] = "n/a";
     EXPECT_EQ(Load(ws, Csv("bad.csv", closes)), "'n/a' is not a valid floating point value");
-    EXPECT_EQ(ws.Edit(8), "1.1010"); // set before the bad one
-    EXPECT_EQ(ws.Edit(9), "old9");   // at and after it: as they were
-    EXPECT_EQ(ws.Edit(20), "old20");
-    EXPECT_EQ(ws.Edit(11), "");
-    EXPECT_TRUE(ws.FLongTermNoData);
+    EXPECT_EQ(ws.PriceText(8), "1.1010"); // set before the bad one
+    EXPECT_EQ(ws.PriceText(9), "old9");   // at and after it: as they were
+    EXPECT_EQ(ws.PriceText(20), "old20");
+    EXPECT_EQ(ws.PriceText(11), "");
+    EXPECT_TRUE(ws.LongTermNoData());
     EXPECT_EQ(Price.Count(), 0u);
 }
 
 TEST_F(ImportPriceFileTest, NotANumberAmongTheOlderLongTermRows) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     ASSERT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
     std::vector<std::string> closes = Numbered(60);
     closes[15] = "1.2.3";
     EXPECT_EQ(Load(ws, Csv("older.csv", closes)), "'1.2.3' is not a valid floating point value");
-    EXPECT_EQ(ws.Edit(10), "1.1060");
-    EXPECT_EQ(ws.Edit(20), "1.1060");
-    EXPECT_FALSE(ws.FLongTermNoData);
+    EXPECT_EQ(ws.PriceText(10), "1.1060");
+    EXPECT_EQ(ws.PriceText(20), "1.1060");
+    EXPECT_FALSE(ws.LongTermNoData());
     EXPECT_EQ(Price.Points().back().Y, 1.08188); // the chart keeps the earlier file's prices
 }
 
 TEST_F(ImportPriceFileTest, FileThatCannotBeReadLeavesTheSourceListEmpty) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     ASSERT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
     EXPECT_EQ(Load(ws, Dir.File("typed-name.csv")), "File not found");
-    EXPECT_TRUE(ws.FLongTermSource.Empty());
+    EXPECT_TRUE(ws.LongTermSource().Empty());
     EXPECT_EQ(ws.Caption, "Calculate - typed-name.csv");
     std::string binary = Dir.Write("image.xml", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     EXPECT_EQ(Load(ws, binary), "'" + binary + "' is not a text file");
-    EXPECT_EQ(ws.Edit(10), "1.0819");
+    EXPECT_EQ(ws.PriceText(10), "1.0819");
 }
 
 TEST_F(ImportPriceFileTest, WithoutASupportWindowOnlyTheChartIsLeftOut) {
     SetSupportPriceSeries(nullptr);
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     EXPECT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
-    EXPECT_EQ(ws.FLongPrices.size(), 50u);
+    EXPECT_EQ(ws.LongPrices().size(), 50u);
 }

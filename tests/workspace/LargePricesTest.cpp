@@ -38,9 +38,9 @@ TEST(LargePricesTest, PredictionsOfLargePricesStayAmongTheirPrices) {
     for (const auto& instrument : instruments) {
         for (std::uint64_t seed : {1u, 2u}) {
             SCOPED_TRACE(testing::Message() << instrument.Level << " seed " << seed);
-            TfrmNeuralNetExtend ws;
+            TWorkspaceLogic ws;
             ws.Random().SetFixedSeed(seed);
-            ws.SetDecimalComboBox(instrument.Decimals - 1);
+            ws.SetDecimalsIndex(instrument.Decimals - 1);
             TVector shortPrices, longPrices;
             for (int i = 0; i < 10; ++i) {
                 const double wiggle = ((i * 7) % 5 - 2) * 0.0008;
@@ -53,9 +53,9 @@ TEST(LargePricesTest, PredictionsOfLargePricesStayAmongTheirPrices) {
                                  FormatFixed(shortPrices[static_cast<std::size_t>(i)], instrument.Decimals));
                 ws.SetLongPrice(i, FormatFixed(longPrices[static_cast<std::size_t>(i)], instrument.Decimals));
             }
-            ws.CalculateButtonClick();
-            ASSERT_FALSE(ws.FNotCalculated);
-            for (const TVector* chart : {&ws.FSumSignal, &ws.FSumSignal2}) {
+            ws.Calculate();
+            ASSERT_FALSE(ws.NotCalculated());
+            for (const TVector* chart : {&ws.ShortChart(), &ws.LongChart()}) {
                 const auto [low, high] = std::minmax_element(chart->begin(), chart->end() - 1);
                 EXPECT_GE(chart->back(), *low);
                 EXPECT_LE(chart->back(), *high);

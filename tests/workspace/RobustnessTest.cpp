@@ -29,17 +29,17 @@ protected:
     TScriptedPrompt Prompt;
 
     // Load with the given file; the error that ended it, or "".
-    std::string Load(TfrmNeuralNetExtend& ws, const std::string& file) {
+    std::string Load(TWorkspaceLogic& ws, const std::string& file) {
         Prompt.FileNames.push_back(file);
         try {
-            ws.LoadButtonClick();
+            ws.Load();
         } catch (const EKestrovaError& e) {
             return e.what();
         }
         return "";
     }
 
-    static void TypeRows(TfrmNeuralNetExtend& ws) {
+    static void TypeRows(TWorkspaceLogic& ws) {
         for (int i = 0; i < 10; ++i) {
             ws.SetShortPrice(i, "1.33" + std::to_string(10 + i));
             ws.SetLongPrice(i, "1.3" + std::to_string(10 + i));
@@ -79,7 +79,7 @@ TEST_F(RobustnessTest, FilesThatAreNoPriceExportEndWithAClearErrorAndChangeNoFie
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
-        TfrmNeuralNetExtend ws;
+        TWorkspaceLogic ws;
         TypeRows(ws);
         const std::string message = Load(ws, c.File);
         EXPECT_TRUE(message.ends_with(c.Message)) << message;
@@ -106,14 +106,14 @@ TEST_F(RobustnessTest, WorkspaceFileWithAbsurdCountsReadsBounded) {
     } cases[] = {{"2147483647", 51}, {"0x7FFFFFFF", 51}, {"99999999999", 0}, {"-2147483648", 0}, {"51", 51}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Count);
-        TfrmNeuralNetExtend ws;
+        TWorkspaceLogic ws;
         const std::string file = Dir.Write("huge.SAV", std::string("[Main]\r\nSumSignal_2_Count=") + c.Count +
                                                            "\r\nSumSignal_22147483646=7\r\n");
         EXPECT_EQ(Load(ws, file), "");
-        EXPECT_EQ(ws.FSumSignal2.size(), c.Series);
-        EXPECT_EQ(ws.FLongTermSource.Count(), c.Series == 0 ? 0 : c.Series - 1);
+        EXPECT_EQ(ws.LongChart().size(), c.Series);
+        EXPECT_EQ(ws.LongTermSource().Count(), c.Series == 0 ? 0 : c.Series - 1);
         if (c.Series == 51 && std::string(c.Count) != "51") {
-            EXPECT_EQ(ws.FSumSignal2.back(), 7); // the last key
+            EXPECT_EQ(ws.LongChart().back(), 7); // the last key
         }
     }
 }
@@ -122,16 +122,16 @@ TEST_F(RobustnessTest, WorkspaceFileOfAbsurdSizeIsNotReadIntoMemory) {
     // 100 MB that look like a workspace file at the start: far beyond any file Save writes.
     const std::string path = Dir.Write("huge.SAV", "[Main]\r\nVal_1_01=1.5\r\nNotCalculated=0\r\n");
     ASSERT_EQ(truncate(path.c_str(), 100 << 20), 0);
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     TypeRows(ws);
     EXPECT_EQ(Load(ws, path), "");
-    EXPECT_EQ(ws.Edit(1), ""); // as any file that is no workspace file: every key missing
-    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_EQ(ws.PriceText(1), ""); // as any file that is no workspace file: every key missing
+    EXPECT_TRUE(ws.NotCalculated());
     EXPECT_EQ(ws.Caption, "Calculate - huge.SAV");
 }
 
 TEST_F(RobustnessTest, FolderThatRefusesWritesKeepsTheOldWorkspaceFile) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     TypeRows(ws);
     const std::string sub = Dir.File("locked");
     std::filesystem::create_directory(sub);
@@ -141,7 +141,7 @@ TEST_F(RobustnessTest, FolderThatRefusesWritesKeepsTheOldWorkspaceFile) {
     auto save = [&] {
         Prompt.FileNames.push_back(path);
         try {
-            ws.SaveButtonClick();
+            ws.Save();
         } catch (const EWriteError& e) {
             return std::string(e.what());
         }
@@ -171,12 +171,12 @@ TEST_F(RobustnessTest, TeachingSampleNamesNeverWriteThroughALink) {
     ASSERT_EQ(symlink(precious.c_str(), Dir.File("1.txt").c_str()), 0);
     ASSERT_EQ(link(diary.c_str(), Dir.File("2.txt").c_str()), 0);
 
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
 
     ws.Random().SetFixedSeed(3);
     TypeRows(ws);
-    ws.CalculateButtonClick();
-    EXPECT_FALSE(ws.FNotCalculated);
+    ws.Calculate();
+    EXPECT_FALSE(ws.NotCalculated());
     EXPECT_EQ(ReadFile(precious), "the user's own notes\n");
     EXPECT_EQ(ReadFile(diary), "dear diary\n");
     for (const char* name : {"1.txt", "2.txt"})
@@ -184,15 +184,15 @@ TEST_F(RobustnessTest, TeachingSampleNamesNeverWriteThroughALink) {
 
     ASSERT_EQ(symlink(elsewhere.File("new.txt").c_str(), Dir.File("1.txt").c_str()), 0);
     ws.SetShortPrice(0, "1.3302");
-    ws.CalculateButtonClick();
-    EXPECT_FALSE(ws.FNotCalculated);
+    ws.Calculate();
+    EXPECT_FALSE(ws.NotCalculated());
     EXPECT_FALSE(std::filesystem::exists(elsewhere.File("new.txt")));
 
     // A folder in the way cannot be replaced: the calculation says where it could not write.
     std::filesystem::create_directory(Dir.File("1.txt"));
     ws.SetShortPrice(0, "1.3301");
     try {
-        ws.CalculateButtonClick();
+        ws.Calculate();
         ADD_FAILURE() << "no error";
     } catch (const EWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + Dir.File("1.txt"));

@@ -20,58 +20,58 @@ protected:
     TTempDir Dir;
     TScriptedPrompt Prompt;
 
-    std::string Save(TfrmNeuralNetExtend& ws, std::optional<std::string> file) {
+    std::string Save(TWorkspaceLogic& ws, std::optional<std::string> file) {
         Prompt.FileNames.push_back(std::move(file));
         try {
-            ws.SaveButtonClick();
+            ws.Save();
         } catch (const EKestrovaError& e) {
             return e.what();
         }
         return "";
     }
-    void Open(TfrmNeuralNetExtend& ws, const std::string& file) {
+    void Open(TWorkspaceLogic& ws, const std::string& file) {
         Prompt.FileNames.push_back(file);
-        ws.LoadButtonClick();
+        ws.Load();
     }
-    static void TypeRow(TfrmNeuralNetExtend& ws, int first, const std::string& prefix) {
+    static void TypeRow(TWorkspaceLogic& ws, int first, const std::string& prefix) {
         for (int i = 0; i < 10; ++i)
-            ws.SetEdit(first + i, prefix + std::to_string(i));
+            ws.SetPriceText(first + i, prefix + std::to_string(i));
     }
     // A workspace as a calculation in "From File" mode leaves it.
-    static void Calculated(TfrmNeuralNetExtend& ws) {
+    static void Calculated(TWorkspaceLogic& ws) {
         TypeRow(ws, 1, "1.335");
         TypeRow(ws, 11, "1.336");
-        ws.SetShortTermAddEdit("1.3361");
-        ws.SetTimeFrameComboBox(4);
-        ws.SetMarketComboBox(5);
-        ws.SetCurrencyComboBox(13);
+        ws.SetShortAddText("1.3361");
+        ws.SetTimeFrame(4);
+        ws.SetMarket(5);
+        ws.SetCurrency(13);
         for (std::size_t i = 0; i < 11; ++i)
-            ws.FSumSignal[i] = static_cast<double>(13350 + i) / 10000; // as parsed from "1.3350" ..
-        ws.FSumSignal2.clear();
+            ws.ShortChart()[i] = static_cast<double>(13350 + i) / 10000; // as parsed from "1.3350" ..
+        ws.LongChart().clear();
         for (int i = 0; i <= 50; ++i)
-            ws.FSumSignal2.push_back((120000.0 + 125 * i) / 100000);
-        ws.FBuySell = TSignalKind::Sell;
-        ws.FBuySell2 = TSignalKind::NoTrade;
-        ws.StopLossShortStaticText = "1.3389";
-        ws.TakeProfitShortStaticText = "1.3329";
-        ws.PredictedPriceShortStaticText = "1.3352";
-        ws.StopLossLongStaticText = "";
-        ws.TakeProfitLongStaticText = "";
-        ws.PredictedPriceLongStaticText = "1.2631";
-        ws.Label1 = "Buy:  31.5 %  Sell:  68.5 %";
-        ws.Label2 = "Buy:  50.1 %  Sell:  49.9 %";
-        ws.FNotCalculated = false;
+            ws.LongChart().push_back((120000.0 + 125 * i) / 100000);
+        ws.ShortSignalKind() = TSignalKind::Sell;
+        ws.LongSignalKind() = TSignalKind::NoTrade;
+        ws.StopLossShortText() = "1.3389";
+        ws.TakeProfitShortText() = "1.3329";
+        ws.PredictedShortText() = "1.3352";
+        ws.StopLossLongText() = "";
+        ws.TakeProfitLongText() = "";
+        ws.PredictedLongText() = "1.2631";
+        ws.ShortProbabilityText() = "Buy:  31.5 %  Sell:  68.5 %";
+        ws.LongProbabilityText() = "Buy:  50.1 %  Sell:  49.9 %";
+        ws.NotCalculated() = false;
     }
 };
 
 } // namespace
 
 TEST_F(WorkspaceFileTest, NothingToSaveWithoutACompleteRow) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     TypeRow(ws, 1, "1.");
-    ws.SetEdit(5, "");
+    ws.SetPriceText(5, "");
     TypeRow(ws, 11, "2.");
-    ws.SetEdit(20, "");
+    ws.SetPriceText(20, "");
     EXPECT_EQ(Save(ws, Dir.File("a.SAV")), "");
     ASSERT_EQ(Prompt.Shown.size(), 1u);
     EXPECT_EQ(Prompt.Shown[0].Kind, "message");
@@ -82,27 +82,27 @@ TEST_F(WorkspaceFileTest, NothingToSaveWithoutACompleteRow) {
 }
 
 TEST_F(WorkspaceFileTest, SaveWritesEveryKeyInOrder) {
-    TfrmNeuralNetExtend ws;
-    ws.SetEdit(1, "1.2");
+    TWorkspaceLogic ws;
+    ws.SetPriceText(1, "1.2");
     TypeRow(ws, 11, "1.300");
-    ws.SetShortTermAddEdit("1.25");
-    ws.SetLongTermAddEdit("9.9");
-    ws.SetTimeFrameComboBox(3);
-    ws.SetMarketComboBox(2);
-    ws.SetCurrencyComboBox(5);
+    ws.SetShortAddText("1.25");
+    ws.SetLongAddText("9.9");
+    ws.SetTimeFrame(3);
+    ws.SetMarket(2);
+    ws.SetCurrency(5);
     for (std::size_t i = 0; i < 11; ++i)
-        ws.FSumSignal[i] = 0.5 * static_cast<double>(i);
-    ws.FSumSignal2 = {1.5, 1.335800000000001, 1e-7}; // 15 significant digits are written
-    ws.FBuySell = TSignalKind::Sell;
-    ws.FBuySell2 = TSignalKind::NoTrade;
-    ws.StopLossShortStaticText = "a";
-    ws.TakeProfitShortStaticText = "b";
-    ws.PredictedPriceShortStaticText = "c";
-    ws.StopLossLongStaticText = "d";
-    ws.TakeProfitLongStaticText = "e";
-    ws.PredictedPriceLongStaticText = "f";
-    ws.Label1 = "g h";
-    ws.Label2 = "=i";
+        ws.ShortChart()[i] = 0.5 * static_cast<double>(i);
+    ws.LongChart() = {1.5, 1.335800000000001, 1e-7}; // 15 significant digits are written
+    ws.ShortSignalKind() = TSignalKind::Sell;
+    ws.LongSignalKind() = TSignalKind::NoTrade;
+    ws.StopLossShortText() = "a";
+    ws.TakeProfitShortText() = "b";
+    ws.PredictedShortText() = "c";
+    ws.StopLossLongText() = "d";
+    ws.TakeProfitLongText() = "e";
+    ws.PredictedLongText() = "f";
+    ws.ShortProbabilityText() = "g h";
+    ws.LongProbabilityText() = "=i";
 
     EXPECT_EQ(Save(ws, Dir.File("typed")), "");
     ASSERT_EQ(Prompt.Shown.size(), 1u);
@@ -133,13 +133,13 @@ TEST_F(WorkspaceFileTest, SaveWritesEveryKeyInOrder) {
         "ShortTermProbability=g h\r\nLongTermProbability==i\r\n"
         "ShortTermNoData=1\r\nLongTermNoData=0\r\nNotCalculated=1\r\n";
     EXPECT_EQ(ReadFile(Dir.File("typed.SAV")), expected);
-    EXPECT_TRUE(ws.FShortTermNoData);
-    EXPECT_FALSE(ws.FLongTermNoData);
-    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_TRUE(ws.ShortTermNoData());
+    EXPECT_FALSE(ws.LongTermNoData());
+    EXPECT_TRUE(ws.NotCalculated());
 }
 
 TEST_F(WorkspaceFileTest, FailedSaveLeavesTheOldFileWhole) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     TypeRow(ws, 1, "1.");
     const std::string path = Dir.Write("old.SAV", "[Main]\r\nVal_1_01=kept\r\n");
     FailFileWritesForTesting(1);
@@ -154,40 +154,40 @@ TEST_F(WorkspaceFileTest, FailedSaveLeavesTheOldFileWhole) {
 }
 
 TEST_F(WorkspaceFileTest, CalculatedWorkspaceReopensWithItsResults) {
-    TfrmNeuralNetExtend saved;
+    TWorkspaceLogic saved;
     Calculated(saved);
-    saved.SetLongTermAddEdit("not stored");
+    saved.SetLongAddText("not stored");
     ASSERT_EQ(Save(saved, Dir.File("calc.SAV")), "");
 
-    TfrmNeuralNetExtend ws;
-    ws.SetLongTermAddEdit("mine");
+    TWorkspaceLogic ws;
+    ws.SetLongAddText("mine");
     Open(ws, Dir.File("calc.SAV"));
     EXPECT_EQ(ws.Caption, "Calculate - calc.SAV");
-    EXPECT_EQ(ws.ComboBox1(), ModeFromFile);
+    EXPECT_EQ(ws.LongTermMode(), ModeFromFile);
     EXPECT_FALSE(ws.LongRowVisible);
     for (int n = 1; n <= 20; ++n)
-        EXPECT_EQ(ws.Edit(n), saved.Edit(n)) << n;
-    EXPECT_EQ(ws.ShortTermAddEdit(), "1.3361");
-    EXPECT_EQ(ws.LongTermAddEdit(), "mine");
-    EXPECT_EQ(ws.FSumSignal, saved.FSumSignal);
-    EXPECT_EQ(ws.FSumSignal2, saved.FSumSignal2);
-    ASSERT_EQ(ws.FLongTermSource.Count(), 50u);
-    EXPECT_EQ(ws.FLongTermSource[0], "1.2");
-    EXPECT_EQ(ws.FLongTermSource[49], "1.26125");
-    EXPECT_EQ(ws.TimeFrameComboBox(), 4);
-    EXPECT_EQ(ws.MarketComboBox(), 5);
-    EXPECT_EQ(ws.CurrencyComboBox(), 13);
-    EXPECT_EQ(ws.FBuySell, TSignalKind::Sell);
-    EXPECT_EQ(ws.FBuySell2, TSignalKind::NoTrade);
-    EXPECT_EQ(ws.StopLossShortStaticText, "1.3389");
-    EXPECT_EQ(ws.TakeProfitShortStaticText, "1.3329");
-    EXPECT_EQ(ws.PredictedPriceShortStaticText, "1.3352");
-    EXPECT_EQ(ws.PredictedPriceLongStaticText, "1.2631");
-    EXPECT_EQ(ws.Label1, saved.Label1);
-    EXPECT_EQ(ws.Label2, saved.Label2);
-    EXPECT_FALSE(ws.FShortTermNoData);
-    EXPECT_FALSE(ws.FLongTermNoData);
-    EXPECT_FALSE(ws.FNotCalculated);
+        EXPECT_EQ(ws.PriceText(n), saved.PriceText(n)) << n;
+    EXPECT_EQ(ws.ShortAddText(), "1.3361");
+    EXPECT_EQ(ws.LongAddText(), "mine");
+    EXPECT_EQ(ws.ShortChart(), saved.ShortChart());
+    EXPECT_EQ(ws.LongChart(), saved.LongChart());
+    ASSERT_EQ(ws.LongTermSource().Count(), 50u);
+    EXPECT_EQ(ws.LongTermSource()[0], "1.2");
+    EXPECT_EQ(ws.LongTermSource()[49], "1.26125");
+    EXPECT_EQ(ws.TimeFrame(), 4);
+    EXPECT_EQ(ws.Market(), 5);
+    EXPECT_EQ(ws.Currency(), 13);
+    EXPECT_EQ(ws.ShortSignalKind(), TSignalKind::Sell);
+    EXPECT_EQ(ws.LongSignalKind(), TSignalKind::NoTrade);
+    EXPECT_EQ(ws.StopLossShortText(), "1.3389");
+    EXPECT_EQ(ws.TakeProfitShortText(), "1.3329");
+    EXPECT_EQ(ws.PredictedShortText(), "1.3352");
+    EXPECT_EQ(ws.PredictedLongText(), "1.2631");
+    EXPECT_EQ(ws.ShortProbabilityText(), saved.ShortProbabilityText());
+    EXPECT_EQ(ws.LongProbabilityText(), saved.LongProbabilityText());
+    EXPECT_FALSE(ws.ShortTermNoData());
+    EXPECT_FALSE(ws.LongTermNoData());
+    EXPECT_FALSE(ws.NotCalculated());
     for (const TResultColumn* column : {&ws.ShortColumn, &ws.LongColumn}) {
         EXPECT_TRUE(column->ChartVisible && column->ProbabilityHelpVisible && column->SignalVisible &&
                     column->ArrowVisible);
@@ -198,20 +198,20 @@ TEST_F(WorkspaceFileTest, CalculatedWorkspaceReopensWithItsResults) {
     EXPECT_EQ(ws.LongColumn.SignalPicture, TSignalKind::NoTrade);
 
     // Calculated: Calculate is refused until a price changes.
-    ws.CalculateButtonClick();
+    ws.Calculate();
     EXPECT_EQ(Prompt.LastMessage(), "Signal was allready calculated for this data");
-    ws.SetEdit(3, "1.3");
-    EXPECT_TRUE(ws.FNotCalculated);
+    ws.SetPriceText(3, "1.3");
+    EXPECT_TRUE(ws.NotCalculated());
 
     // Saved again, the file is the same.
-    ws.SetEdit(3, saved.Edit(3));
-    ws.FNotCalculated = false;
+    ws.SetPriceText(3, saved.PriceText(3));
+    ws.NotCalculated() = false;
     ASSERT_EQ(Save(ws, Dir.File("again.SAV")), "");
     EXPECT_EQ(ReadFile(Dir.File("again.SAV")), ReadFile(Dir.File("calc.SAV")));
 }
 
 TEST_F(WorkspaceFileTest, TypedWorkspaceSavedWithoutCalculation) {
-    TfrmNeuralNetExtend saved;
+    TWorkspaceLogic saved;
     TypeRow(saved, 1, "1.1");
     TypeRow(saved, 11, "1.2");
     ASSERT_EQ(Save(saved, Dir.File("typed.SAV")), "");
@@ -221,14 +221,14 @@ TEST_F(WorkspaceFileTest, TypedWorkspaceSavedWithoutCalculation) {
     EXPECT_EQ(ini.ReadString("Main", "SumSignal_250", ""), "0");
 
     // A workspace still showing an earlier result: the result belongs to other prices and goes.
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     ws.ShowResult(THorizon::Short, TSignalKind::Buy, "p", "1", "2", "3");
     Open(ws, Dir.File("typed.SAV"));
-    EXPECT_EQ(ws.FLongTermSource.ToVector(), std::vector<std::string>(50, "0"));
-    EXPECT_EQ(ws.FSumSignal2, TVector(51, 0.0));
-    EXPECT_TRUE(ws.FNotCalculated);
+    EXPECT_EQ(ws.LongTermSource().ToVector(), std::vector<std::string>(50, "0"));
+    EXPECT_EQ(ws.LongChart(), TVector(51, 0.0));
+    EXPECT_TRUE(ws.NotCalculated());
     EXPECT_FALSE(ws.ShortColumn.SignalVisible || ws.ShortColumn.ChartVisible);
-    EXPECT_EQ(ws.Label1, "");
+    EXPECT_EQ(ws.ShortProbabilityText(), "");
 }
 
 TEST_F(WorkspaceFileTest, MissingOrForeignFilesReadAsDefaults) {
@@ -241,22 +241,22 @@ TEST_F(WorkspaceFileTest, MissingOrForeignFilesReadAsDefaults) {
         Dir.File("folder.SAV"),
     };
     for (const auto& file : files) {
-        TfrmNeuralNetExtend ws;
+        TWorkspaceLogic ws;
         Calculated(ws);
         Open(ws, file);
         for (int n = 1; n <= 20; ++n)
-            EXPECT_EQ(ws.Edit(n), "") << file << n;
-        EXPECT_EQ(ws.ShortTermAddEdit(), "") << file;
-        EXPECT_EQ(ws.FSumSignal, TVector(11, 0.0)) << file;
-        EXPECT_TRUE(ws.FSumSignal2.empty()) << file;
-        EXPECT_TRUE(ws.FLongTermSource.Empty()) << file;
-        EXPECT_EQ(ws.TimeFrameComboBox(), 0) << file;
-        EXPECT_EQ(ws.MarketComboBox(), 0) << file;
-        EXPECT_EQ(ws.CurrencyComboBox(), 0) << file;
-        EXPECT_TRUE(ws.FBuySell == TSignalKind::Buy && ws.FBuySell2 == TSignalKind::Buy) << file;
-        EXPECT_EQ(ws.Label1 + ws.PredictedPriceShortStaticText + ws.StopLossShortStaticText, "") << file;
-        EXPECT_FALSE(ws.FShortTermNoData || ws.FLongTermNoData) << file;
-        EXPECT_TRUE(ws.FNotCalculated) << file;
+            EXPECT_EQ(ws.PriceText(n), "") << file << n;
+        EXPECT_EQ(ws.ShortAddText(), "") << file;
+        EXPECT_EQ(ws.ShortChart(), TVector(11, 0.0)) << file;
+        EXPECT_TRUE(ws.LongChart().empty()) << file;
+        EXPECT_TRUE(ws.LongTermSource().Empty()) << file;
+        EXPECT_EQ(ws.TimeFrame(), 0) << file;
+        EXPECT_EQ(ws.Market(), 0) << file;
+        EXPECT_EQ(ws.Currency(), 0) << file;
+        EXPECT_TRUE(ws.ShortSignalKind() == TSignalKind::Buy && ws.LongSignalKind() == TSignalKind::Buy) << file;
+        EXPECT_EQ(ws.ShortProbabilityText() + ws.PredictedShortText() + ws.StopLossShortText(), "") << file;
+        EXPECT_FALSE(ws.ShortTermNoData() || ws.LongTermNoData()) << file;
+        EXPECT_TRUE(ws.NotCalculated()) << file;
     }
 }
 
@@ -265,31 +265,31 @@ TEST_F(WorkspaceFileTest, ValuesThatAreNotWhatTheyShouldBe) {
                        "SumSignal0=abc\r\nTimeFrame=9\r\nMarket=-1\r\nCurrency=0x3\r\nNotCalculated=x\r\n"
                        "Val_1_01=" +
                        std::string(5000, '7') + "\r\n";
-    TfrmNeuralNetExtend ws;
-    ws.SetTimeFrameComboBox(2);
+    TWorkspaceLogic ws;
+    ws.SetTimeFrame(2);
     Open(ws, Dir.Write("odd.SAV", text));
-    ASSERT_EQ(ws.FSumSignal2.size(), 51u); // the last 51 values of the series only
-    EXPECT_EQ(ws.FSumSignal2.back(), 7.5);
-    EXPECT_EQ(ws.FLongTermSource.Count(), 50u);
-    EXPECT_EQ(ws.FSumSignal[0], 0);
-    EXPECT_EQ(ws.TimeFrameComboBox(), 0);
-    EXPECT_EQ(ws.MarketComboBox(), 0);
-    EXPECT_EQ(ws.CurrencyComboBox(), 3);
-    EXPECT_TRUE(ws.FNotCalculated);
-    EXPECT_EQ(ws.Edit(1).size(), 2047u);
+    ASSERT_EQ(ws.LongChart().size(), 51u); // the last 51 values of the series only
+    EXPECT_EQ(ws.LongChart().back(), 7.5);
+    EXPECT_EQ(ws.LongTermSource().Count(), 50u);
+    EXPECT_EQ(ws.ShortChart()[0], 0);
+    EXPECT_EQ(ws.TimeFrame(), 0);
+    EXPECT_EQ(ws.Market(), 0);
+    EXPECT_EQ(ws.Currency(), 3);
+    EXPECT_TRUE(ws.NotCalculated());
+    EXPECT_EQ(ws.PriceText(1).size(), 2047u);
 
     Open(ws, Dir.Write("negative.SAV", "[Main]\r\nSumSignal_2_Count=-5\r\n"));
-    EXPECT_TRUE(ws.FSumSignal2.empty());
+    EXPECT_TRUE(ws.LongChart().empty());
     Open(ws,
          Dir.Write("sixty.SAV", "[Main]\r\nSumSignal_2_Count=60\r\nSumSignal_29=9\r\nSumSignal_258=58\r\n"));
-    ASSERT_EQ(ws.FSumSignal2.size(), 51u);
-    EXPECT_EQ(ws.FSumSignal2.front(), 9);
-    EXPECT_EQ(ws.FLongTermSource[0], "9");
-    EXPECT_EQ(ws.FLongTermSource[49], "58");
+    ASSERT_EQ(ws.LongChart().size(), 51u);
+    EXPECT_EQ(ws.LongChart().front(), 9);
+    EXPECT_EQ(ws.LongTermSource()[0], "9");
+    EXPECT_EQ(ws.LongTermSource()[49], "58");
 }
 
 TEST_F(WorkspaceFileTest, ResultAreaFollowsTheFlagsAndKinds) {
-    TfrmNeuralNetExtend ws;
+    TWorkspaceLogic ws;
     Open(ws,
          Dir.Write("a.SAV", "[Main]\r\nNotCalculated=0\r\nBuySell=2\r\nLongTermNoData=1\r\nBuySell_2=1\r\n"
                             "SumSignal_2_Count=0\r\n"));
@@ -308,11 +308,11 @@ TEST_F(WorkspaceFileTest, ResultAreaFollowsTheFlagsAndKinds) {
 
 TEST_F(WorkspaceFileTest, ReopeningAnotherTimeFrameTakesItsStoredOptions) {
     WriteTimeFrameParams(5, 80, 120, 2);
-    TfrmNeuralNetExtend ws;
-    ASSERT_EQ(ws.TimeFrameComboBox(), 1);
+    TWorkspaceLogic ws;
+    ASSERT_EQ(ws.TimeFrame(), 1);
     Open(ws, Dir.Write("daily.SAV", "[Main]\r\nTimeFrame=5\r\n"));
-    EXPECT_EQ(ws.StopLossEdit(), "80");
-    EXPECT_EQ(ws.TakeProfitEdit(), "120");
-    EXPECT_EQ(ws.FDecimals, 2);
-    EXPECT_EQ(ws.FPipDivisor, 100);
+    EXPECT_EQ(ws.StopLossText(), "80");
+    EXPECT_EQ(ws.TakeProfitText(), "120");
+    EXPECT_EQ(ws.Decimals(), 2);
+    EXPECT_EQ(ws.PipDivisor(), 100);
 }
