@@ -18,6 +18,18 @@
 
 namespace kestrova::fuzz {
 
+// Runs one step on fuzzed input: false when it refused the input with one of the program's own
+// errors, which must carry a message; anything else escapes and stops the fuzzer.
+template <typename TStep> bool Try(TStep step) {
+    try {
+        step();
+    } catch (const EKestrovaError& e) {
+        if (std::string_view(e.what()).empty()) __builtin_trap();
+        return false;
+    }
+    return true;
+}
+
 // The folder, made once per process in memory-backed storage when there is some, and set as
 // the folder of the executable.
 inline const std::string& Folder() {

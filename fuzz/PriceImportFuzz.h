@@ -67,10 +67,10 @@ inline int FuzzPriceImport(const std::string& fileName, TPriceReader reader, con
             ws.WriteWorkspaceFile(saved);
             TWorkspaceLogic again;
             prompt.FileNames.push_back(saved);
-            again.LoadButtonClick();
+            again.Load();
             for (int i = 1; i <= 20; ++i)
-                if (again.Edit(i) != ws.PriceText(i)) __builtin_trap();
-            if (again.FSumSignal2 != ws.LongChart()) __builtin_trap();
+                if (again.PriceText(i) != ws.PriceText(i)) __builtin_trap();
+            if (again.LongChart() != ws.LongChart()) __builtin_trap();
         }
     }
     SetSupportPriceSeries(nullptr);

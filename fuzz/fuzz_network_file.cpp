@@ -7,19 +7,11 @@
 #include "base/ScriptedPrompt.h"
 #include "neural/NeuralNetExtended.h"
 
+using kestrova::fuzz::Try;
+
 namespace {
 
 constexpr std::string_view SampleMarker = "\n--sample--\n";
-
-template <typename TStep> bool Try(TStep step) {
-    try {
-        step();
-    } catch (const kestrova::EKestrovaError& e) {
-        if (std::string_view(e.what()).empty()) __builtin_trap();
-        return false;
-    }
-    return true;
-}
 
 long long WeightCount(const kestrova::TNeuralNetExtended& net) {
     long long weights = 0;

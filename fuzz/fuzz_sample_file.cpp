@@ -7,19 +7,7 @@
 #include "base/ScriptedPrompt.h"
 #include "neural/NeuralNetExtended.h"
 
-namespace {
-
-template <typename TStep> bool Try(TStep step) {
-    try {
-        step();
-    } catch (const kestrova::EKestrovaError& e) {
-        if (std::string_view(e.what()).empty()) __builtin_trap();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
+using kestrova::fuzz::Try;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kestrova;

@@ -1,5 +1,7 @@
 #include "base/IniFile.h"
 
+#include "base/Text.h"
+
 #include "base/Errors.h"
 #include "base/NumberText.h"
 
@@ -23,19 +25,6 @@ bool SameText(std::string_view a, std::string_view b) {
     }
     return true;
 }
-
-namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return s.substr(b, e - b);
-}
-
-} // namespace
 
 TIniFile TIniFile::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

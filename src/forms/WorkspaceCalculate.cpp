@@ -9,7 +9,6 @@
 #include "base/UserPrompt.h"
 #include "forms/ToolLinks.h"
 #include "signal/HorizonCalculation.h"
-#include "workspace/TimeFrameStore.h"
 
 #include <algorithm>
 #include <array>
@@ -136,9 +135,9 @@ void TWorkspaceLogic::Calculate() {
         ShowMessage("Information", "Signal was allready calculated for this data", TMsgIcon::Information);
         return;
     }
-    const int stopLoss = ParseInteger(StopLossEdit_);
-    const int takeProfit = ParseInteger(TakeProfitEdit_);
-    StoreTimeFrameParams(TimeFrame_, stopLoss, takeProfit, DecimalIndex_ + 1);
+    const int stopLoss = ParseInteger(StopLossText_);
+    const int takeProfit = ParseInteger(TakeProfitText_);
+    Options_.Store(TimeFrame_, stopLoss, takeProfit, DecimalsIndex_ + 1);
     ApplyTimeFrame();
     ResetResults();
 
@@ -322,7 +321,7 @@ std::unique_ptr<TWorkspaceLogic::TPreparedHorizon> TWorkspaceLogic::PrepareShort
 
     return std::unique_ptr<TPreparedHorizon>(new TPreparedHorizon{
         {ShortSampleFile, ShortNetwork_, ShortChart_, ShortSignalKind_, ShortBuy_, ShortSell_},
-        InputsOfRow(THorizon::Short, row, ShortPrices_, ParseInteger(StopLossEdit_), ParseInteger(TakeProfitEdit_),
+        InputsOfRow(THorizon::Short, row, ShortPrices_, ParseInteger(StopLossText_), ParseInteger(TakeProfitText_),
                     Decimals_, PipDivisor_),
         ShortSeries_,
         {},
@@ -365,8 +364,8 @@ std::unique_ptr<TWorkspaceLogic::TPreparedHorizon> TWorkspaceLogic::PrepareLongT
 
     return std::unique_ptr<TPreparedHorizon>(new TPreparedHorizon{
         {LongSampleFile, LongNetwork_, LongChart_, LongSignalKind_, LongBuy_, LongSell_},
-        InputsOfRow(THorizon::Long, RowPrices(*this, 11), LongPrices_, ParseInteger(StopLossEdit_),
-                    ParseInteger(TakeProfitEdit_), Decimals_, PipDivisor_),
+        InputsOfRow(THorizon::Long, RowPrices(*this, 11), LongPrices_, ParseInteger(StopLossText_),
+                    ParseInteger(TakeProfitText_), Decimals_, PipDivisor_),
         LongSeries_,
         {},
         {}});

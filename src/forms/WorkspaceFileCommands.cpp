@@ -1,64 +1,25 @@
-// Workspace files (".SAV"): one "[Main]" section with the twenty price texts, the chart series,
-// the selections, the results and the flags, so that a calculated workspace reopens with its
-// results on show. Saving replaces the file atomically: a failed save leaves the old file whole.
+// The workspace's Save command, and the workspace as a workspace file's document: what Save
+// writes and what Load of a ".SAV" shows.
 #include "forms/WorkspaceLogic.h"
 
 #include "signal/SignalScores.h"
 
-#include "app/OptionsStore.h"
 #include "base/AppPaths.h"
-#include "base/IniFile.h"
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 
-#include <fmt/format.h>
-#include <sys/stat.h>
 
 namespace kestrova {
 
 namespace {
 
-constexpr const char* Section = "Main";
 constexpr int RowLength = 10;
 constexpr std::size_t ShortSeriesLength = 11;
-// A saved long-term chart series holds at most fifty prices and the predicted price. A file that
-// claims more keeps its last ones: all a calculation can use, without a huge allocation.
-constexpr int MaxLongSeriesLength = 51;
-// The longest text a field of the file is read with.
-constexpr std::size_t MaxTextLength = 2047;
-// A workspace file holds a few kilobytes; anything far larger is no workspace file and is not
-// read into memory.
-constexpr off_t MaxWorkspaceFileBytes = 16 << 20;
-
-std::string PriceKey(int row, int index) {
-    return fmt::format("Val_{}_{:02}", row, index);
-}
 
 bool RowComplete(const TWorkspaceLogic& ws, int firstField) {
     for (int i = 0; i < RowLength; ++i)
         if (ws.PriceText(firstField + i).empty()) return false;
     return true;
-}
-
-std::string ReadText(const TIniFile& ini, const std::string& key) {
-    std::string text = ini.ReadString(Section, key, "");
-    if (text.size() > MaxTextLength) text.resize(MaxTextLength);
-    return text;
-}
-
-// An index into a selector's fixed items; anything else counts as missing.
-int ReadIndex(const TIniFile& ini, const char* key, int count) {
-    const int index = ini.ReadInteger(Section, key, 0);
-    return index >= 0 && index < count ? index : 0;
-}
-
-// A missing file, a folder, a device or a file of absurd size reads as an empty document, without
-// waiting on a pipe.
-TIniFile LoadWorkspaceDocument(const std::string& fileName) {
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxWorkspaceFileBytes)
-        return TIniFile();
-    return TIniFile::Load(fileName);
 }
 
 void HideColumn(TResultColumn& column) {
@@ -100,84 +61,77 @@ void TWorkspaceLogic::Save() {
     WriteWorkspaceFile(fileName);
 }
 
+TWorkspaceDocument TWorkspaceLogic::Document() const {
+    TWorkspaceDocument d;
+    for (int i = 0; i < RowLength; ++i) {
+        d.ShortPrices[static_cast<std::size_t>(i)] = ShortPrice(i);
+        d.LongPrices[static_cast<std::size_t>(i)] = LongPrice(i);
+    }
+    d.ShortAddText = ShortAddText();
+    d.LongRowAddText = ShortAddText();
+    d.ShortChart = ShortChart_;
+    d.LongChart = LongChart_;
+    d.TimeFrame = TimeFrame();
+    d.Market = Market();
+    d.Currency = Currency();
+    d.ShortKind = ShortSignalKind_;
+    d.LongKind = LongSignalKind_;
+    d.StopLossShort = StopLossShortText_;
+    d.TakeProfitShort = TakeProfitShortText_;
+    d.PredictedShort = PredictedShortText_;
+    d.StopLossLong = StopLossLongText_;
+    d.TakeProfitLong = TakeProfitLongText_;
+    d.PredictedLong = PredictedLongText_;
+    d.ShortProbability = ShortProbabilityText_;
+    d.LongProbability = LongProbabilityText_;
+    d.ShortTermNoData = !RowComplete(*this, 1);
+    d.LongTermNoData = !RowComplete(*this, 11);
+    d.NotCalculated = NotCalculated_;
+    return d;
+}
+
 void TWorkspaceLogic::WriteWorkspaceFile(const std::string& fileName) {
-    ShortTermNoData_ = !RowComplete(*this, 1);
-    LongTermNoData_ = !RowComplete(*this, 11);
-
-    TIniFile ini;
-    for (int i = 1; i <= RowLength; ++i)
-        ini.WriteString(Section, PriceKey(1, i), ShortPrice(i - 1));
-    ini.WriteString(Section, PriceKey(1, 11), ShortAddText());
-    for (int i = 1; i <= RowLength; ++i)
-        ini.WriteString(Section, PriceKey(2, i), LongPrice(i - 1));
-    ini.WriteString(Section, PriceKey(2, 11), ShortAddText());
-    for (std::size_t i = 0; i < ShortSeriesLength; ++i)
-        ini.WriteFloat(Section, fmt::format("SumSignal{}", i), i < ShortChart_.size() ? ShortChart_[i] : 0.0);
-    ini.WriteInteger(Section, "SumSignal_2_Count", static_cast<long long>(LongChart_.size()));
-    for (std::size_t i = 0; i < LongChart_.size(); ++i)
-        ini.WriteFloat(Section, fmt::format("SumSignal_2{}", i), LongChart_[i]);
-    ini.WriteInteger(Section, "TimeFrame", TimeFrame());
-    ini.WriteInteger(Section, "Market", Market());
-    ini.WriteInteger(Section, "Currency", Currency());
-    ini.WriteInteger(Section, "BuySell", SignalKindCode(ShortSignalKind_));
-    ini.WriteInteger(Section, "BuySell_2", SignalKindCode(LongSignalKind_));
-    ini.WriteString(Section, "StopLossShort", StopLossShortText_);
-    ini.WriteString(Section, "TakeProfitShort", TakeProfitShortText_);
-    ini.WriteString(Section, "PredictedPriceShort", PredictedShortText_);
-    ini.WriteString(Section, "StopLossLong", StopLossLongText_);
-    ini.WriteString(Section, "TakeProfitLong", TakeProfitLongText_);
-    ini.WriteString(Section, "PredictedPriceLong", PredictedLongText_);
-    ini.WriteString(Section, "ShortTermProbability", ShortProbabilityText_);
-    ini.WriteString(Section, "LongTermProbability", LongProbabilityText_);
-    ini.WriteBool(Section, "ShortTermNoData", ShortTermNoData_);
-    ini.WriteBool(Section, "LongTermNoData", LongTermNoData_);
-    ini.WriteBool(Section, "NotCalculated", NotCalculated_);
-    ini.Save(fileName);
-
+    const TWorkspaceDocument document = Document();
+    ShortTermNoData_ = document.ShortTermNoData;
+    LongTermNoData_ = document.LongTermNoData;
+    WriteWorkspaceDocument(document, fileName);
     Caption = "Calculate - " + FileNameOf(fileName);
     Changed();
 }
 
 void TWorkspaceLogic::ReadWorkspaceFile(const std::string& fileName) {
-    const TIniFile ini = LoadWorkspaceDocument(fileName);
+    ShowDocument(ReadWorkspaceDocument(fileName));
+}
 
-    for (int i = 1; i <= RowLength; ++i)
-        SetShortPrice(i - 1, ReadText(ini, PriceKey(1, i)));
-    SetShortAddText(ReadText(ini, PriceKey(1, 11)));
-    for (int i = 1; i <= RowLength; ++i)
-        SetLongPrice(i - 1, ReadText(ini, PriceKey(2, i)));
-    SetShortAddText(ReadText(ini, PriceKey(2, 11)));
+void TWorkspaceLogic::ShowDocument(const TWorkspaceDocument& d) {
+    for (int i = 0; i < RowLength; ++i)
+        SetShortPrice(i, d.ShortPrices[static_cast<std::size_t>(i)]);
+    SetShortAddText(d.ShortAddText);
+    for (int i = 0; i < RowLength; ++i)
+        SetLongPrice(i, d.LongPrices[static_cast<std::size_t>(i)]);
+    SetShortAddText(d.LongRowAddText);
 
-    ShortChart_.assign(ShortSeriesLength, 0.0);
-    for (std::size_t i = 0; i < ShortSeriesLength; ++i)
-        ShortChart_[i] = ini.ReadFloat(Section, fmt::format("SumSignal{}", i), 0);
-
-    const int count = std::max(ini.ReadInteger(Section, "SumSignal_2_Count", 0), 0);
-    const int firstIndex = std::max(count - MaxLongSeriesLength, 0);
+    ShortChart_ = d.ShortChart;
+    ShortChart_.resize(ShortSeriesLength, 0.0);
+    LongChart_ = d.LongChart;
     LongTermSource_.Clear();
-    LongChart_.assign(static_cast<std::size_t>(count - firstIndex), 0.0);
-    for (int index = firstIndex; index < count; ++index) {
-        const double value = ini.ReadFloat(Section, fmt::format("SumSignal_2{}", index), 0);
-        LongChart_[static_cast<std::size_t>(index - firstIndex)] = value;
-        if (index < count - 1) LongTermSource_.Add(FormatGeneral(value));
-    }
+    for (std::size_t i = 0; i + 1 < LongChart_.size(); ++i)
+        LongTermSource_.Add(FormatGeneral(LongChart_[i]));
 
-    SetTimeFrame(ReadIndex(ini, "TimeFrame", TimeFrameCount));
-    SetMarket(ReadIndex(ini, "Market", MarketCount));
-    SetCurrency(ReadIndex(ini, "Currency", CurrencyCount));
+    SetTimeFrame(d.TimeFrame);
+    SetMarket(d.Market);
+    SetCurrency(d.Currency);
 
-    // A stored code that names no kind counts as No trade.
-    ShortSignalKind_ = SignalKindOfCode(ini.ReadInteger(Section, "BuySell", 0)).value_or(TSignalKind::NoTrade);
-    LongSignalKind_ = SignalKindOfCode(ini.ReadInteger(Section, "BuySell_2", 0)).value_or(TSignalKind::NoTrade);
-
-    StopLossShortText_ = ReadText(ini, "StopLossShort");
-    TakeProfitShortText_ = ReadText(ini, "TakeProfitShort");
-    PredictedShortText_ = ReadText(ini, "PredictedPriceShort");
-    StopLossLongText_ = ReadText(ini, "StopLossLong");
-    TakeProfitLongText_ = ReadText(ini, "TakeProfitLong");
-    PredictedLongText_ = ReadText(ini, "PredictedPriceLong");
-    ShortProbabilityText_ = ReadText(ini, "ShortTermProbability");
-    LongProbabilityText_ = ReadText(ini, "LongTermProbability");
+    ShortSignalKind_ = d.ShortKind;
+    LongSignalKind_ = d.LongKind;
+    StopLossShortText_ = d.StopLossShort;
+    TakeProfitShortText_ = d.TakeProfitShort;
+    PredictedShortText_ = d.PredictedShort;
+    StopLossLongText_ = d.StopLossLong;
+    TakeProfitLongText_ = d.TakeProfitLong;
+    PredictedLongText_ = d.PredictedLong;
+    ShortProbabilityText_ = d.ShortProbability;
+    LongProbabilityText_ = d.LongProbability;
     const TSignalScores shortScores = ScoresOfProbabilityText(ShortProbabilityText_);
     const TSignalScores longScores = ScoresOfProbabilityText(LongProbabilityText_);
     ShortBuy_ = shortScores.Buy;
@@ -185,9 +139,9 @@ void TWorkspaceLogic::ReadWorkspaceFile(const std::string& fileName) {
     LongBuy_ = longScores.Buy;
     LongSell_ = longScores.Sell;
 
-    ShortTermNoData_ = ini.ReadBool(Section, "ShortTermNoData", false);
-    LongTermNoData_ = ini.ReadBool(Section, "LongTermNoData", false);
-    NotCalculated_ = ini.ReadBool(Section, "NotCalculated", true);
+    ShortTermNoData_ = d.ShortTermNoData;
+    LongTermNoData_ = d.LongTermNoData;
+    NotCalculated_ = d.NotCalculated;
 
     if (!NotCalculated_) {
         ClientSize = {1000, 649};

@@ -6,6 +6,7 @@
 #include "base/AppPaths.h"
 #include "base/Errors.h"
 #include "base/NumberText.h"
+#include "base/Text.h"
 #include "base/UserPrompt.h"
 #include "forms/ToolLinks.h"
 #include "prices/PriceFileReaders.h"
@@ -18,12 +19,6 @@ namespace {
 
 constexpr TPoint FromFileModeSelectorPos{432, 139};
 constexpr std::size_t RowLength = 10;
-
-std::string UpperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // Runs the view's refresh however the command ends.
 class TRefreshOnExit {
@@ -39,32 +34,31 @@ private:
     const std::function<void()>& Refresh_;
 };
 
-// Both rows from the last ten source lines, then the long-term prices and the chart from the
-// last fifty. A conversion error stops it where it happens.
-void FillFromSource(TWorkspaceLogic& ws) {
-    const TLineList& source = ws.LongTermSource_;
+} // namespace
+
+void TWorkspaceLogic::FillFromSource() {
+    const TLineList& source = LongTermSource_;
     const long long count = static_cast<long long>(source.Count());
     if (count < static_cast<long long>(RowLength))
         throw EListError(count - static_cast<long long>(RowLength));
     const std::size_t first = source.Count() - RowLength;
     for (std::size_t k = 0; k < RowLength; ++k) {
         const double price = ParsePrice(source[first + k]);
-        ws.SetShortPrice(static_cast<int>(k), FormatFixed(price, ws.Decimals_));
+        SetShortPrice(static_cast<int>(k), FormatFixed(price, Decimals_));
     }
     for (std::size_t k = 0; k < RowLength; ++k)
-        ws.SetLongPrice(static_cast<int>(k), ws.ShortPrice(static_cast<int>(k)));
+        SetLongPrice(static_cast<int>(k), ShortPrice(static_cast<int>(k)));
 
-    ws.LongTermNoData_ = false;
+    LongTermNoData_ = false;
     const std::size_t n = std::min(source.Count(), MaxLongTermPrices);
-    ws.LongPrices_.resize(n);
-    ws.LongSeries_.resize(n);
-    ws.LongChart_.resize(n + 1);
+    LongPrices_.resize(n);
+    LongSeries_.resize(n);
+    LongChart_.resize(n + 1);
     for (std::size_t i = 0; i < n; ++i)
-        ws.LongPrices_[i] = ParsePrice(source[source.Count() - n + i]);
-    if (TChartSeries* series = SupportPriceSeries()) series->Assign(ws.LongPrices_);
+        LongPrices_[i] = ParsePrice(source[source.Count() - n + i]);
+    if (TChartSeries* series = SupportPriceSeries()) series->Assign(LongPrices_);
 }
 
-} // namespace
 
 void TWorkspaceLogic::ImportPriceFile() {
     if (RefuseWhileCalculating()) return;
@@ -81,7 +75,7 @@ void TWorkspaceLogic::ImportPriceFile() {
     Caption = "Calculate - " + FileNameOf(fileName);
     LongTermSource_.Clear();
 
-    const std::string extension = UpperCase(ExtensionOf(fileName));
+    const std::string extension = UpperCaseAscii(ExtensionOf(fileName));
     if (extension == ".SAV") {
         ReadWorkspaceFile(fileName);
         return;
@@ -97,7 +91,7 @@ void TWorkspaceLogic::ImportPriceFile() {
         ShowMessage("Information", "Unsupported file format!", TMsgIcon::Information);
         return;
     }
-    FillFromSource(*this);
+    FillFromSource();
 }
 
 void TWorkspaceLogic::ReadCsvPrices(const std::string& fileName) {

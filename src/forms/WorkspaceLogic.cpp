@@ -7,7 +7,6 @@
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 #include "forms/ToolLinks.h"
-#include "workspace/TimeFrameStore.h"
 
 #include <algorithm>
 
@@ -21,7 +20,7 @@ constexpr TPoint ManualModeSelectorPos{304, 112};
 
 } // namespace
 
-TWorkspaceLogic::TWorkspaceLogic() {
+TWorkspaceLogic::TWorkspaceLogic(TWorkspaceOptions& options) : Options_(options) {
     for (TNeuralNetExtended* net : {&ShortNetwork_, &LongNetwork_}) {
         SetUpSignalNetwork(*net);
         net->OnEpochPassed = [this](TNeuralNetBP& sender) { EpochPassed(sender); };
@@ -40,12 +39,12 @@ void TWorkspaceLogic::Changed() {
 
 const std::string& TWorkspaceLogic::PriceText(int number) const {
     if (number < 1 || number > PriceFieldCount) throw EListError(number);
-    return Edits_[static_cast<std::size_t>(number - 1)];
+    return PriceTexts_[static_cast<std::size_t>(number - 1)];
 }
 
 void TWorkspaceLogic::SetPriceText(int number, const std::string& text) {
     if (number < 1 || number > PriceFieldCount) throw EListError(number);
-    std::string& field = Edits_[static_cast<std::size_t>(number - 1)];
+    std::string& field = PriceTexts_[static_cast<std::size_t>(number - 1)];
     if (field == text || RefuseWhileCalculating()) return;
     field = text;
     PriceChanged();
@@ -53,14 +52,14 @@ void TWorkspaceLogic::SetPriceText(int number, const std::string& text) {
 }
 
 void TWorkspaceLogic::SetShortAddText(const std::string& text) {
-    if (ShortTermAddEdit_ == text) return;
-    ShortTermAddEdit_ = text;
+    if (ShortAddText_ == text) return;
+    ShortAddText_ = text;
     Changed();
 }
 
 void TWorkspaceLogic::SetLongAddText(const std::string& text) {
-    if (LongTermAddEdit_ == text) return;
-    LongTermAddEdit_ = text;
+    if (LongAddText_ == text) return;
+    LongAddText_ = text;
     Changed();
 }
 
@@ -83,20 +82,20 @@ void TWorkspaceLogic::SetMarket(int index) {
 }
 
 void TWorkspaceLogic::SetDecimalsIndex(int index) {
-    if (index < 0 || index >= DecimalsItemCount || index == DecimalIndex_ || RefuseWhileCalculating()) return;
-    DecimalIndex_ = index;
+    if (index < 0 || index >= DecimalsItemCount || index == DecimalsIndex_ || RefuseWhileCalculating()) return;
+    DecimalsIndex_ = index;
     ApplyDecimals();
 }
 
 void TWorkspaceLogic::SetStopLossText(const std::string& text) {
-    if (StopLossEdit_ == text || RefuseWhileCalculating()) return;
-    StopLossEdit_ = text;
+    if (StopLossText_ == text || RefuseWhileCalculating()) return;
+    StopLossText_ = text;
     Changed();
 }
 
 void TWorkspaceLogic::SetTakeProfitText(const std::string& text) {
-    if (TakeProfitEdit_ == text || RefuseWhileCalculating()) return;
-    TakeProfitEdit_ = text;
+    if (TakeProfitText_ == text || RefuseWhileCalculating()) return;
+    TakeProfitText_ = text;
     Changed();
 }
 
@@ -138,26 +137,26 @@ void TWorkspaceLogic::PriceChanged() {
 
 void TWorkspaceLogic::AddShortPrice() {
     if (RefuseWhileCalculating()) return;
-    if (ShortTermAddEdit_.empty()) {
+    if (ShortAddText_.empty()) {
         ShowMessage("Input error", "No data entered!", TMsgIcon::Error);
         return;
     }
     for (int i = 1; i <= 9; ++i)
         SetPriceText(i, PriceText(i + 1));
-    SetPriceText(10, ShortTermAddEdit_);
+    SetPriceText(10, ShortAddText_);
     SetShortAddText("");
 }
 
 void TWorkspaceLogic::AddLongPrice() {
     // In "From File" mode the long-term add field is hidden and Add is not offered.
     if (Mode_ != ModeManual || RefuseWhileCalculating()) return;
-    if (LongTermAddEdit_.empty()) {
+    if (LongAddText_.empty()) {
         ShowMessage("Input error", "No data entered!", TMsgIcon::Error);
         return;
     }
     for (int i = 11; i <= 19; ++i)
         SetPriceText(i, PriceText(i + 1));
-    SetPriceText(20, LongTermAddEdit_);
+    SetPriceText(20, LongAddText_);
     SetLongAddText("");
 }
 
@@ -186,7 +185,7 @@ void TWorkspaceLogic::ClearAll() {
 
 void TWorkspaceLogic::ApplyTimeFrame() {
     if (TimeFrame_ < 0 || RefuseWhileCalculating()) return;
-    const TTimeFrameParams stored = ReadTimeFrameParams(TimeFrame_);
+    const TTimeFrameParams stored = Options_.Read(TimeFrame_);
     StopLossPips_ = stored.StopLoss;
     TakeProfitPips_ = stored.TakeProfit;
     // The selector offers 1 .. 5 decimals; a stored value outside them is brought into range.
@@ -199,13 +198,13 @@ void TWorkspaceLogic::ApplyTimeFrame() {
 }
 
 void TWorkspaceLogic::ApplyDecimals() {
-    if (DecimalIndex_ < 0 || RefuseWhileCalculating()) return;
-    Decimals_ = DecimalIndex_ + 1;
+    if (DecimalsIndex_ < 0 || RefuseWhileCalculating()) return;
+    Decimals_ = DecimalsIndex_ + 1;
     PipDivisor_ = PipDivisorOf(Decimals_);
     Changed();
-    const int takeProfit = ParseInteger(TakeProfitEdit_);
-    const int stopLoss = ParseInteger(StopLossEdit_);
-    StoreTimeFrameParams(TimeFrame_, stopLoss, takeProfit, Decimals_);
+    const int takeProfit = ParseInteger(TakeProfitText_);
+    const int stopLoss = ParseInteger(StopLossText_);
+    Options_.Store(TimeFrame_, stopLoss, takeProfit, Decimals_);
     if (MoneyManagerExists()) RefreshMoneyManager();
 }
 

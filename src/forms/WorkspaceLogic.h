@@ -12,6 +12,8 @@
 #include "signal/Wavelets.h"
 #include "forms/ToolWorkspace.h"
 #include "workspace/Instruments.h"
+#include "workspace/WorkspaceDocument.h"
+#include "workspace/WorkspaceOptions.h"
 #include "signal/HorizonCalculation.h"
 
 #include <array>
@@ -36,10 +38,10 @@ struct TPoint {
 
 // What one column of the result area shows.
 struct TResultColumn {
-    bool ChartVisible = false;           // PaintBox1 / PaintBox2
-    bool ProbabilityHelpVisible = false; // Image30 / Image31 (help tag 7)
-    bool SignalVisible = false;          // Image4 / Image5
-    bool ArrowVisible = false;           // Image20 / Image21
+    bool ChartVisible = false;
+    bool ProbabilityHelpVisible = false; // the help picture of the probability line (help tag 7)
+    bool SignalVisible = false;
+    bool ArrowVisible = false;
     std::optional<TSignalKind> SignalPicture; // kind whose signal picture was copied in (none yet)
     std::optional<TSignalKind> ArrowPicture;  // kind whose arrow was copied in
     std::optional<TSignalKind> LabelPicture;  // kind whose chart label was copied in
@@ -47,14 +49,15 @@ struct TResultColumn {
 
 class TWorkspaceLogic : public TToolWorkspace {
 public:
-    // Creates the workspace and runs Initialize (which reads, and writes, the options file).
-    TWorkspaceLogic();
+    // Creates the workspace on the time frame "15 Min" with that time frame's options, read from
+    // (and stored back to) `options`: the program's options file unless told otherwise.
+    explicit TWorkspaceLogic(TWorkspaceOptions& options = OptionsFileOfWorkspaces());
     ~TWorkspaceLogic() override;
     TWorkspaceLogic(const TWorkspaceLogic&) = delete;
     TWorkspaceLogic& operator=(const TWorkspaceLogic&) = delete;
 
     // ---- Inputs -------------------------------------------------------------------------
-    // Price fields Edit1..Edit20 by their number (1..20): 1..10 the short row, 11..20 the long row,
+    // The twenty price fields by their number (1..20): 1..10 the short row, 11..20 the long row,
     // oldest first. Setting one runs PriceChanged when the text changes.
     const std::string& PriceText(int number) const;
     void SetPriceText(int number, const std::string& text);
@@ -64,9 +67,9 @@ public:
     void SetShortPrice(int i, const std::string& text) { SetPriceText(1 + i, text); }
     void SetLongPrice(int i, const std::string& text) { SetPriceText(11 + i, text); }
 
-    const std::string& ShortAddText() const { return ShortTermAddEdit_; }
+    const std::string& ShortAddText() const { return ShortAddText_; }
     void SetShortAddText(const std::string& text);
-    const std::string& LongAddText() const { return LongTermAddEdit_; }
+    const std::string& LongAddText() const { return LongAddText_; }
     void SetLongAddText(const std::string& text);
 
     int TimeFrame() const { return TimeFrame_; } // 0..6
@@ -75,55 +78,46 @@ public:
     void SetCurrency(int index);
     int Market() const { return Market_; }        // 0..5
     void SetMarket(int index);                    // runs ApplyMarket
-    int DecimalsIndex() const { return DecimalIndex_; } // 0..4, -1 before the first selection
+    int DecimalsIndex() const { return DecimalsIndex_; } // 0..4, -1 before the first selection
     void SetDecimalsIndex(int index);                   // runs ApplyDecimals
-    const std::string& StopLossText() const { return StopLossEdit_; }
+    const std::string& StopLossText() const { return StopLossText_; }
     void SetStopLossText(const std::string& text);
-    const std::string& TakeProfitText() const { return TakeProfitEdit_; }
+    const std::string& TakeProfitText() const { return TakeProfitText_; }
     void SetTakeProfitText(const std::string& text);
     int LongTermMode() const { return Mode_; } // long-term input mode: ModeManual / ModeFromFile
     void SetLongTermMode(int index);           // runs ApplyLongTermMode
 
-    bool CheckBox1 = false;    // "Normalize signals": never shown, always false
-    TLineList LongTermSource_; // long-term prices from a file, one text a line, oldest first
+    // Long-term prices from a file, one text a line, oldest first.
+    const TLineList& LongTermSource() const { return LongTermSource_; }
 
-    // ---- Private state, under the names the rest of the program uses ----------------------
-    int StopLossPips_ = 0;
-    int TakeProfitPips_ = 0;
-    int Decimals_ = 4;
-    int PipDivisor_ = 10000;
-    TDecomposition Decomposition_;
-    TVector ShortPrices_;
-    TVector ShortSeries_;
-    TVector ShortChart_; // 11 values: ten short-term prices and the predicted price
-    TVector LongPrices_;
-    TVector LongSeries_;
-    TVector LongChart_; // long-term prices and the predicted price
-    TSignalKind ShortSignalKind_ = TSignalKind::Buy;
-    TSignalKind LongSignalKind_ = TSignalKind::Buy;
-    bool ShortTermNoData_ = true;
-    bool LongTermNoData_ = true;
-    bool NotCalculated_ = true;
+    // ---- The last calculation ------------------------------------------------------------
+    int StopLossPips() const { return StopLossPips_; }
+    int TakeProfitPips() const { return TakeProfitPips_; }
+    int PipDivisor() const { return PipDivisor_; }
+    const TVector& ShortSeries() const { return ShortSeries_; }
+    const TVector& LongSeries() const { return LongSeries_; }
+    // The chart series: the prices and the predicted price (short: 11 values, long: up to 51).
+    const TVector& ShortChart() const { return ShortChart_; }
+    const TVector& LongChart() const { return LongChart_; }
+    bool ShortTermNoData() const { return ShortTermNoData_; }
+    const std::string& PredictedShortText() const { return PredictedShortText_; }
+    const std::string& PredictedLongText() const { return PredictedLongText_; }
+    // "Buy 57.12% Sell 42.88%" of each horizon.
+    const std::string& ShortProbabilityText() const { return ShortProbabilityText_; }
+    const std::string& LongProbabilityText() const { return LongProbabilityText_; }
+    // The percentages behind the probability texts as the last calculation computed them (single
+    // precision, like the scores); workspace files keep only the texts.
+    float ShortBuy() const { return ShortBuy_; }
+    float ShortSell() const { return ShortSell_; }
+    float LongBuy() const { return LongBuy_; }
+    float LongSell() const { return LongSell_; }
+    TNeuralNetExtended& ShortNetwork() { return ShortNetwork_; }
+    TNeuralNetExtended& LongNetwork() { return LongNetwork_; }
 
-    // ---- Results --------------------------------------------------------------------------
-    std::string StopLossShortText_;
-    std::string TakeProfitShortText_;
-    std::string PredictedShortText_;
-    std::string StopLossLongText_;
-    std::string TakeProfitLongText_;
-    std::string PredictedLongText_;
-    std::string ShortProbabilityText_; // short-term probability line
-    std::string LongProbabilityText_; // long-term probability line
-    // The Buy and Sell percentages behind ShortProbabilityText_ and LongProbabilityText_ as the last calculation computed them
-    // (single precision, like the scores); workspace files keep only the texts.
-    float ShortBuy_ = 0;
-    float ShortSell_ = 0;
-    float LongBuy_ = 0;
-    float LongSell_ = 0;
-
-    // ---- The two networks ------------------------------------------------------------------
-    TNeuralNetExtended ShortNetwork_;  // short term
-    TNeuralNetExtended LongNetwork_; // long term
+    // Everything a workspace file keeps, and the workspace shown from such a document (what Load
+    // of a ".SAV" does after reading it).
+    TWorkspaceDocument Document() const;
+    void ShowDocument(const TWorkspaceDocument& document);
 
     // ---- What the view shows -----------------------------------------------------------------
     std::string Caption = "Calculate";
@@ -225,18 +219,53 @@ private:
     // Both horizons, the long term taught on a second thread beside the short term.
     void TeachBothSideBySide(TPreparedHorizon& shortTerm, TPreparedHorizon& longTerm);
     void Changed();
+    // Both rows from the last ten source lines, then the long-term prices and the chart from the
+    // last fifty. A conversion error stops it where it happens.
+    void FillFromSource();
     // True (and the view is told to refresh) while a calculation runs: the caller stops.
     bool RefuseWhileCalculating();
 
-    std::array<std::string, 20> Edits_;
-    std::string ShortTermAddEdit_;
-    std::string LongTermAddEdit_;
+    TWorkspaceOptions& Options_;
+    TLineList LongTermSource_;
+    int StopLossPips_ = 0;
+    int TakeProfitPips_ = 0;
+    int Decimals_ = 4;
+    int PipDivisor_ = 10000;
+    TDecomposition Decomposition_;
+    TVector ShortPrices_;
+    TVector ShortSeries_;
+    TVector ShortChart_;
+    TVector LongPrices_;
+    TVector LongSeries_;
+    TVector LongChart_;
+    TSignalKind ShortSignalKind_ = TSignalKind::Buy;
+    TSignalKind LongSignalKind_ = TSignalKind::Buy;
+    bool ShortTermNoData_ = true;
+    bool LongTermNoData_ = true;
+    bool NotCalculated_ = true;
+    std::string StopLossShortText_;
+    std::string TakeProfitShortText_;
+    std::string PredictedShortText_;
+    std::string StopLossLongText_;
+    std::string TakeProfitLongText_;
+    std::string PredictedLongText_;
+    std::string ShortProbabilityText_;
+    std::string LongProbabilityText_;
+    float ShortBuy_ = 0;
+    float ShortSell_ = 0;
+    float LongBuy_ = 0;
+    float LongSell_ = 0;
+    TNeuralNetExtended ShortNetwork_;
+    TNeuralNetExtended LongNetwork_;
+    std::array<std::string, 20> PriceTexts_;
+    std::string ShortAddText_;
+    std::string LongAddText_;
     int TimeFrame_ = -1;
     int Currency_ = 0;
     int Market_ = 0;
-    int DecimalIndex_ = -1;
-    std::string StopLossEdit_;
-    std::string TakeProfitEdit_;
+    int DecimalsIndex_ = -1;
+    std::string StopLossText_;
+    std::string TakeProfitText_;
     int Mode_ = ModeManual;
     bool Calculating_ = false;
     TRandomSource Random_;

@@ -59,7 +59,7 @@ QStringList Items(const char* const* names, int count) {
 
 TWorkspaceWindow::TWorkspaceWindow(TForm1* mainWindow, QWidget* parent)
     : QWidget(parent), MainWindow_(mainWindow), Background_(Picture(QStringLiteral("workspace_background"))) {
-    setObjectName(QStringLiteral("frmNeuralNetExtend"));
+    setObjectName(QStringLiteral("WorkspaceWindow"));
     QFont face = font();
     face.setPixelSize(12);
     setFont(face);
@@ -143,22 +143,22 @@ void TWorkspaceWindow::BuildInputs() {
                [this] { Logic_.Save(); });
     AddPicture("ClearButton", QStringLiteral("button_clear"), QStringLiteral("Clear"), {530, 16},
                [this] { Logic_.ClearAll(); });
-    AddPicture("Image10", QStringLiteral("button_options"), QStringLiteral("Options"), {650, 16},
+    AddPicture("OptionsPicture", QStringLiteral("button_options"), QStringLiteral("Options"), {650, 16},
                [this] { Logic_.ShowOptions(); });
-    AddPicture("Image11", QStringLiteral("button_help"), QStringLiteral("Help"), {772, 16},
+    AddPicture("HelpPicture", QStringLiteral("button_help"), QStringLiteral("Help"), {772, 16},
                [this] { Logic_.ShowHelp(); });
 
     // Short row; the tab order follows the order of creation.
     AddHelpPicture("ShortRowHelpImage", 0, {201, 63});
-    AddPicture("Image32", QStringLiteral("small_clear"), QStringLiteral("Clear"), {249, 63},
+    AddPicture("ClearShortRowPicture", QStringLiteral("small_clear"), QStringLiteral("Clear"), {249, 63},
                [this] { Logic_.ClearShortRow(); });
     for (int i = 0; i < 10; ++i) {
-        const QByteArray name = "Edit" + QByteArray::number(i + 1);
+        const QByteArray name = "PriceField" + QByteArray::number(i + 1);
         Edits_[static_cast<std::size_t>(i)] =
             AddEdit(name.constData(), {16 + 72 * i, ShortRowTop, PriceFieldWidth, FieldHeight},
                     [this, i](const std::string& text) { Logic_.SetShortPrice(i, text); });
     }
-    ShortTermAdd_ = AddEdit("ShortTermAddEdit", {784, ShortRowTop, PriceFieldWidth, FieldHeight},
+    ShortTermAdd_ = AddEdit("ShortAddField", {784, ShortRowTop, PriceFieldWidth, FieldHeight},
                             [this](const std::string& text) { Logic_.SetShortAddText(text); });
     connect(ShortTermAdd_, &QLineEdit::returnPressed, this,
             [this] { Run([this] { Logic_.AddShortPrice(); }); });
@@ -167,16 +167,16 @@ void TWorkspaceWindow::BuildInputs() {
 
     // Long row.
     AddHelpPicture("LongRowHelpImage", 1, {201, 113});
-    AddPicture("Image33", QStringLiteral("small_clear"), QStringLiteral("Clear"), {249, 113},
+    AddPicture("ClearLongRowPicture", QStringLiteral("small_clear"), QStringLiteral("Clear"), {249, 113},
                [this] { Logic_.ClearLongRow(); });
     AddHelpPicture("AddHelpImage", 5, {880, 112});
     for (int i = 0; i < 10; ++i) {
-        const QByteArray name = "Edit" + QByteArray::number(i + 11);
+        const QByteArray name = "PriceField" + QByteArray::number(i + 11);
         Edits_[static_cast<std::size_t>(10 + i)] =
             AddEdit(name.constData(), {16 + 72 * i, LongRowTop, PriceFieldWidth, FieldHeight},
                     [this, i](const std::string& text) { Logic_.SetLongPrice(i, text); });
     }
-    LongTermAdd_ = AddEdit("LongTermAddEdit", {784, LongRowTop, PriceFieldWidth, FieldHeight},
+    LongTermAdd_ = AddEdit("LongAddField", {784, LongRowTop, PriceFieldWidth, FieldHeight},
                            [this](const std::string& text) { Logic_.SetLongAddText(text); });
     connect(LongTermAdd_, &QLineEdit::returnPressed, this,
             [this] { Run([this] { Logic_.AddLongPrice(); }); });
@@ -199,25 +199,25 @@ void TWorkspaceWindow::BuildInputs() {
     QPalette white = Notice_->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     Notice_->setPalette(white);
-    Mode_ = AddSelector("ComboBox1", {304, 112, 97, FieldHeight},
+    Mode_ = AddSelector("LongTermModeSelector", {304, 112, 97, FieldHeight},
                         {QStringLiteral("Manual"), QStringLiteral("From File")},
                         [this](int index) { Logic_.SetLongTermMode(index); });
 
     // Parameters.
     TimeFrame_ =
-        AddSelector("TimeFrameComboBox", {120, 208, 97, FieldHeight}, Items(TimeFrameNames, TimeFrameCount),
+        AddSelector("TimeFrameSelector", {120, 208, 97, FieldHeight}, Items(TimeFrameNames, TimeFrameCount),
                     [this](int index) { Logic_.SetTimeFrame(index); });
     Currency_ =
-        AddSelector("CurrencyComboBox", {120, 232, 97, FieldHeight}, Items(CurrencyNames, CurrencyCount),
+        AddSelector("CurrencySelector", {120, 232, 97, FieldHeight}, Items(CurrencyNames, CurrencyCount),
                     [this](int index) { Logic_.SetCurrency(index); });
-    Market_ = AddSelector("MarketComboBox", {120, 256, 97, FieldHeight}, Items(MarketNames, MarketCount),
+    Market_ = AddSelector("MarketSelector", {120, 256, 97, FieldHeight}, Items(MarketNames, MarketCount),
                           [this](int index) { Logic_.SetMarket(index); });
     AddHelpPicture("ParametersHelpImage", 2, {145, 281});
-    StopLoss_ = AddEdit("StopLossEdit", {296, 218, 73, FieldHeight},
+    StopLoss_ = AddEdit("StopLossField", {296, 218, 73, FieldHeight},
                         [this](const std::string& text) { Logic_.SetStopLossText(text); });
-    TakeProfit_ = AddEdit("TakeProfitEdit", {392, 218, 73, FieldHeight},
+    TakeProfit_ = AddEdit("TakeProfitField", {392, 218, 73, FieldHeight},
                           [this](const std::string& text) { Logic_.SetTakeProfitText(text); });
-    Decimals_ = AddSelector("DecimalComboBox", {490, 218, 56, FieldHeight},
+    Decimals_ = AddSelector("DecimalsSelector", {490, 218, 56, FieldHeight},
                             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                              QStringLiteral("4"), QStringLiteral("5")},
                             [this](int index) { Logic_.SetDecimalsIndex(index); });
@@ -227,7 +227,7 @@ void TWorkspaceWindow::BuildInputs() {
                [this] { Logic_.Calculate(); });
 
     Progress_ = new QProgressBar(this);
-    Progress_->setObjectName(QStringLiteral("ProgressBar1"));
+    Progress_->setObjectName(QStringLiteral("CalculationProgress"));
     Progress_->setGeometry(312, 280, 209, 17);
     Progress_->setTextVisible(false);
 }
@@ -246,10 +246,10 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
     };
 
     column.Arrow = new QLabel(this);
-    column.Arrow->setObjectName(name("Image20", "Image21"));
+    column.Arrow->setObjectName(name("ShortArrow", "LongArrow"));
     column.Arrow->setGeometry(isShort ? 720 : 936, 209, 39, 35);
     column.Signal = new QLabel(this);
-    column.Signal->setObjectName(name("Image4", "Image5"));
+    column.Signal->setObjectName(name("ShortSignalPicture", "LongSignalPicture"));
     column.Signal->setGeometry(isShort ? 710 : 927, 246, 63, 56);
 
     auto resultField = [&](const QString& objectName, int top) {
@@ -265,11 +265,11 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
         edit->setGeometry(field, top, ResultFieldWidth, ResultFieldHeight);
         return edit;
     };
-    column.StopLoss = resultField(name("StopLossShortStaticText", "StopLossLongStaticText"), 234);
-    column.TakeProfit = resultField(name("TakeProfitShortStaticText", "TakeProfitLongStaticText"), 256);
+    column.StopLoss = resultField(name("ShortStopLoss", "LongStopLoss"), 234);
+    column.TakeProfit = resultField(name("ShortTakeProfit", "LongTakeProfit"), 256);
 
     column.Predicted = new QLabel(this);
-    column.Predicted->setObjectName(name("PredictedPriceShortStaticText", "PredictedPriceLongStaticText"));
+    column.Predicted->setObjectName(name("ShortPredictedPrice", "LongPredictedPrice"));
     column.Predicted->setGeometry(field, 278, ResultFieldWidth, 18);
     column.Predicted->setAlignment(Qt::AlignCenter);
     QFont bold = column.Predicted->font();
@@ -281,11 +281,11 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
         isShort ? TChartKind::ShortTerm : TChartKind::LongTerm,
         [this, isShort]() -> const TVector& { return isShort ? Logic_.ShortChart() : Logic_.LongChart(); },
         [this, isShort] { return (isShort ? Logic_.ShortColumn : Logic_.LongColumn).LabelPicture; }, this);
-    column.Chart->setObjectName(name("PaintBox1", "PaintBox2"));
+    column.Chart->setObjectName(name("ShortChart", "LongChart"));
     column.Chart->setGeometry(isShort ? 30 : 544, 360, 425, 249);
 
     column.Probability = new QLabel(this);
-    column.Probability->setObjectName(name("Label1", "Label2"));
+    column.Probability->setObjectName(name("ShortProbability", "LongProbability"));
     column.Probability->setGeometry(isShort ? 228 : 740, 620, 168, 18);
     QFont italic = column.Probability->font();
     italic.setItalic(true);
@@ -294,7 +294,7 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
     white.setColor(QPalette::WindowText, Qt::white);
     column.Probability->setPalette(white);
 
-    column.ProbabilityHelp = AddHelpPicture(isShort ? "Image30" : "Image31", 7, {isShort ? 400 : 912, 618});
+    column.ProbabilityHelp = AddHelpPicture(isShort ? "ShortProbabilityHelpImage" : "LongProbabilityHelpImage", 7, {isShort ? 400 : 912, 618});
 }
 
 // ---- Showing the state --------------------------------------------------------------------------

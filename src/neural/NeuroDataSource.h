@@ -3,6 +3,8 @@
 // each and keep nothing between calls.
 #pragma once
 
+#include "base/Text.h"
+
 #include "neural/NeuroField.h"
 
 #include <string>
@@ -28,28 +30,15 @@ public:
 // Calls visit(index, token) for every column of the line, in order, until visit returns false.
 template <typename TVisit> void ForEachColumn(std::string_view line, TVisit&& visit);
 
-namespace neural_detail {
-
-// Drops leading and trailing characters whose code is at most that of the space.
-inline std::string_view TrimControls(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
-} // namespace neural_detail
 
 template <typename TVisit> void ForEachColumn(std::string_view line, TVisit&& visit) {
-    std::string_view s = neural_detail::TrimControls(line);
+    std::string_view s = TrimControls(line);
     int index = 0;
     for (;;) {
         const auto tab = s.find('\t');
         if (tab == std::string_view::npos) break;
         if (!visit(index++, s.substr(0, tab))) return;
-        s = neural_detail::TrimControls(s.substr(tab));
+        s = TrimControls(s.substr(tab));
     }
     visit(index, s);
 }

@@ -37,7 +37,7 @@ TWorkspaceWindow* Workspace(TKestrovaWindows& windows, int index) {
 }
 
 QLineEdit* Edit(QWidget* workspace, int number) {
-    return workspace->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
+    return workspace->findChild<QLineEdit*>(QStringLiteral("PriceField%1").arg(number));
 }
 
 void TypeRows(QWidget* workspace) {
@@ -118,9 +118,9 @@ private slots:
         TKestrovaWindows windows;
         windows.Form1->show();
         Trigger(windows, "new1");
-        Workspace(windows, 1)->findChild<QComboBox*>("TimeFrameComboBox")->setCurrentIndex(0);
+        Workspace(windows, 1)->findChild<QComboBox*>("TimeFrameSelector")->setCurrentIndex(0);
         Edit(Workspace(windows, 0), 1)->setText("1.2345");
-        auto* typed = Workspace(windows, 0)->findChild<QLineEdit*>("StopLossEdit");
+        auto* typed = Workspace(windows, 0)->findChild<QLineEdit*>("StopLossField");
         typed->setText("999"); // typed, never stored
 
         bool seen = false;
@@ -131,13 +131,13 @@ private slots:
             dialog->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(1); // decimals 2
             QTest::mouseClick(dialog->findChild<QPushButton*>("Button1"), Qt::LeftButton);
         });
-        QTest::mouseClick(Workspace(windows, 1)->findChild<TPictureButton*>("Image10"), Qt::LeftButton);
+        QTest::mouseClick(Workspace(windows, 1)->findChild<TPictureButton*>("OptionsPicture"), Qt::LeftButton);
         QVERIFY(seen);
         for (int i = 0; i < 2; ++i)
-            QCOMPARE(Workspace(windows, i)->findChild<QComboBox*>("DecimalComboBox")->currentText(),
+            QCOMPARE(Workspace(windows, i)->findChild<QComboBox*>("DecimalsSelector")->currentText(),
                      QString("2"));
         QCOMPARE(typed->text(), QString("30"));
-        QCOMPARE(Workspace(windows, 1)->findChild<QLineEdit*>("StopLossEdit")->text(), QString("15"));
+        QCOMPARE(Workspace(windows, 1)->findChild<QLineEdit*>("StopLossField")->text(), QString("15"));
         QCOMPARE(Edit(Workspace(windows, 0), 1)->text(), QString("1.2345"));
         QCOMPARE(windows.MoneyManager->Logic().Decimals(), 2);
     }

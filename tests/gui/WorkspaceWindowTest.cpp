@@ -19,32 +19,23 @@
 
 #include <functional>
 
+#include "support/StandardWorkspace.h"
+
 using namespace kestrova;
 using namespace kestrova::gui;
 
 namespace {
 
-const char* const ShortPrices[10] = {"1.33580", "1.33550", "1.33580", "1.33570", "1.33575",
-                                     "1.33565", "1.33570", "1.33570", "1.33569", "1.33568"};
-const char* const LongPrices[10] = {"1.3100", "1.3350", "1.3200", "1.3450", "1.3300",
-                                    "1.3550", "1.3400", "1.3650", "1.3500", "1.3700"};
-
-// A prompt that runs a step of the test each time the calculation lets events through.
-class TEventPrompt : public TScriptedPrompt {
-public:
-    std::function<void()> OnEvents;
-    void ProcessEvents() override {
-        TScriptedPrompt::ProcessEvents();
-        if (OnEvents) OnEvents();
-    }
-};
+const auto& ShortPrices = test::StandardShortPrices;
+const auto& LongPrices = test::StandardLongPrices;
+using test::TEventPrompt;
 
 template <typename T> T* Child(QWidget& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));
 }
 
 QLineEdit* PriceText(QWidget& window, int number) {
-    return window.findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
+    return window.findChild<QLineEdit*>(QStringLiteral("PriceField%1").arg(number));
 }
 
 void Click(QWidget& window, const char* picture) {
@@ -126,13 +117,13 @@ private slots:
             {"LoadButton", {288, 16, 121, 38}, "Load data from file"},
             {"SaveButton", {410, 16, 122, 38}, "Save data to file"},
             {"ClearButton", {530, 16, 120, 38}, "Clear"},
-            {"Image10", {650, 16, 121, 38}, "Options"},
-            {"Image11", {772, 16, 121, 37}, "Help"},
+            {"OptionsPicture", {650, 16, 121, 38}, "Options"},
+            {"HelpPicture", {772, 16, 121, 37}, "Help"},
             {"ShortRowHelpImage", {201, 63, 40, 18}, "Help"},
-            {"Image32", {249, 63, 40, 18}, "Clear"},
+            {"ClearShortRowPicture", {249, 63, 40, 18}, "Clear"},
             {"AddShortButton", {882, 87, 36, 20}, "Add"},
             {"LongRowHelpImage", {201, 113, 40, 18}, "Help"},
-            {"Image33", {249, 113, 40, 18}, "Clear"},
+            {"ClearLongRowPicture", {249, 113, 40, 18}, "Clear"},
             {"AddHelpImage", {880, 112, 40, 18}, "Help"},
             {"AddLongButton", {882, 135, 36, 20}, "Add"},
             {"ResultHelpImage", {648, 184, 40, 18}, "Help"},
@@ -140,38 +131,38 @@ private slots:
             {"PipsHelpImage", {297, 249, 40, 18}, "Help"},
             {"DecimalsHelpImage", {500, 249, 40, 18}, "Help"},
             {"CalculateButton", {344, 240, 148, 37}, "Calculate"},
-            {"Image30", {400, 618, 40, 18}, "Help"},
-            {"Image31", {912, 618, 40, 18}, "Help"},
-            {"Edit1", {16, 88, 73, 0}, nullptr},
-            {"Edit10", {664, 88, 73, 0}, nullptr},
-            {"ShortTermAddEdit", {784, 88, 73, 0}, nullptr},
-            {"Edit11", {16, 136, 73, 0}, nullptr},
-            {"Edit20", {664, 136, 73, 0}, nullptr},
-            {"LongTermAddEdit", {784, 136, 73, 0}, nullptr},
-            {"ComboBox1", {304, 112, 97, 0}, nullptr},
-            {"TimeFrameComboBox", {120, 208, 97, 0}, nullptr},
-            {"CurrencyComboBox", {120, 232, 97, 0}, nullptr},
-            {"MarketComboBox", {120, 256, 97, 0}, nullptr},
-            {"StopLossEdit", {296, 218, 73, 0}, nullptr},
-            {"TakeProfitEdit", {392, 218, 73, 0}, nullptr},
-            {"DecimalComboBox", {490, 218, 56, 0}, nullptr},
-            {"ProgressBar1", {312, 280, 209, 17}, nullptr},
+            {"ShortProbabilityHelpImage", {400, 618, 40, 18}, "Help"},
+            {"LongProbabilityHelpImage", {912, 618, 40, 18}, "Help"},
+            {"PriceField1", {16, 88, 73, 0}, nullptr},
+            {"PriceField10", {664, 88, 73, 0}, nullptr},
+            {"ShortAddField", {784, 88, 73, 0}, nullptr},
+            {"PriceField11", {16, 136, 73, 0}, nullptr},
+            {"PriceField20", {664, 136, 73, 0}, nullptr},
+            {"LongAddField", {784, 136, 73, 0}, nullptr},
+            {"LongTermModeSelector", {304, 112, 97, 0}, nullptr},
+            {"TimeFrameSelector", {120, 208, 97, 0}, nullptr},
+            {"CurrencySelector", {120, 232, 97, 0}, nullptr},
+            {"MarketSelector", {120, 256, 97, 0}, nullptr},
+            {"StopLossField", {296, 218, 73, 0}, nullptr},
+            {"TakeProfitField", {392, 218, 73, 0}, nullptr},
+            {"DecimalsSelector", {490, 218, 56, 0}, nullptr},
+            {"CalculationProgress", {312, 280, 209, 17}, nullptr},
             {"FromFileBand", {2, 111, 994, 64}, nullptr},
             {"FromFileNotice", {16, 124, 504, 34}, nullptr},
-            {"Image4", {710, 246, 63, 56}, nullptr},
-            {"Image5", {927, 246, 63, 56}, nullptr},
-            {"Image20", {720, 209, 39, 35}, nullptr},
-            {"Image21", {936, 209, 39, 35}, nullptr},
-            {"StopLossShortStaticText", {656, 234, 0, 0}, nullptr},
-            {"TakeProfitShortStaticText", {656, 256, 0, 0}, nullptr},
-            {"PredictedPriceShortStaticText", {656, 278, 0, 0}, nullptr},
-            {"StopLossLongStaticText", {872, 234, 0, 0}, nullptr},
-            {"TakeProfitLongStaticText", {872, 256, 0, 0}, nullptr},
-            {"PredictedPriceLongStaticText", {872, 278, 0, 0}, nullptr},
-            {"Label1", {228, 620, 0, 0}, nullptr},
-            {"Label2", {740, 620, 0, 0}, nullptr},
-            {"PaintBox1", {30, 360, 425, 249}, nullptr},
-            {"PaintBox2", {544, 360, 425, 249}, nullptr},
+            {"ShortSignalPicture", {710, 246, 63, 56}, nullptr},
+            {"LongSignalPicture", {927, 246, 63, 56}, nullptr},
+            {"ShortArrow", {720, 209, 39, 35}, nullptr},
+            {"LongArrow", {936, 209, 39, 35}, nullptr},
+            {"ShortStopLoss", {656, 234, 0, 0}, nullptr},
+            {"ShortTakeProfit", {656, 256, 0, 0}, nullptr},
+            {"ShortPredictedPrice", {656, 278, 0, 0}, nullptr},
+            {"LongStopLoss", {872, 234, 0, 0}, nullptr},
+            {"LongTakeProfit", {872, 256, 0, 0}, nullptr},
+            {"LongPredictedPrice", {872, 278, 0, 0}, nullptr},
+            {"ShortProbability", {228, 620, 0, 0}, nullptr},
+            {"LongProbability", {740, 620, 0, 0}, nullptr},
+            {"ShortChart", {30, 360, 425, 249}, nullptr},
+            {"LongChart", {544, 360, 425, 249}, nullptr},
         };
         for (const auto& e : elements) {
             QWidget* widget = Child<QWidget>(w, e.Name);
@@ -192,11 +183,11 @@ private slots:
             int Count;
             const char* First;
             const char* Shown;
-        } selectors[] = {{"TimeFrameComboBox", 7, "5 Min", "15 Min"},
-                         {"CurrencyComboBox", 15, "EUR/USD", "EUR/USD"},
-                         {"MarketComboBox", 6, "Forex", "Forex"},
-                         {"DecimalComboBox", 5, "1", "4"},
-                         {"ComboBox1", 2, "Manual", "Manual"}};
+        } selectors[] = {{"TimeFrameSelector", 7, "5 Min", "15 Min"},
+                         {"CurrencySelector", 15, "EUR/USD", "EUR/USD"},
+                         {"MarketSelector", 6, "Forex", "Forex"},
+                         {"DecimalsSelector", 5, "1", "4"},
+                         {"LongTermModeSelector", 2, "Manual", "Manual"}};
         for (const auto& s : selectors) {
             auto* box = Child<QComboBox>(w, s.Name);
             QVERIFY(!box->isEditable());
@@ -204,14 +195,14 @@ private slots:
             QCOMPARE(box->itemText(0), QString(s.First));
             QCOMPARE(box->currentText(), QString(s.Shown));
         }
-        QCOMPARE(Child<QLineEdit>(w, "StopLossEdit")->text(), QString("30"));
-        QCOMPARE(Child<QLineEdit>(w, "TakeProfitEdit")->text(), QString("30"));
+        QCOMPARE(Child<QLineEdit>(w, "StopLossField")->text(), QString("30"));
+        QCOMPARE(Child<QLineEdit>(w, "TakeProfitField")->text(), QString("30"));
 
         // A new workspace shows no result, no band and no progress.
-        for (const char* hidden : {"Image4", "Image5", "Image20", "Image21", "PaintBox1", "PaintBox2",
-                                   "Image30", "Image31", "FromFileBand", "FromFileNotice", "ProgressBar1"})
+        for (const char* hidden : {"ShortSignalPicture", "LongSignalPicture", "ShortArrow", "LongArrow", "ShortChart", "LongChart",
+                                   "ShortProbabilityHelpImage", "LongProbabilityHelpImage", "FromFileBand", "FromFileNotice", "CalculationProgress"})
             QVERIFY2(!Child<QWidget>(w, hidden)->isVisible(), hidden);
-        QVERIFY(Child<QLineEdit>(w, "StopLossShortStaticText")->isReadOnly());
+        QVERIFY(Child<QLineEdit>(w, "ShortStopLoss")->isReadOnly());
     }
 
     void typingAndPicturesGoToTheHandlers() {
@@ -225,20 +216,20 @@ private slots:
             QCOMPARE(w.Logic().LongPrice(i), std::string(LongPrices[i]));
         }
 
-        QTest::keyClicks(Child<QLineEdit>(w, "ShortTermAddEdit"), "1.33590");
+        QTest::keyClicks(Child<QLineEdit>(w, "ShortAddField"), "1.33590");
         Click(w, "AddShortButton");
         QCOMPARE(PriceText(w, 1)->text(), QString("1.33550"));
         QCOMPARE(PriceText(w, 9)->text(), QString("1.33568"));
         QCOMPARE(PriceText(w, 10)->text(), QString("1.33590"));
-        QCOMPARE(Child<QLineEdit>(w, "ShortTermAddEdit")->text(), QString());
+        QCOMPARE(Child<QLineEdit>(w, "ShortAddField")->text(), QString());
         Click(w, "AddLongButton"); // nothing to add
         QCOMPARE(prompt.LastMessage(), std::string("No data entered!"));
-        QTest::keyClicks(Child<QLineEdit>(w, "LongTermAddEdit"), "1.3800");
-        QTest::keyClick(Child<QLineEdit>(w, "LongTermAddEdit"), Qt::Key_Return);
+        QTest::keyClicks(Child<QLineEdit>(w, "LongAddField"), "1.3800");
+        QTest::keyClick(Child<QLineEdit>(w, "LongAddField"), Qt::Key_Return);
         QCOMPARE(PriceText(w, 20)->text(), QString("1.3800"));
 
-        auto* market = Child<QComboBox>(w, "MarketComboBox");
-        auto* currency = Child<QComboBox>(w, "CurrencyComboBox");
+        auto* market = Child<QComboBox>(w, "MarketSelector");
+        auto* currency = Child<QComboBox>(w, "CurrencySelector");
         currency->setCurrentIndex(13);
         market->setCurrentIndex(2);
         QVERIFY(!currency->isVisible());
@@ -246,21 +237,21 @@ private slots:
         QVERIFY(currency->isVisible());
         QCOMPARE(currency->currentText(), QString("GOLD"));
 
-        auto* stopLoss = Child<QLineEdit>(w, "StopLossEdit");
+        auto* stopLoss = Child<QLineEdit>(w, "StopLossField");
         stopLoss->selectAll();
         QTest::keyClicks(stopLoss, "77");
         QCOMPARE(w.Logic().StopLossText(), std::string("77"));
-        Child<QComboBox>(w, "TimeFrameComboBox")->setCurrentIndex(5); // "1 Day": the stored values
+        Child<QComboBox>(w, "TimeFrameSelector")->setCurrentIndex(5); // "1 Day": the stored values
         QCOMPARE(stopLoss->text(), QString("80"));
-        QCOMPARE(Child<QLineEdit>(w, "TakeProfitEdit")->text(), QString("120"));
+        QCOMPARE(Child<QLineEdit>(w, "TakeProfitField")->text(), QString("120"));
 
-        Click(w, "Image32");
+        Click(w, "ClearShortRowPicture");
         for (int n = 1; n <= 10; ++n)
             QVERIFY(PriceText(w, n)->text().isEmpty());
         QCOMPARE(PriceText(w, 11)->text(), QString("1.3350"));
         Click(w, "ClearButton");
         QVERIFY(PriceText(w, 20)->text().isEmpty());
-        QCOMPARE(Child<QComboBox>(w, "TimeFrameComboBox")->currentText(), QString("1 Day"));
+        QCOMPARE(Child<QComboBox>(w, "TimeFrameSelector")->currentText(), QString("1 Day"));
     }
 
     void calculateShowsBothColumnsAndPaintsTheCharts() {
@@ -274,30 +265,30 @@ private slots:
         const TWorkspaceLogic& ws = w.Logic();
         QVERIFY(!ws.NotCalculated());
         QVERIFY(prompt.ProcessEventsCalls >= 10000); // the window was let through all along the teaching
-        QVERIFY(!Child<QProgressBar>(w, "ProgressBar1")->isVisible());
+        QVERIFY(!Child<QProgressBar>(w, "CalculationProgress")->isVisible());
 
         const struct {
             TSignalKind Kind;
             const char *Signal, *Arrow, *StopLoss, *TakeProfit, *Predicted, *Probability, *Help;
             std::string Texts[4];
         } columns[] = {{ws.ShortSignalKind(),
-                        "Image4",
-                        "Image20",
-                        "StopLossShortStaticText",
-                        "TakeProfitShortStaticText",
-                        "PredictedPriceShortStaticText",
-                        "Label1",
-                        "Image30",
+                        "ShortSignalPicture",
+                        "ShortArrow",
+                        "ShortStopLoss",
+                        "ShortTakeProfit",
+                        "ShortPredictedPrice",
+                        "ShortProbability",
+                        "ShortProbabilityHelpImage",
                         {ws.StopLossShortText(), ws.TakeProfitShortText(),
                          ws.PredictedShortText(), ws.ShortProbabilityText()}},
                        {ws.LongSignalKind(),
-                        "Image5",
-                        "Image21",
-                        "StopLossLongStaticText",
-                        "TakeProfitLongStaticText",
-                        "PredictedPriceLongStaticText",
-                        "Label2",
-                        "Image31",
+                        "LongSignalPicture",
+                        "LongArrow",
+                        "LongStopLoss",
+                        "LongTakeProfit",
+                        "LongPredictedPrice",
+                        "LongProbability",
+                        "LongProbabilityHelpImage",
                         {ws.StopLossLongText(), ws.TakeProfitLongText(),
                          ws.PredictedLongText(), ws.LongProbabilityText()}}};
         for (const auto& c : columns) {
@@ -315,17 +306,17 @@ private slots:
             QVERIFY(probability->font().italic());
             QCOMPARE(probability->palette().color(QPalette::WindowText), QColor(Qt::white));
         }
-        CheckChart(w, "PaintBox1", ws.ShortChart(), TChartKind::ShortTerm, ws.ShortSignalKind());
-        CheckChart(w, "PaintBox2", ws.LongChart(), TChartKind::LongTerm, ws.LongSignalKind());
+        CheckChart(w, "ShortChart", ws.ShortChart(), TChartKind::ShortTerm, ws.ShortSignalKind());
+        CheckChart(w, "LongChart", ws.LongChart(), TChartKind::LongTerm, ws.LongSignalKind());
 
         Click(w, "CalculateButton"); // nothing new to calculate
         QCOMPARE(prompt.LastMessage(), std::string("Signal was allready calculated for this data"));
         QTest::keyClick(PriceText(w, 3), Qt::Key_Backspace); // a changed price can be calculated again
         QVERIFY(ws.NotCalculated());
         Click(w, "ClearButton");
-        QVERIFY(!Child<QWidget>(w, "PaintBox1")->isVisible());
-        QVERIFY(!Child<QWidget>(w, "Image5")->isVisible());
-        QVERIFY(Child<QLineEdit>(w, "StopLossLongStaticText")->text().isEmpty());
+        QVERIFY(!Child<QWidget>(w, "ShortChart")->isVisible());
+        QVERIFY(!Child<QWidget>(w, "LongSignalPicture")->isVisible());
+        QVERIFY(Child<QLineEdit>(w, "LongStopLoss")->text().isEmpty());
     }
 
     void staysResponsiveAndRefusesWhileTeaching() {
@@ -339,7 +330,7 @@ private slots:
         prompt.OnEvents = [&] {
             if (probed || w.Logic().ProgressPosition < 100) return;
             probed = true;
-            auto* progress = Child<QProgressBar>(w, "ProgressBar1");
+            auto* progress = Child<QProgressBar>(w, "CalculationProgress");
             QVERIFY(progress->isVisible());
             QCOMPARE(progress->maximum(), 10000);
             QCOMPARE(progress->value(), w.Logic().ProgressPosition);
@@ -353,7 +344,7 @@ private slots:
         Click(w, "CalculateButton");
         QVERIFY(probed);
         QVERIFY(!w.Logic().NotCalculated());
-        QVERIFY(Child<QWidget>(w, "PaintBox2")->isVisible());
+        QVERIFY(Child<QWidget>(w, "LongChart")->isVisible());
     }
 
     void loadAnExportThroughTheOpenDialog() {
@@ -363,13 +354,13 @@ private slots:
         w.show();
         prompt.FileNames.push_back(std::nullopt);
         Click(w, "LoadButton"); // cancelled: back to "Manual"
-        QCOMPARE(Child<QComboBox>(w, "ComboBox1")->currentText(), QString("Manual"));
+        QCOMPARE(Child<QComboBox>(w, "LongTermModeSelector")->currentText(), QString("Manual"));
         QVERIFY(PriceText(w, 11)->isVisible());
 
         prompt.FileNames.push_back(KESTROVA_TEST_DATA "/import_metatrader_60.csv");
         Click(w, "LoadButton");
         QCOMPARE(w.windowTitle(), QString("Calculate - import_metatrader_60.csv"));
-        auto* mode = Child<QComboBox>(w, "ComboBox1");
+        auto* mode = Child<QComboBox>(w, "LongTermModeSelector");
         QCOMPARE(mode->currentText(), QString("From File"));
         QCOMPARE(mode->pos(), QPoint(432, 139));
         QVERIFY(mode->isVisible());
@@ -379,7 +370,7 @@ private slots:
             notice->text().startsWith("Long Term price data (for peaks and valleys) is successfully loaded"));
         QVERIFY(notice->font().italic() && notice->wordWrap());
         QCOMPARE(notice->palette().color(QPalette::WindowText), QColor(Qt::white));
-        for (QWidget* hidden : {static_cast<QWidget*>(PriceText(w, 11)), Child<QWidget>(w, "LongTermAddEdit"),
+        for (QWidget* hidden : {static_cast<QWidget*>(PriceText(w, 11)), Child<QWidget>(w, "LongAddField"),
                                 Child<QWidget>(w, "AddLongButton")})
             QVERIFY(!hidden->isVisible());
         for (int n = 1; n <= 10; ++n)
@@ -412,17 +403,17 @@ private slots:
         QCOMPARE(reopened.windowTitle(), QString("Calculate - eurusd.SAV"));
         for (int n = 1; n <= 20; ++n)
             QCOMPARE(PriceText(reopened, n)->text(), PriceText(w, n)->text());
-        for (const char* name : {"StopLossShortStaticText", "TakeProfitShortStaticText",
-                                 "StopLossLongStaticText", "TakeProfitLongStaticText"})
+        for (const char* name : {"ShortStopLoss", "ShortTakeProfit",
+                                 "LongStopLoss", "LongTakeProfit"})
             QCOMPARE(Child<QLineEdit>(reopened, name)->text(), Child<QLineEdit>(w, name)->text());
         for (const char* name :
-             {"PredictedPriceShortStaticText", "PredictedPriceLongStaticText", "Label1", "Label2"})
+             {"ShortPredictedPrice", "LongPredictedPrice", "ShortProbability", "LongProbability"})
             QCOMPARE(Child<QLabel>(reopened, name)->text(), Child<QLabel>(w, name)->text());
-        for (const char* name : {"Image4", "Image5", "Image20", "Image21", "PaintBox1", "PaintBox2"})
+        for (const char* name : {"ShortSignalPicture", "LongSignalPicture", "ShortArrow", "LongArrow", "ShortChart", "LongChart"})
             QVERIFY2(Child<QWidget>(reopened, name)->isVisible(), name);
-        QCOMPARE(Child<QLabel>(reopened, "Image5")->pixmap().toImage(),
-                 Child<QLabel>(w, "Image5")->pixmap().toImage());
-        CheckChart(reopened, "PaintBox1", reopened.Logic().ShortChart(), TChartKind::ShortTerm,
+        QCOMPARE(Child<QLabel>(reopened, "LongSignalPicture")->pixmap().toImage(),
+                 Child<QLabel>(w, "LongSignalPicture")->pixmap().toImage());
+        CheckChart(reopened, "ShortChart", reopened.Logic().ShortChart(), TChartKind::ShortTerm,
                    w.Logic().ShortSignalKind());
         QVERIFY(!reopened.Logic().NotCalculated());
     }

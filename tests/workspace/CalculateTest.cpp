@@ -15,26 +15,17 @@
 #include <unistd.h>
 
 using namespace kestrova;
+#include "support/StandardWorkspace.h"
+
 using kestrova::test::FileExists;
 using kestrova::test::ReadFile;
 using kestrova::test::TTempDir;
 
 namespace {
 
-const char* const DefaultPrices[10] = {"1.33580", "1.33550", "1.33580", "1.33570", "1.33575",
-                                       "1.33565", "1.33570", "1.33570", "1.33569", "1.33568"};
-const char* const PeakPrices[10] = {"1.3100", "1.3350", "1.3200", "1.3450", "1.3300",
-                                    "1.3550", "1.3400", "1.3650", "1.3500", "1.3700"};
-
-// A prompt that runs a step of the test while the calculation lets events through.
-class TEventPrompt : public TScriptedPrompt {
-public:
-    std::function<void()> OnEvents;
-    void ProcessEvents() override {
-        TScriptedPrompt::ProcessEvents();
-        if (OnEvents) OnEvents();
-    }
-};
+const auto& DefaultPrices = kestrova::test::StandardShortPrices;
+const auto& PeakPrices = kestrova::test::StandardLongPrices;
+using kestrova::test::TEventPrompt;
 
 class CalculateTest : public ::testing::Test {
 protected:

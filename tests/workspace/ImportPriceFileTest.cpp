@@ -1,3 +1,4 @@
+#include "WorkspaceStates.h"
 #include "forms/WorkspaceLogic.h"
 
 #include "base/Errors.h"
@@ -69,7 +70,7 @@ std::vector<std::string> Numbered(int count, const std::string& prefix = "1.") {
 
 TEST_F(ImportPriceFileTest, SixtyMetaTraderRows) {
     TWorkspaceLogic ws;
-    ws.NotCalculated() = false;
+    MarkCalculated(ws);
     EXPECT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
 
     ASSERT_EQ(Prompt.Shown.size(), 1u);

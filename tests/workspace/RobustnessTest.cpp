@@ -172,7 +172,6 @@ TEST_F(RobustnessTest, TeachingSampleNamesNeverWriteThroughALink) {
     ASSERT_EQ(link(diary.c_str(), Dir.File("2.txt").c_str()), 0);
 
     TWorkspaceLogic ws;
-
     ws.Random().SetFixedSeed(3);
     TypeRows(ws);
     ws.Calculate();

@@ -1,3 +1,4 @@
+#include "WorkspaceStates.h"
 #include "forms/WorkspaceLogic.h"
 
 #include "app/OptionsStore.h"
@@ -45,22 +46,24 @@ protected:
         ws.SetTimeFrame(4);
         ws.SetMarket(5);
         ws.SetCurrency(13);
-        for (std::size_t i = 0; i < 11; ++i)
-            ws.ShortChart()[i] = static_cast<double>(13350 + i) / 10000; // as parsed from "1.3350" ..
-        ws.LongChart().clear();
-        for (int i = 0; i <= 50; ++i)
-            ws.LongChart().push_back((120000.0 + 125 * i) / 100000);
-        ws.ShortSignalKind() = TSignalKind::Sell;
-        ws.LongSignalKind() = TSignalKind::NoTrade;
-        ws.StopLossShortText() = "1.3389";
-        ws.TakeProfitShortText() = "1.3329";
-        ws.PredictedShortText() = "1.3352";
-        ws.StopLossLongText() = "";
-        ws.TakeProfitLongText() = "";
-        ws.PredictedLongText() = "1.2631";
-        ws.ShortProbabilityText() = "Buy:  31.5 %  Sell:  68.5 %";
-        ws.LongProbabilityText() = "Buy:  50.1 %  Sell:  49.9 %";
-        ws.NotCalculated() = false;
+        Reshow(ws, [](TWorkspaceDocument& d) {
+            for (std::size_t i = 0; i < 11; ++i)
+                d.ShortChart[i] = static_cast<double>(13350 + i) / 10000; // as parsed from "1.3350" ..
+            d.LongChart.clear();
+            for (int i = 0; i <= 50; ++i)
+                d.LongChart.push_back((120000.0 + 125 * i) / 100000);
+            d.ShortKind = TSignalKind::Sell;
+            d.LongKind = TSignalKind::NoTrade;
+            d.StopLossShort = "1.3389";
+            d.TakeProfitShort = "1.3329";
+            d.PredictedShort = "1.3352";
+            d.StopLossLong = "";
+            d.TakeProfitLong = "";
+            d.PredictedLong = "1.2631";
+            d.ShortProbability = "Buy:  31.5 %  Sell:  68.5 %";
+            d.LongProbability = "Buy:  50.1 %  Sell:  49.9 %";
+            d.NotCalculated = false;
+        });
     }
 };
 
@@ -90,19 +93,21 @@ TEST_F(WorkspaceFileTest, SaveWritesEveryKeyInOrder) {
     ws.SetTimeFrame(3);
     ws.SetMarket(2);
     ws.SetCurrency(5);
-    for (std::size_t i = 0; i < 11; ++i)
-        ws.ShortChart()[i] = 0.5 * static_cast<double>(i);
-    ws.LongChart() = {1.5, 1.335800000000001, 1e-7}; // 15 significant digits are written
-    ws.ShortSignalKind() = TSignalKind::Sell;
-    ws.LongSignalKind() = TSignalKind::NoTrade;
-    ws.StopLossShortText() = "a";
-    ws.TakeProfitShortText() = "b";
-    ws.PredictedShortText() = "c";
-    ws.StopLossLongText() = "d";
-    ws.TakeProfitLongText() = "e";
-    ws.PredictedLongText() = "f";
-    ws.ShortProbabilityText() = "g h";
-    ws.LongProbabilityText() = "=i";
+    Reshow(ws, [](TWorkspaceDocument& d) {
+        for (std::size_t i = 0; i < 11; ++i)
+            d.ShortChart[i] = 0.5 * static_cast<double>(i);
+        d.LongChart = {1.5, 1.335800000000001, 1e-7}; // 15 significant digits are written
+        d.ShortKind = TSignalKind::Sell;
+        d.LongKind = TSignalKind::NoTrade;
+        d.StopLossShort = "a";
+        d.TakeProfitShort = "b";
+        d.PredictedShort = "c";
+        d.StopLossLong = "d";
+        d.TakeProfitLong = "e";
+        d.PredictedLong = "f";
+        d.ShortProbability = "g h";
+        d.LongProbability = "=i";
+    });
 
     EXPECT_EQ(Save(ws, Dir.File("typed")), "");
     ASSERT_EQ(Prompt.Shown.size(), 1u);
@@ -205,7 +210,7 @@ TEST_F(WorkspaceFileTest, CalculatedWorkspaceReopensWithItsResults) {
 
     // Saved again, the file is the same.
     ws.SetPriceText(3, saved.PriceText(3));
-    ws.NotCalculated() = false;
+    MarkCalculated(ws);
     ASSERT_EQ(Save(ws, Dir.File("again.SAV")), "");
     EXPECT_EQ(ReadFile(Dir.File("again.SAV")), ReadFile(Dir.File("calc.SAV")));
 }

@@ -1,3 +1,4 @@
+#include "WorkspaceStates.h"
 #include "forms/WorkspaceLogic.h"
 
 #include "app/OptionsStore.h"
@@ -76,14 +77,16 @@ TEST_F(WorkspaceTest, PriceChangesMarkTheWorkspaceNotCalculatedOnlyWhenTheTextCh
     int refreshes = 0;
     ws.OnChanged = [&] { ++refreshes; };
     ws.SetPriceText(5, "1.2");
-    ws.NotCalculated() = false;
+    EXPECT_EQ(refreshes, 1);
+    MarkCalculated(ws);
+    refreshes = 0;
     ws.SetPriceText(5, "1.2");
     EXPECT_FALSE(ws.NotCalculated());
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(refreshes, 0);
     ws.SetLongPrice(9, "1.3"); // Edit20
     EXPECT_TRUE(ws.NotCalculated());
     EXPECT_EQ(ws.PriceText(20), "1.3");
-    ws.NotCalculated() = false;
+    MarkCalculated(ws);
     ws.SetShortAddText("1.4"); // the add fields are no price fields
     EXPECT_FALSE(ws.NotCalculated());
     EXPECT_THROW(ws.SetPriceText(21, "1"), EListError);
@@ -94,7 +97,7 @@ TEST_F(WorkspaceTest, AddShiftsTheRowTowardsTheOldest) {
     FillShortRow(ws);
     ws.SetPriceText(10, "1.33568");
     ws.SetShortAddText("1.33580");
-    ws.NotCalculated() = false;
+    MarkCalculated(ws);
     ws.AddShortPrice();
     EXPECT_EQ(ws.PriceText(1), "1.31"); // the old field 1 ("1.30") is gone
     EXPECT_EQ(ws.PriceText(9), "1.33568");
@@ -115,7 +118,7 @@ TEST_F(WorkspaceTest, AddShiftsTheRowTowardsTheOldest) {
 TEST_F(WorkspaceTest, AddWithAnEmptyFieldIsRefused) {
     TWorkspaceLogic ws;
     FillShortRow(ws);
-    ws.NotCalculated() = false;
+    MarkCalculated(ws);
     for (auto add : {&TWorkspaceLogic::AddShortPrice, &TWorkspaceLogic::AddLongPrice}) {
         Prompt.Shown.clear();
         (ws.*add)();
@@ -130,6 +133,7 @@ TEST_F(WorkspaceTest, AddWithAnEmptyFieldIsRefused) {
 
 TEST_F(WorkspaceTest, ClearEmptiesRowsAndResultsOnly) {
     TWorkspaceLogic ws;
+    Reshow(ws, [](TWorkspaceDocument& d) { d.LongChart = {1.1, 0}; }); // a source line "1.1"
     FillShortRow(ws);
     ws.SetPriceText(15, "2");
     ws.SetShortAddText("x");
@@ -137,7 +141,6 @@ TEST_F(WorkspaceTest, ClearEmptiesRowsAndResultsOnly) {
     ws.SetTimeFrame(3);
     ws.SetStopLossText("51");
     ws.SetCurrency(4);
-    ws.LongTermSource().Add("1.1");
     ws.ShowResult(THorizon::Short, TSignalKind::Buy, "Buy 90.00% Sell 10.00%", "1.3", "1.2", "1.4");
 
     ws.ClearLongRow(); // the long row alone
@@ -238,7 +241,7 @@ TEST_F(WorkspaceTest, ClosingAsksToSaveOnlyWhenCalculated) {
     EXPECT_TRUE(ws.Close());
     EXPECT_TRUE(Prompt.Shown.empty());
 
-    ws.NotCalculated() = false;
+    MarkCalculated(ws);
     Prompt.Answers.push_back(TMsgResult::No);
     EXPECT_TRUE(ws.Close());
     ASSERT_EQ(Prompt.Shown.size(), 1u);
@@ -248,7 +251,7 @@ TEST_F(WorkspaceTest, ClosingAsksToSaveOnlyWhenCalculated) {
 
     // Yes runs Save; cancelling its dialog still closes.
     FillShortRow(ws);
-    ws.NotCalculated() = false;
+    MarkCalculated(ws);
     Prompt.Shown.clear();
     Prompt.Answers.push_back(TMsgResult::Yes);
     EXPECT_TRUE(ws.Close());
@@ -282,10 +285,9 @@ TEST_F(WorkspaceTest, ResultAreaShowsAndEmptiesAColumn) {
     for (const TResultColumn* col : {&ws.ShortColumn, &ws.LongColumn})
         EXPECT_FALSE(col->ChartVisible || col->ProbabilityHelpVisible || col->SignalVisible ||
                      col->ArrowVisible);
-    for (const std::string* text :
-         {&ws.ShortProbabilityText(), &ws.LongProbabilityText(), &ws.PredictedShortText(), &ws.StopLossShortText(),
-          &ws.TakeProfitShortText(), &ws.PredictedLongText()})
-        EXPECT_EQ(*text, "");
+    for (const std::string& text : {ws.ShortProbabilityText(), ws.LongProbabilityText(), ws.PredictedShortText(),
+                                    ws.StopLossShortText(), ws.TakeProfitShortText(), ws.PredictedLongText()})
+        EXPECT_EQ(text, "");
     EXPECT_EQ(ws.ClientSize, (TPoint{1000, 649}));
 }
 

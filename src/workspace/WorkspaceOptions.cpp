@@ -1,0 +1,24 @@
+#include "workspace/WorkspaceOptions.h"
+
+#include "workspace/TimeFrameStore.h"
+
+namespace kestrova {
+
+namespace {
+
+class TOptionsFile final : public TWorkspaceOptions {
+public:
+    TTimeFrameParams Read(int timeFrame) const override { return ReadTimeFrameParams(timeFrame); }
+    void Store(int timeFrame, int stopLoss, int takeProfit, int decimals) override {
+        StoreTimeFrameParams(timeFrame, stopLoss, takeProfit, decimals);
+    }
+};
+
+} // namespace
+
+TWorkspaceOptions& OptionsFileOfWorkspaces() {
+    static TOptionsFile file;
+    return file;
+}
+
+} // namespace kestrova
