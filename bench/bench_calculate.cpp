@@ -172,8 +172,11 @@ void RunCalculate(bool fifty, benchmark::State* state, int times = 1) {
     TScriptedPrompt prompt;
     auto ws = MakeWorkspace(fifty, prompt, folder);
     ws->Random().SetFixedSeed(Seed);
-    auto calculate = [&ws] {
-        ws->NotCalculated() = true;
+    const std::string first = ws->PriceText(1);
+    auto calculate = [&ws, &first] {
+        // A price typed again makes the workspace calculate again.
+        ws->SetPriceText(1, "");
+        ws->SetPriceText(1, first);
         ws->Calculate();
         benchmark::DoNotOptimize(ws->LongChart().back());
     };

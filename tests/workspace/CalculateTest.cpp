@@ -417,12 +417,14 @@ TEST_F(CalculateTest, HorizonsSideBySideEqualOneAfterTheOther) {
     FillRows(apart);
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
-        together.FNotCalculated = true;
+        // A price typed again makes the workspace calculate again.
+        together.SetPriceText(1, "");
+        together.SetPriceText(1, DefaultPrices[0]);
         together.Calculate();
         apart.CalculateShortTermSignal();
         apart.CalculateLongTermSignal();
         EXPECT_TRUE(ShownOf(together) == ShownOf(apart));
         EXPECT_TRUE(together.Random() == apart.Random());
-        EXPECT_TRUE(together.NeuralNetExtended.StopTeach()); // set after teaching, as one after the other
+        EXPECT_TRUE(together.ShortNetwork().StopTeach()); // set after teaching, as one after the other
     }
 }
