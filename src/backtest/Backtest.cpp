@@ -6,9 +6,9 @@
 #include "neural/NeuralNetExtended.h"
 
 #include <algorithm>
-#include <memory>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 

@@ -24,7 +24,7 @@
 // Where the processor has AVX2, the lane loops run on its four-wide vectors, chosen when the
 // program starts; elsewhere on the two-wide vectors every x86-64 has. Only the width changes:
 // each lane's operations and their order are the same, and neither version contracts into fused
-// multiply-adds, so both give the same bits.
+// multiply-adds, so both give the same bits. (Eight-wide AVX-512 was slower in bench_teach.)
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 #define KESTROVA_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
@@ -35,8 +35,9 @@ namespace kestrova {
 
 namespace {
 
-// Networks per lane group. Eight lanes keep the exp calls of a layer overlapping without
-// spilling the per-lane values out of the registers (bench_teach, BM_TeachLanes).
+// Networks per lane group. Measured with bench_teach (BM_TeachAlone against BM_TeachTogether), a
+// network of the signal's shape took about 0.6 of its lone time in a group of eight, 0.7 in groups
+// of two or four.
 constexpr std::size_t MaxLanes = 8;
 
 // The layer sizes and pattern count that a lane group shares, with where each layer's units and
