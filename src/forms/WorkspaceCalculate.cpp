@@ -286,19 +286,23 @@ void TWorkspaceLogic::TeachBothSideBySide(TPreparedHorizon& shortTerm, TPrepared
 
         shortNet.Teach();
         Show(shortTerm);
-        // The progress bar goes on with the long term's epochs until it is taught.
+        // The progress bar goes on with the long term's epochs until it is taught, and ends on
+        // its last epoch, as when the long term is taught after the short term.
+        auto showLongEpoch = [&] {
+            const int epoch = longEpoch.load(std::memory_order_relaxed);
+            if (epoch == ProgressPosition) return;
+            ProgressPosition = epoch;
+            if (OnProgress) OnProgress();
+        };
         for (;;) {
             {
                 std::unique_lock lock(doneLock);
                 if (doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return longDone; })) break;
             }
-            const int epoch = longEpoch.load(std::memory_order_relaxed);
-            if (epoch != ProgressPosition) {
-                ProgressPosition = epoch;
-                if (OnProgress) OnProgress();
-            }
+            showLongEpoch();
             Prompt().ProcessEvents();
         }
+        showLongEpoch();
     }
     if (longError) std::rethrow_exception(longError);
     if (afterTeach) afterTeach(longNet);
