@@ -67,8 +67,9 @@ public:
     // settings, random source and pattern order, with the very arithmetic of teaching it alone,
     // so every result is the same to the bit. Between epochs each network is up to date and its
     // events run as they do alone; networks that stop early leave the others going. A network
-    // whose teaching steps are overridden is taught step by step beside the others. An
-    // exception from one network ends the teaching of all of them.
+    // whose teaching steps are overridden is taught step by step beside the others (Teach
+    // itself, when overridden, is not called). An exception from one network ends the teaching
+    // of all of them.
     static void TeachTogether(std::span<TNeuralNetBP* const> nets);
     // Advances random exactly as Teach() would advance the network's source, as it stands now,
     // for a teaching that runs all its epochs (no stop rule ends it early): the weights, then
