@@ -27,19 +27,19 @@ public:
     double TeachErrorMax = 0, TeachErrorMid = 0;
     int TeachIdentified = 0;
 
-    void Teach(const TFixedPatterns& s, int epochs) {
+    void Teach(const TFixedPatterns& s, int epochs, TRandomSource& random) {
         const double alpha = 1, rate = 0.1, momentum = 0.9, identError = 0.05;
-        Randomize();
+        random.Randomize();
         for (auto& unit : W1)
             for (double& w : unit)
-                w = RandomUnit();
+                w = random.Unit();
         for (auto& unit : W2)
             for (double& w : unit)
-                w = RandomUnit();
+                w = random.Unit();
         for (double& w : W3)
-            w = RandomUnit();
+            w = random.Unit();
         double D1[4][5] = {}, D2[4][5] = {}, D3[5] = {};
-        Randomize();
+        random.Randomize();
         int order[MaxFixedPatterns];
         bool marks[MaxFixedPatterns];
         auto act = [alpha](double x) { return 1.0 / (1.0 + std::exp(-alpha * x)); };
@@ -52,9 +52,9 @@ public:
             for (int i = 0; i < n; ++i)
                 marks[i] = false;
             for (int i = 0; i < n; ++i) {
-                int r = RandomInt(n);
+                int r = random.Int(n);
                 while (marks[r])
-                    r = RandomInt(n);
+                    r = random.Int(n);
                 marks[r] = true;
                 order[i] = r;
             }

@@ -3,12 +3,15 @@
 #   A. kestrova-cli backtest over an export's last 200 evaluable rows, with 1, 2 and every thread;
 #   B. 200 kestrova-cli signal runs, one after another, of the same export cut after each row,
 #      with the same seeds (row t draws with seed S+t in both).
-# Usage: bench/backtest_vs_signal.sh [BUILD_DIR] [RUNS]   (defaults: build, 3)
-# Prints the median wall time of each, and the ratios to B.
+#   C. (with BASELINE_BUILD) the backtest of another build, an earlier version, with 1 thread.
+# Usage: bench/backtest_vs_signal.sh [BUILD_DIR] [RUNS] [BASELINE_BUILD]   (defaults: build, 3)
+# Prints the median wall time of each, and the ratios to B (and to C).
 set -euo pipefail
 build=${1:-build}
 runs=${2:-3}
+baseline_build=${3:-}
 cli=$(realpath "${build}/kestrova-cli")
+baseline_cli=${baseline_build:+$(realpath "${baseline_build}/kestrova-cli")}
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
 
@@ -46,6 +49,11 @@ signals() {
 cd "${work}" # the options file of the copy below lands here, not in the build folder
 cp "${cli}" ./kestrova-cli
 cli=${work}/kestrova-cli
+if [[ -n "${baseline_cli}" ]]; then
+  mkdir baseline
+  cp "${baseline_cli}" baseline/kestrova-cli
+  baseline_cli=${work}/baseline/kestrova-cli
+fi
 declare -A wall
 thread_counts=$(printf "%s\n" 1 2 "$(nproc)" | sort -nu)
 for threads in ${thread_counts}; do
@@ -55,6 +63,12 @@ for threads in ${thread_counts}; do
   done | median)
 done
 wall[signals]=$(for ((r = 0; r < runs; r++)); do timed signals; done | median)
+if [[ -n "${baseline_cli}" ]]; then
+  wall[baseline]=$(for ((r = 0; r < runs; r++)); do
+    timed "${baseline_cli}" backtest prices.csv --bars ${bars} --hold ${hold} --seed ${seed} --threads 1 \
+      "${options[@]}" --json
+  done | median)
+fi
 
 printf '%-34s %8s %8s\n' "median wall seconds (${runs} runs)" "seconds" "/ B"
 for threads in ${thread_counts}; do
@@ -62,3 +76,11 @@ for threads in ${thread_counts}; do
     "$(awk -v a="${wall[${threads}]}" -v b="${wall[signals]}" 'BEGIN { print a / b }')"
 done
 printf '%-34s %8.2f %8.2f\n' "B. ${bars} signal runs" "${wall[signals]}" 1
+if [[ -n "${baseline_cli}" ]]; then
+  printf '%-34s %8.2f %8.2f\n' "C. baseline build, 1 thread" "${wall[baseline]}" \
+    "$(awk -v a="${wall[baseline]}" -v b="${wall[signals]}" 'BEGIN { print a / b }')"
+  for threads in ${thread_counts}; do
+    printf '%-34s %8s %8.2f\n' "A / C, ${threads} thread(s)" "" \
+      "$(awk -v a="${wall[${threads}]}" -v c="${wall[baseline]}" 'BEGIN { print a / c }')"
+  done
+fi

@@ -10,6 +10,7 @@
 //
 // Google Benchmark by default (use --benchmark_repetitions=N for medians), or one run for
 // timing a whole process from outside:  bench_calculate --once calculate|baseline ten|fifty [times]
+// The 60-row export itself, for timing kestrova-cli signal on it:  bench_calculate --export FILE
 
 #include "FixedArrayNet.h"
 #include "base/AppPaths.h"
@@ -47,6 +48,13 @@ std::string ExportClose(int i) {
     return FormatFixed(1.33 + 0.01 * std::sin(i / 6.0) + 0.002 * std::cos(i / 1.7), 4);
 }
 
+// The 60-row export, closes of a wave around 1.33.
+void WriteExport(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < ExportRows; ++i)
+        out << "2024.03.01,10:00,1,1,1," << ExportClose(i) << ",5\r\n";
+}
+
 // A folder that stands in for the folder of the executable (options file, sample files) and
 // holds the export.
 class TBenchFolder {
@@ -56,9 +64,7 @@ public:
         if (!mkdtemp(pattern.data())) std::abort();
         Path_ = pattern;
         SetExecutableDir(Path_);
-        std::ofstream out(ExportPath(), std::ios::binary);
-        for (int i = 0; i < ExportRows; ++i)
-            out << "2024.03.01,10:00,1,1,1," << ExportClose(i) << ",5\r\n";
+        WriteExport(ExportPath());
     }
     ~TBenchFolder() {
         SetExecutableDir("");
@@ -139,25 +145,21 @@ TBaselineCase BaselineCase(bool fifty) {
 using TBaseline = bench::TFixedArrayNet;
 
 // Both teaching runs of a Calculate; between them the short-term signal draws its score.
-void TeachBoth(const TBaselineCase& c, TBaseline& shortNet, TBaseline& longNet) {
-    shortNet.Teach(c.Short, Epochs);
-    RandomUnit();
-    longNet.Teach(c.Long, Epochs);
+void TeachBoth(const TBaselineCase& c, TBaseline& shortNet, TBaseline& longNet, TRandomSource& random) {
+    shortNet.Teach(c.Short, Epochs, random);
+    random.Unit();
+    longNet.Teach(c.Long, Epochs, random);
 }
 
 bool BaselineMatchesCalculate(bool fifty) {
     TBenchFolder folder;
     TScriptedPrompt prompt;
     auto ws = MakeWorkspace(fifty, prompt, folder);
-    {
-        TFixedSeed seed(Seed);
-        ws->Calculate();
-    }
+    ws->Random().SetFixedSeed(Seed);
+    ws->Calculate();
     TBaseline shortNet, longNet;
-    {
-        TFixedSeed seed(Seed);
-        TeachBoth(BaselineCase(fifty), shortNet, longNet);
-    }
+    TRandomSource random(Seed);
+    TeachBoth(BaselineCase(fifty), shortNet, longNet, random);
     return shortNet.SameWeights(ws->ShortNetwork()) && longNet.SameWeights(ws->LongNetwork());
 }
 
@@ -169,9 +171,12 @@ void RunCalculate(bool fifty, benchmark::State* state, int times = 1) {
     TBenchFolder folder;
     TScriptedPrompt prompt;
     auto ws = MakeWorkspace(fifty, prompt, folder);
-    TFixedSeed seed(Seed);
-    auto calculate = [&ws] {
-        ws->NotCalculated() = true;
+    ws->Random().SetFixedSeed(Seed);
+    const std::string first = ws->PriceText(1);
+    auto calculate = [&ws, &first] {
+        // A price typed again makes the workspace calculate again.
+        ws->SetPriceText(1, "");
+        ws->SetPriceText(1, first);
         ws->Calculate();
         benchmark::DoNotOptimize(ws->LongChart().back());
     };
@@ -187,9 +192,9 @@ void RunCalculate(bool fifty, benchmark::State* state, int times = 1) {
 void RunBaseline(bool fifty, benchmark::State* state, int times = 1) {
     const TBaselineCase c = BaselineCase(fifty);
     TBaseline shortNet, longNet;
-    TFixedSeed seed(Seed);
+    TRandomSource random(Seed);
     auto teach = [&] {
-        TeachBoth(c, shortNet, longNet);
+        TeachBoth(c, shortNet, longNet, random);
         benchmark::DoNotOptimize(longNet.W3[4]);
     };
     if (!state) {
@@ -214,6 +219,10 @@ BENCHMARK(BM_Baseline)->ArgName("fifty")->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--export") == 0) {
+        WriteExport(argv[2]);
+        return 0;
+    }
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--once") == 0) {
         const bool fifty = std::strcmp(argv[3], "fifty") == 0;
         const int times = argc == 5 ? std::max(1, std::atoi(argv[4])) : 1;

@@ -6,6 +6,10 @@
 //              the engine's, checked at start);
 //   Fann     - FANN's incremental training, sigmoid with steepness 0.5 (the logistic).
 // Each benchmark runs once per iteration; use --benchmark_repetitions for medians.
+//
+// BM_TeachAlone / BM_TeachTogether teach 1 .. 16 networks of that shape with seeds of their own,
+// one after another or side by side in lanes (TNeuralNetBP::TeachTogether); items per second is
+// networks per second.
 
 #include "FixedArrayNet.h"
 #include "base/Random.h"
@@ -16,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -95,15 +100,11 @@ bool BaselineMatchesEngine() {
     const int epochs = 300;
     TNeuralNetExtended net;
     PrepareEngine(net, epochs);
-    {
-        TFixedSeed seed(Seed);
-        net.TeachFromFields();
-    }
+    net.Random().SetFixedSeed(Seed);
+    net.TeachFromFields();
     bench::TFixedArrayNet baseline;
-    {
-        TFixedSeed seed(Seed);
-        baseline.Teach(Sample(), epochs);
-    }
+    TRandomSource random(Seed);
+    baseline.Teach(Sample(), epochs, random);
     return net.TeachErrorMax() == baseline.TeachErrorMax && net.TeachErrorMid() == baseline.TeachErrorMid &&
            baseline.SameWeights(net);
 }
@@ -111,7 +112,7 @@ bool BaselineMatchesEngine() {
 void BM_TeachEngine(benchmark::State& state) {
     TNeuralNetExtended net;
     PrepareEngine(net, Epochs);
-    TFixedSeed seed(Seed);
+    net.Random().SetFixedSeed(Seed);
     long allocations = 0;
     for (auto _ : state) {
         const long before = AllocationCount;
@@ -126,14 +127,63 @@ BENCHMARK(BM_TeachEngine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TeachBaseline(benchmark::State& state) {
     bench::TFixedArrayNet baseline;
-    TFixedSeed seed(Seed);
+    TRandomSource random(Seed);
     for (auto _ : state) {
-        baseline.Teach(Sample(), Epochs);
+        baseline.Teach(Sample(), Epochs, random);
         benchmark::ClobberMemory();
     }
     state.counters["err_mid"] = baseline.TeachErrorMid;
 }
 BENCHMARK(BM_TeachBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// --- several networks: alone one after another, or together in lanes ---------------------------
+
+// n networks of the program's shape over the sample's first `patterns` windows, each with a seed
+// of its own.
+std::vector<std::unique_ptr<TNeuralNetBP>> SeveralNetworks(int n, int patterns) {
+    std::vector<std::unique_ptr<TNeuralNetBP>> nets;
+    for (int i = 0; i < n; ++i) {
+        auto net = std::make_unique<TNeuralNetBP>();
+        net->Random().SetFixedSeed(Seed + static_cast<std::uint64_t>(i));
+        net->CreateLayers({4, 4, 4, 1});
+        for (int p = 0; p < patterns; ++p)
+            net->AddPattern({Sample().Inputs[p][0], Sample().Inputs[p][1], Sample().Inputs[p][2],
+                             Sample().Inputs[p][3]},
+                            {Sample().Targets[p]});
+        net->SetEpochCount(Epochs);
+        nets.push_back(std::move(net));
+    }
+    return nets;
+}
+
+// range(0): networks, range(1): patterns each. Reports the time per network.
+void BM_TeachAlone(benchmark::State& state) {
+    auto nets = SeveralNetworks(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state)
+        for (auto& net : nets)
+            net->Teach();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_TeachTogether(benchmark::State& state) {
+    auto nets = SeveralNetworks(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<TNeuralNetBP*> pointers;
+    for (auto& net : nets)
+        pointers.push_back(net.get());
+    for (auto _ : state)
+        TNeuralNetBP::TeachTogether(pointers);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void SeveralArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"nets", "patterns"});
+    for (int patterns : {6, 46})
+        for (int n : {1, 2, 4, 8, 16})
+            b->Args({n, patterns});
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+BENCHMARK(BM_TeachAlone)->Apply(SeveralArgs);
+BENCHMARK(BM_TeachTogether)->Apply(SeveralArgs);
 
 #ifdef KESTROVA_HAVE_FANN
 void BM_TeachFann(benchmark::State& state) {

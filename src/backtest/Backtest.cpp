@@ -3,12 +3,12 @@
 #include "backtest/Backtest.h"
 
 #include "base/NumberText.h"
-#include "base/Random.h"
 #include "neural/NeuralNetExtended.h"
 
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -17,6 +17,9 @@ namespace kestrova {
 namespace {
 
 constexpr int RowLength = 10;
+
+// Rows a worker teaches side by side: the lanes of one group.
+constexpr int RowsTaughtTogether = 8;
 
 // The ten prices of the rows ending with row t as a Load of the cut history types them: each
 // close with the workspace's decimals.
@@ -37,7 +40,8 @@ TVector LongPricesUpTo(const TLineList& history, int t) {
     return prices;
 }
 
-// A horizon network as a new workspace has it, stopping when the run is cancelled.
+// A horizon network as a new workspace has it, stopping when the run is cancelled (asked once an
+// epoch).
 void SetUpRowNetwork(TNeuralNetExtended& net, const std::function<bool()>& cancelled) {
     SetUpSignalNetwork(net);
     if (cancelled)
@@ -124,32 +128,64 @@ int FirstEvaluatedRow(int rows, int bars, int hold) {
     return rows - hold - bars;
 }
 
-std::array<std::optional<THorizonResult>, 2> CalculateRow(const TLineList& history, int t,
-                                                          const TBacktestSettings& s,
-                                                          const std::function<bool()>& cancelled) {
-    std::optional<TFixedSeed> seed;
-    if (s.Seed) seed.emplace(*s.Seed + static_cast<std::uint64_t>(t));
-    // Created in the order a new workspace creates its two networks, so that their draws match.
-    TNeuralNetExtended shortNet;
-    SetUpRowNetwork(shortNet, cancelled);
-    TNeuralNetExtended longNet;
-    SetUpRowNetwork(longNet, cancelled);
-
-    const std::array<double, 10> row = TypedRow(history, t, s.Decimals);
+std::vector<TRowResults> CalculateRows(const TLineList& history, std::span<const int> rows,
+                                      const TBacktestSettings& s, const std::function<bool()>& cancelled) {
+    // Everything a row needs for its two horizons; networks stay where they were made.
+    struct TRow {
+        TNeuralNetExtended ShortNet, LongNet;
+        THorizonInputs ShortInputs, LongInputs;
+        TVector ShortSeries, LongSeries;
+    };
     const int divisor = PipDivisorOf(s.Decimals);
-    std::array<std::optional<THorizonResult>, 2> results;
-    if (s.Short || (s.Long && s.Seed)) {
-        const THorizonInputs in = InputsOfRow(THorizon::Short, row, TVector(row.begin(), row.end()),
-                                              s.StopLossPips, s.TakeProfitPips, s.Decimals, divisor);
-        THorizonResult r = CalculateHorizon(shortNet, in, HorizonSeries(THorizon::Short, in.Prices));
-        if (s.Short) results[0] = std::move(r);
+    std::vector<std::unique_ptr<TRow>> work;
+    for (int t : rows) {
+        auto row = std::make_unique<TRow>();
+        SetUpRowNetwork(row->ShortNet, cancelled);
+        SetUpRowNetwork(row->LongNet, cancelled);
+        if (s.Seed) row->ShortNet.Random().SetFixedSeed(*s.Seed + static_cast<std::uint64_t>(t));
+        const std::array<double, 10> typed = TypedRow(history, t, s.Decimals);
+        row->ShortInputs = InputsOfRow(THorizon::Short, typed, TVector(typed.begin(), typed.end()), s.StopLossPips,
+                                       s.TakeProfitPips, s.Decimals, divisor);
+        row->ShortSeries = HorizonSeries(THorizon::Short, row->ShortInputs.Prices);
+        row->LongInputs = InputsOfRow(THorizon::Long, typed, LongPricesUpTo(history, t), s.StopLossPips,
+                                      s.TakeProfitPips, s.Decimals, divisor);
+        row->LongSeries = HorizonSeries(THorizon::Long, row->LongInputs.Prices);
+        work.push_back(std::move(row));
+    }
+
+    std::vector<TRowResults> results(rows.size());
+    std::vector<THorizonTask> tasks;
+    if (s.Short) {
+        for (auto& row : work)
+            tasks.push_back({&row->ShortNet, &row->ShortInputs, &row->ShortSeries, {}});
+        CalculateHorizonsTogether(tasks);
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            results[i][0] = std::move(tasks[i].Result);
+    } else if (s.Long && s.Seed) {
+        // The long term draws where the short term would have left the row's sequence: the
+        // short term's draws are skipped, not taught.
+        for (auto& row : work) {
+            PrepareHorizon(row->ShortNet, row->ShortInputs, row->ShortSeries);
+            SkipHorizonDraws(row->ShortNet, row->ShortNet.Random());
+        }
     }
     if (s.Long) {
-        const THorizonInputs in = InputsOfRow(THorizon::Long, row, LongPricesUpTo(history, t), s.StopLossPips,
-                                              s.TakeProfitPips, s.Decimals, divisor);
-        results[1] = CalculateHorizon(longNet, in, HorizonSeries(THorizon::Long, in.Prices));
+        tasks.clear();
+        for (auto& row : work) {
+            // With a seed, one sequence runs through both horizons, as in a workspace.
+            if (s.Seed) row->LongNet.Random() = row->ShortNet.Random();
+            tasks.push_back({&row->LongNet, &row->LongInputs, &row->LongSeries, {}});
+        }
+        CalculateHorizonsTogether(tasks);
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            results[i][1] = std::move(tasks[i].Result);
     }
     return results;
+}
+
+TRowResults CalculateRow(const TLineList& history, int t, const TBacktestSettings& settings,
+                         const std::function<bool()>& cancelled) {
+    return CalculateRows(history, std::span<const int>(&t, 1), settings, cancelled).front();
 }
 
 TBacktestResult RunBacktest(const TLineList& history, const TBacktestSettings& s,
@@ -175,39 +211,56 @@ TBacktestResult RunBacktest(const TLineList& history, const TBacktestSettings& s
     for (std::size_t i = static_cast<std::size_t>(firstNeeded); i < closes.size(); ++i)
         closes[i] = ParsePrice(history[i]);
 
-    std::vector<std::array<std::optional<THorizonResult>, 2>> rows(static_cast<std::size_t>(s.Bars));
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
-    std::mutex reportLock;
+    std::vector<TRowResults> rows(static_cast<std::size_t>(s.Bars));
+    // One stop for the workers: the caller's cancel, or the first failure on any of them.
+    std::stop_source stop;
+    const std::stop_callback forwardCancel(control.Stop, [&stop] { stop.request_stop(); });
+    const std::function<bool()> cancelled = [token = stop.get_token()] { return token.stop_requested(); };
+    const int threads = ThreadCount(s.Threads, s.Bars);
+    std::mutex takeLock, reportLock;
+    int next = 0;
     std::exception_ptr error;
     int done = 0;
-    // A failure on one thread stops the others as a cancel does.
-    const std::function<bool()> cancelled = [&] {
-        return failed.load(std::memory_order_relaxed) ||
-               (control.Cancel && control.Cancel->load(std::memory_order_relaxed));
+    // Each worker takes the next rows, as many as a lane group holds while enough are left for
+    // every thread, and teaches them side by side.
+    auto take = [&](std::vector<int>& batch) {
+        std::lock_guard lock(takeLock);
+        const int left = s.Bars - next;
+        const int count = std::clamp(left / threads, 1, RowsTaughtTogether);
+        batch.clear();
+        for (int k = 0; k < count && next < s.Bars; ++k)
+            batch.push_back(result.FirstRow + next++);
+        return !batch.empty();
     };
     auto work = [&] {
-        for (int i = next++; i < s.Bars && !cancelled(); i = next++) {
+        std::vector<int> batch;
+        while (!cancelled() && take(batch)) {
+            std::vector<TRowResults> batchResults;
             try {
-                rows[static_cast<std::size_t>(i)] = CalculateRow(history, result.FirstRow + i, s, cancelled);
+                batchResults = CalculateRows(history, batch, s, cancelled);
             } catch (...) {
                 std::lock_guard lock(reportLock);
-                if (!failed.exchange(true)) error = std::current_exception();
+                if (!error) error = std::current_exception();
+                stop.request_stop();
                 return;
             }
             std::lock_guard lock(reportLock);
-            ++done;
-            if (control.OnProgress) control.OnProgress(done, s.Bars);
+            for (std::size_t k = 0; k < batch.size(); ++k) {
+                rows[static_cast<std::size_t>(batch[k] - result.FirstRow)] = std::move(batchResults[k]);
+                // Once the run is stopped, no more progress is reported.
+                if (cancelled()) return;
+                ++done;
+                if (control.OnProgress) control.OnProgress(done, s.Bars);
+            }
         }
     };
     {
         std::vector<std::jthread> workers;
-        const int threads = ThreadCount(s.Threads, s.Bars);
         for (int k = 1; k < threads; ++k)
             workers.emplace_back(work);
         work(); // the calling thread is one of the workers
     }
-    if (control.Cancel && control.Cancel->load()) throw EBacktestCancelled();
+    if (control.Stop.stop_requested()) throw EBacktestCancelled();
     if (error) std::rethrow_exception(error);
 
     const int first = result.FirstRow;

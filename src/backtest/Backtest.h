@@ -3,8 +3,9 @@
 // Buy or Sell is traded at the row's close under its stop loss and take profit, and the trades
 // are summed up beside two trivial rules on the same rows.
 //
-// Rows are calculated side by side on worker threads; each row draws from its own random source
-// (seed + row when a seed is given), so the results never depend on the number of threads. The
+// Rows are calculated on worker threads, each worker teaching several rows' networks side by side
+// in lanes; each row draws from its own random source (seed + row when a seed is given), so the
+// results never depend on the number of threads or how the rows were grouped. The
 // run writes no file and reads no options: everything comes in through the settings.
 #pragma once
 
@@ -14,10 +15,11 @@
 #include "signal/HorizonCalculation.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,10 +137,11 @@ public:
 };
 
 struct TBacktestControl {
-    // Rows done of all rows; called from worker threads, one call at a time.
+    // Rows done of all rows; called on the worker threads of the run (the calling thread is one
+    // of them), one call at a time, in the order the rows finish.
     std::function<void(int done, int total)> OnProgress;
-    // Set to stop the run; it then throws EBacktestCancelled within one teaching epoch.
-    const std::atomic<bool>* Cancel = nullptr;
+    // A stop requested here ends the run with EBacktestCancelled within one teaching epoch.
+    std::stop_token Stop;
 };
 
 // The strategy's name as the program shows it: "short" -> "Short term", "last_move" -> "Last move".
@@ -158,13 +161,22 @@ int FirstEvaluatedRow(int rows, int bars, int hold);
 TBacktestResult RunBacktest(const TLineList& history, const TBacktestSettings& settings,
                             const TBacktestControl& control = {});
 
+// The two horizons' results of a row; a horizon not asked for is empty.
+using TRowResults = std::array<std::optional<THorizonResult>, 2>;
+
 // The two horizons' results at row t, as Calculate gives them for the history cut after row t,
-// with the settings' seed + t (the short term is calculated for the random sequence's sake when
-// only the long term is asked for with a seed). A horizon not asked for is empty.
-// The teaching stops with EBacktestCancelled as soon as cancelled() says so.
-std::array<std::optional<THorizonResult>, 2> CalculateRow(const TLineList& history, int t,
-                                                          const TBacktestSettings& settings,
-                                                          const std::function<bool()>& cancelled = {});
+// with the settings' seed + t (one sequence through both horizons: when only the long term is
+// asked for with a seed, it starts where the short term's draws would have ended). The teaching
+// stops with EBacktestCancelled as soon as cancelled(), asked once an epoch of each network,
+// says so.
+TRowResults CalculateRow(const TLineList& history, int t, const TBacktestSettings& settings,
+                         const std::function<bool()>& cancelled = {});
+
+// CalculateRow for several rows, their networks taught side by side in lanes: each row's
+// results are the very ones CalculateRow gives alone.
+std::vector<TRowResults> CalculateRows(const TLineList& history, std::span<const int> rows,
+                                      const TBacktestSettings& settings,
+                                      const std::function<bool()>& cancelled = {});
 
 // The trades of a strategy's signals under the exit rule: closes of the rows after the entry,
 // stop loss first, then take profit, else the close Hold rows later. The cost in pips is taken

@@ -27,28 +27,27 @@ TBacktestJob::~TBacktestJob() {
 void TBacktestJob::Start(TLineList history, const TBacktestSettings& settings) {
     Cancel();
     Wait();
-    Cancel_ = false;
     Running_ = true;
-    Thread_ = std::jthread([this, history = std::move(history), settings] {
-        Run(history, settings);
+    Thread_ = std::jthread([this, history = std::move(history), settings](std::stop_token stop) {
+        Run(stop, history, settings);
         Running_ = false;
     });
 }
 
 void TBacktestJob::Cancel() {
-    Cancel_ = true;
+    Thread_.request_stop();
 }
 
 void TBacktestJob::Wait() {
     if (Thread_.joinable()) Thread_.join();
 }
 
-void TBacktestJob::Run(const TLineList& history, const TBacktestSettings& settings) {
+void TBacktestJob::Run(std::stop_token stop, const TLineList& history, const TBacktestSettings& settings) {
     const auto start = std::chrono::steady_clock::now();
     TBacktestCompletion completion;
     try {
         TBacktestControl control;
-        control.Cancel = &Cancel_;
+        control.Stop = stop;
         control.OnProgress = [this, start](int done, int total) {
             if (!OnProgress) return;
             TBacktestProgress progress;
@@ -70,7 +69,7 @@ void TBacktestJob::Run(const TLineList& history, const TBacktestSettings& settin
     }
     completion.Seconds = SecondsSince(start);
     // A cancel that came after the last row still counts: the caller has stopped waiting for it.
-    if (completion.Outcome == TBacktestOutcome::Finished && Cancel_) {
+    if (completion.Outcome == TBacktestOutcome::Finished && stop.stop_requested()) {
         completion.Outcome = TBacktestOutcome::Cancelled;
         completion.Result.reset();
     }

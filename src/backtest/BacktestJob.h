@@ -1,6 +1,7 @@
 // A backtest run on a thread of its own, so that a window can start it, watch it and cancel it
-// without waiting. Progress and the end of the run are reported through callbacks that run on
-// the job's thread; a window hands them on to its own thread before it touches anything.
+// without waiting. Progress is reported from the run's worker threads and the end of the run from
+// the job's thread, never from the thread that started it: a window hands both on to its own
+// thread before it touches anything. Cancelling goes through the job thread's stop token.
 #pragma once
 
 #include "backtest/Backtest.h"
@@ -36,8 +37,9 @@ std::optional<double> SecondsLeftOf(int done, int total, double elapsed);
 
 class TBacktestJob {
 public:
-    // Both run on the job's thread, one call at a time; set them before Start. OnFinished is the
-    // last thing the thread does for a run, whichever way it ends.
+    // Set them before Start. OnProgress runs on the run's worker threads, one call at a time;
+    // OnFinished runs on the job's thread as the last thing it does for a run, whichever way the
+    // run ends, after every OnProgress call.
     std::function<void(const TBacktestProgress&)> OnProgress;
     std::function<void(const TBacktestCompletion&)> OnFinished;
 
@@ -59,9 +61,8 @@ public:
     bool Running() const { return Running_.load(); }
 
 private:
-    void Run(const TLineList& history, const TBacktestSettings& settings);
+    void Run(std::stop_token stop, const TLineList& history, const TBacktestSettings& settings);
 
-    std::atomic<bool> Cancel_{false};
     std::atomic<bool> Running_{false};
     std::jthread Thread_;
 };

@@ -145,10 +145,10 @@ int RunSignal(const TSignalOptions& o) {
         CheckOutputFile(*o.Save);
     }
     TScriptedPrompt prompt;
-    if (o.Seed) SetFixedSeed(*o.Seed);
     TWorkspaceLogic ws;
     if (!o.File.empty() && (!o.Short.empty() || !o.Long.empty()))
         throw CLI::ValidationError("FILE", "give either FILE or typed rows (--short, --long)");
+    if (o.Seed) ws.Random().SetFixedSeed(*o.Seed);
     TRunSettings settings = PrepareSettings(ws, o.File, o.Typed);
     if (!o.File.empty())
         LoadIntoWorkspace(ws, prompt, o.File, o.Column);

@@ -13,6 +13,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -148,8 +154,25 @@ void TWorkspaceLogic::Calculate() {
         ProgressVisible = true;
         Changed();
         try {
-            CalculateShortTermSignal();
-            CalculateLongTermSignal();
+            // Both rows complete: the two horizons are taught side by side. The long term's
+            // draws start where the short term's end, which the counts alone tell, so the
+            // results are those of teaching one after the other. A long term that cannot be
+            // calculated fails after the short term is shown, as one after the other.
+            std::unique_ptr<TPreparedHorizon> shortTerm = PrepareShortTerm();
+            std::unique_ptr<TPreparedHorizon> longTerm;
+            std::exception_ptr longError;
+            try {
+                longTerm = PrepareLongTerm();
+            } catch (...) {
+                longError = std::current_exception();
+            }
+            if (shortTerm && longTerm) {
+                TeachBothSideBySide(*shortTerm, *longTerm);
+            } else {
+                if (shortTerm) TeachAndShow(*shortTerm);
+                if (longError) std::rethrow_exception(longError);
+                if (longTerm) TeachAndShow(*longTerm);
+            }
         } catch (...) {
             ProgressVisible = false;
             Changed();
@@ -174,54 +197,159 @@ struct TWorkspaceLogic::THorizonSetup {
     float& Sell;
 };
 
-void TWorkspaceLogic::TeachAndShow(const THorizonSetup& h, const THorizonInputs& inputs,
-                                       const TVector& series) {
-    std::optional<TSampleFile> sample;
-    const THorizonResult r = CalculateHorizon(h.Net, inputs, series, [&](const std::string& text) {
-        sample.emplace(h.SampleFile, text);
-        h.Net.SetSourceFileName(sample->Path());
+struct TWorkspaceLogic::TPreparedHorizon {
+    THorizonSetup Setup;
+    THorizonInputs Inputs;
+    const TVector& Series;
+    std::optional<TSampleFile> Sample;
+    THorizonTeaching Teaching;
+};
+
+void TWorkspaceLogic::PrepareTeaching(TPreparedHorizon& h) {
+    TNeuralNetExtended& net = h.Setup.Net;
+    h.Teaching = PrepareHorizon(net, h.Inputs, h.Series, [&](const std::string& text) {
+        h.Sample.emplace(h.Setup.SampleFile, text);
+        net.SetSourceFileName(h.Sample->Path());
         ProgressPosition = 0;
         ProgressMax = TeachEpochs;
         if (OnProgress) OnProgress();
-        return sample->ReadBack();
+        return h.Sample->ReadBack();
     });
-    h.Chart = r.Chart;
-    h.Kind = r.Decision.Kind;
-    h.Buy = r.Decision.Scores.Buy;
-    h.Sell = r.Decision.Scores.Sell;
-    ShowResult(inputs.Horizon, r.Decision.Kind, r.Texts.Probability, r.Texts.Predicted, r.Texts.StopLoss,
-               r.Texts.TakeProfit);
 }
 
-void TWorkspaceLogic::CalculateShortTermSignal() {
+void TWorkspaceLogic::Show(TPreparedHorizon& h) {
+    const THorizonResult r = FinishHorizon(h.Setup.Net, h.Inputs, h.Teaching);
+    h.Setup.Chart = r.Chart;
+    h.Setup.Kind = r.Decision.Kind;
+    h.Setup.Buy = r.Decision.Scores.Buy;
+    h.Setup.Sell = r.Decision.Scores.Sell;
+    ShowResult(h.Inputs.Horizon, r.Decision.Kind, r.Texts.Probability, r.Texts.Predicted, r.Texts.StopLoss,
+               r.Texts.TakeProfit);
+    h.Sample.reset();
+}
+
+void TWorkspaceLogic::TeachAndShow(TPreparedHorizon& h) {
+    TNeuralNetExtended& net = h.Setup.Net;
+    PrepareTeaching(h);
+    net.Random() = Random_;
+    net.Teach();
+    Show(h);
+    Random_ = net.Random();
+}
+
+void TWorkspaceLogic::TeachBothSideBySide(TPreparedHorizon& shortTerm, TPreparedHorizon& longTerm) {
+    TNeuralNetExtended& shortNet = shortTerm.Setup.Net;
+    TNeuralNetExtended& longNet = longTerm.Setup.Net;
+    PrepareTeaching(shortTerm);
+    PrepareTeaching(longTerm);
+    // The draws can be skipped only when nothing but the epoch count ends the teaching.
+    if (!shortNet.StopsOnlyAtEpochCount()) {
+        for (TPreparedHorizon* h : {&shortTerm, &longTerm}) {
+            h->Setup.Net.Random() = Random_;
+            h->Setup.Net.Teach();
+            Show(*h);
+            Random_ = h->Setup.Net.Random();
+        }
+        return;
+    }
+    shortNet.Random() = Random_;
+    longNet.Random() = Random_;
+    SkipHorizonDraws(shortNet, longNet.Random());
+
+    // The long term's events run on its thread: they only pass its epoch on and stop it when
+    // the short term fails. The workspace's own handlers run here, on this thread.
+    const TNotifyEvent epochPassed = longNet.OnEpochPassed;
+    const TNotifyEvent afterTeach = longNet.OnAfterTeach;
+    std::atomic<int> longEpoch{0};
+    std::mutex doneLock;
+    std::condition_variable doneSignal;
+    bool longDone = false;
+    std::exception_ptr longError;
+    {
+        std::jthread longThread([&](std::stop_token stop) {
+            longNet.OnEpochPassed = [&](TNeuralNetBP& net) {
+                longEpoch.store(net.CurrentEpoch(), std::memory_order_relaxed);
+                if (stop.stop_requested()) throw EKestrovaError("The calculation was stopped.");
+            };
+            longNet.OnAfterTeach = nullptr;
+            try {
+                longNet.Teach();
+            } catch (...) {
+                longError = std::current_exception();
+            }
+            std::lock_guard lock(doneLock);
+            longDone = true;
+            doneSignal.notify_all();
+        });
+        struct TRestore {
+            TNeuralNetExtended& Net;
+            const TNotifyEvent& EpochPassed;
+            const TNotifyEvent& AfterTeach;
+            std::jthread& Thread;
+            ~TRestore() {
+                Thread.request_stop();
+                Thread.join();
+                Net.OnEpochPassed = EpochPassed;
+                Net.OnAfterTeach = AfterTeach;
+            }
+        } restore{longNet, epochPassed, afterTeach, longThread};
+
+        shortNet.Teach();
+        Show(shortTerm);
+        // The progress bar goes on with the long term's epochs until it is taught, and ends on
+        // its last epoch, as when the long term is taught after the short term.
+        auto showLongEpoch = [&] {
+            const int epoch = longEpoch.load(std::memory_order_relaxed);
+            if (epoch == ProgressPosition) return;
+            ProgressPosition = epoch;
+            if (OnProgress) OnProgress();
+        };
+        for (;;) {
+            {
+                std::unique_lock lock(doneLock);
+                if (doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return longDone; })) break;
+            }
+            showLongEpoch();
+            Prompt().ProcessEvents();
+        }
+        showLongEpoch();
+    }
+    if (longError) std::rethrow_exception(longError);
+    if (afterTeach) afterTeach(longNet);
+    Show(longTerm);
+    Random_ = longNet.Random();
+}
+
+std::unique_ptr<TWorkspaceLogic::TPreparedHorizon> TWorkspaceLogic::PrepareShortTerm() {
     for (int i = 1; i <= 10; ++i) {
         if (PriceText(i).empty()) {
             ShortTermNoData_ = true;
-            return;
+            return nullptr;
         }
     }
     ShortTermNoData_ = false;
-    TCalculatingScope scope(*this);
 
     const std::array<double, 10> row = RowPrices(*this, 1);
     ShortPrices_.assign(row.begin(), row.end());
     ShortSeries_ = HorizonSeries(THorizon::Short, ShortPrices_, &Decomposition_);
 
-    TeachAndShow({ShortSampleFile, ShortNetwork_, ShortChart_, ShortSignalKind_, ShortBuy_, ShortSell_},
-                 InputsOfRow(THorizon::Short, row, ShortPrices_, ParseInteger(StopLossText_),
-                             ParseInteger(TakeProfitText_), Decimals_, PipDivisor_),
-                 ShortSeries_);
+    return std::unique_ptr<TPreparedHorizon>(new TPreparedHorizon{
+        {ShortSampleFile, ShortNetwork_, ShortChart_, ShortSignalKind_, ShortBuy_, ShortSell_},
+        InputsOfRow(THorizon::Short, row, ShortPrices_, ParseInteger(StopLossText_), ParseInteger(TakeProfitText_),
+                    Decimals_, PipDivisor_),
+        ShortSeries_,
+        {},
+        {}});
 }
 
-void TWorkspaceLogic::CalculateLongTermSignal() {
+std::unique_ptr<TWorkspaceLogic::TPreparedHorizon> TWorkspaceLogic::PrepareLongTerm() {
     for (int i = 11; i <= 20; ++i) {
         if (PriceText(i).empty()) {
             LongTermNoData_ = true;
-            return;
+            return nullptr;
         }
     }
     LongTermNoData_ = false;
-    TCalculatingScope scope(*this);
 
     if (LongTermSource_.Empty()) {
         for (int i = 1; i <= 10; ++i)
@@ -253,10 +381,23 @@ void TWorkspaceLogic::CalculateLongTermSignal() {
     if (TChartSeries* series = SupportPriceSeries()) series->Assign(LongPrices_);
     LongSeries_ = HorizonSeries(THorizon::Long, LongPrices_);
 
-    TeachAndShow({LongSampleFile, LongNetwork_, LongChart_, LongSignalKind_, LongBuy_, LongSell_},
-                 InputsOfRow(THorizon::Long, RowPrices(*this, 11), LongPrices_, ParseInteger(StopLossText_),
-                             ParseInteger(TakeProfitText_), Decimals_, PipDivisor_),
-                 LongSeries_);
+    return std::unique_ptr<TPreparedHorizon>(new TPreparedHorizon{
+        {LongSampleFile, LongNetwork_, LongChart_, LongSignalKind_, LongBuy_, LongSell_},
+        InputsOfRow(THorizon::Long, RowPrices(*this, 11), LongPrices_, ParseInteger(StopLossText_),
+                    ParseInteger(TakeProfitText_), Decimals_, PipDivisor_),
+        LongSeries_,
+        {},
+        {}});
+}
+
+void TWorkspaceLogic::CalculateShortTermSignal() {
+    TCalculatingScope scope(*this);
+    if (std::unique_ptr<TPreparedHorizon> h = PrepareShortTerm()) TeachAndShow(*h);
+}
+
+void TWorkspaceLogic::CalculateLongTermSignal() {
+    TCalculatingScope scope(*this);
+    if (std::unique_ptr<TPreparedHorizon> h = PrepareLongTerm()) TeachAndShow(*h);
 }
 
 void TWorkspaceLogic::EpochPassed(TNeuralNetBP& sender) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/LineList.h"
+#include "base/Random.h"
 #include "neural/NeuralNetExtended.h"
 #include "signal/Wavelets.h"
 #include "forms/ToolWorkspace.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <optional>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace kestrova {
@@ -220,11 +222,27 @@ public:
     std::function<void()> OnOptionsRequest; // the Options picture: the main window's Options command
     std::function<void()> OnHelpRequest;    // the Help picture: the main window's help command
 
+    // The random source of the workspace's calculations: one sequence runs through the short
+    // term's and then the long term's draws, Calculate after Calculate. It follows the clock
+    // unless given a fixed seed (kestrova-cli --seed, tests).
+    TRandomSource& Random() { return Random_; }
+
 private:
     struct TCalculatingScope;
     struct THorizonSetup;
+    struct TPreparedHorizon;
+    // The horizon's inputs and series, or none when its row is incomplete; the long term throws
+    // when the loaded data holds too few prices.
+    std::unique_ptr<TPreparedHorizon> PrepareShortTerm();
+    std::unique_ptr<TPreparedHorizon> PrepareLongTerm();
+    // Writes the horizon's sample file and builds its network, ready to teach.
+    void PrepareTeaching(TPreparedHorizon& horizon);
+    // Predicts the next price of a taught horizon and shows the signal.
+    void Show(TPreparedHorizon& horizon);
     // Teaches the horizon's network on its series, predicts the next price and shows the signal.
-    void TeachAndShow(const THorizonSetup& horizon, const THorizonInputs& inputs, const TVector& series);
+    void TeachAndShow(TPreparedHorizon& horizon);
+    // Both horizons, the long term taught on a second thread beside the short term.
+    void TeachBothSideBySide(TPreparedHorizon& shortTerm, TPreparedHorizon& longTerm);
     void Changed();
     // The results on show were made with other parameters or prices: they go, and Calculate runs
     // again.
@@ -284,6 +302,7 @@ private:
     int Mode_ = ModeManual;
     bool Calculating_ = false;
     bool UnsavedResults_ = false;
+    TRandomSource Random_;
 };
 
 } // namespace kestrova

@@ -62,7 +62,6 @@ void TNeuralNetExtended::ReadNetworkFile(const std::string& value) {
     IniFile_.reset();
     IniFile_ = std::make_unique<TIniFile>(OpenNetworkFile(value));
     FileName_ = value;
-    DataSource_ = std::make_unique<TNeuroDataSource>();
     ReadSampleSettings();
     ReadFieldSettings();
     ReadTeachSettings();
@@ -72,7 +71,6 @@ void TNeuralNetExtended::ReadNetworkFile(const std::string& value) {
 void TNeuralNetExtended::ReadSampleSettings() {
     if (!IniFile_) return;
     SourceFileName_ = BesideNetworkFile(FileName_, IniFile_->ReadString("Phase1", "LearnSampleFileName", ""));
-    if (DataSource_) DataSource_->FileName = SourceFileName_;
 }
 
 void TNeuralNetExtended::ReadFieldSettings() {

@@ -223,18 +223,20 @@ void TNeuralNetBP::SetTestOutputPattern(int row, int col, double value) {
 // --- weights ---------------------------------------------------------------------------------
 
 void TNeuralNetBP::InitWeights() {
-    Randomize();
+    TRandomSource& random = Random();
+    random.Randomize();
     for (std::size_t a = 1; a < Layers_.size(); ++a)
         for (auto& unit : Layers_[a]->Neurons_)
-            unit->InitWeights();
+            unit->InitWeights(random);
 }
 
 void TNeuralNetBP::ShakeWeights() {
-    Randomize();
+    TRandomSource& random = Random();
+    random.Randomize();
     for (std::size_t a = 1; a < Layers_.size(); ++a)
         for (auto& unit : Layers_[a]->Neurons_)
             for (double& w : unit->Weights_)
-                w = w + RandomUnit() * 0.1 - 0.05;
+                w = w + random.Unit() * 0.1 - 0.05;
 }
 
 // --- events ----------------------------------------------------------------------------------

@@ -3,11 +3,13 @@
 // the test patterns, and notification events around building and teaching.
 #pragma once
 
+#include "base/Random.h"
 #include "neural/NeuralNet.h"
 #include "neural/NotifyStringList.h"
 
 #include <cmath>
 #include <functional>
+#include <span>
 
 namespace kestrova {
 
@@ -54,7 +56,26 @@ public:
     virtual void Propagate();
 
     // --- teaching --------------------------------------------------------------------------
+    // The network's own source of every draw: its weights, its pattern order. It follows the
+    // clock until given a fixed seed; assigning another source's state continues that sequence.
+    TRandomSource& Random() { return Random_; }
+    const TRandomSource& Random() const { return Random_; }
+
     virtual void Teach();
+    // Teaches every network as its Teach() would, side by side: each epoch, networks of one
+    // shape and pattern count step through their patterns together, each with its own weights,
+    // settings, random source and pattern order, with the very arithmetic of teaching it alone,
+    // so every result is the same to the bit. Between epochs each network is up to date and its
+    // events run as they do alone; networks that stop early leave the others going. A network
+    // whose teaching steps are overridden is taught step by step beside the others (Teach
+    // itself, when overridden, is not called). An exception from one network ends the teaching
+    // of all of them.
+    static void TeachTogether(std::span<TNeuralNetBP* const> nets);
+    // Advances random exactly as Teach() would advance the network's source, as it stands now,
+    // for a teaching that runs all its epochs (no stop rule ends it early): the weights, then
+    // every epoch's pattern order. The draws depend only on the counts, not on what is learnt,
+    // so a source can be brought to where a teaching would leave it without teaching.
+    void SkipTeachingDraws(TRandomSource& random) const;
     virtual void Test();
     virtual void InitWeights();
     virtual void ShakeWeights();
@@ -138,6 +159,8 @@ protected:
     virtual bool OwnTeachingSteps() const;
 
 private:
+    friend struct TLaneTeacher;
+
     // The network's Activation and Derivative as the units call them.
     static double CallActivation(const void* net, double x);
     static double CallDerivative(const void* net, double y);
@@ -145,14 +168,18 @@ private:
     TVectorInt ParseNeuronCounts(const std::vector<std::string>& lines) const;
     // Refuses pattern matrices that do not fit the layers before teaching starts.
     void CheckPatternShapes() const;
-    void TeachEpoch();
-    // The units of every layer with their weight vectors, gathered for one epoch of the fused
+    // Teach() up to its first epoch; false when no epoch is to run (DoAfterTeach has then run).
+    bool BeginTeach();
+    // The start of an epoch: statistics reset, patterns shuffled.
+    void BeginEpoch();
+    // One epoch's patterns taught step by step through the virtual steps.
+    void TeachEpochByStep();
+    // The end of an epoch: test, events, stop rules. True when another epoch follows.
+    bool EndEpoch();
+    // The units of every layer with their weight vectors, gathered for an epoch of the fused
     // teaching loop; false when something does not fit, and the epoch then goes step by step,
     // where the steps report it.
     bool PrepareFusedEpoch();
-    // LoadInputPattern .. AdjustWeights for pattern p, in one pass with the same arithmetic;
-    // returns the pattern error.
-    double TeachPatternFused(int p);
 
     double Alpha_ = 1;
     bool AutoInit_ = true;
@@ -182,6 +209,8 @@ protected:
     TMatrixFloat TestOutputPatterns_;
 
 private:
+    TRandomSource Random_;
+
     // Working memory of the teaching loop, kept between patterns so that nothing is allocated
     // per pattern: the outputs of layer a-1 gathered for layer a, and the shuffle's marks.
     std::vector<TVectorFloat> LayerInputs_;
@@ -193,6 +222,8 @@ private:
     };
     std::vector<TUnitRef> FusedUnits_;         // all units, layer after layer
     std::vector<std::size_t> FusedLayerStart_; // index of each layer's first unit, and the end
+    std::vector<const double*> InputRows_;     // the pattern rows, for the fused loop
+    std::vector<const double*> OutputRows_;
 };
 
 } // namespace kestrova

@@ -1,7 +1,8 @@
-// The teaching loop of the back-propagation network: forward pass, error terms, on-line weight
-// changes with momentum, pattern shuffling, epochs and the test statistics. Everything here
-// runs once per pattern, tens of thousands of times a second, so it works on the memory the
-// network already holds and allocates nothing.
+// The teaching steps of the back-propagation network one by one: forward pass, error terms,
+// on-line weight changes with momentum, pattern shuffling and the test statistics. The epoch
+// loop and its fused form of these steps are in NeuralNetLanes.cpp. Everything here runs once
+// per pattern, tens of thousands of times a second, so it works on the memory the network
+// already holds and allocates nothing.
 #include "neural/NeuralNetBP.h"
 
 #include "base/Random.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <typeinfo>
 
 namespace kestrova {
@@ -18,32 +18,6 @@ namespace {
 
 inline TNeuronBP& BP(const std::unique_ptr<TNeuron>& unit) {
     return static_cast<TNeuronBP&>(*unit);
-}
-
-// Calls f with the count as a compile-time constant when it is small, so that the loops over a
-// unit's inputs unroll in the common small layers; otherwise with the count as it is. The
-// loops run in the same order either way, so the results do not depend on it.
-template <typename F> inline void WithCount(std::size_t n, F&& f) {
-    switch (n) {
-    case 1:
-        return f(std::integral_constant<std::size_t, 1>{});
-    case 2:
-        return f(std::integral_constant<std::size_t, 2>{});
-    case 3:
-        return f(std::integral_constant<std::size_t, 3>{});
-    case 4:
-        return f(std::integral_constant<std::size_t, 4>{});
-    case 5:
-        return f(std::integral_constant<std::size_t, 5>{});
-    case 6:
-        return f(std::integral_constant<std::size_t, 6>{});
-    case 7:
-        return f(std::integral_constant<std::size_t, 7>{});
-    case 8:
-        return f(std::integral_constant<std::size_t, 8>{});
-    default:
-        return f(n);
-    }
 }
 
 [[noreturn]] void BadPatternRow(long long row) {
@@ -156,22 +130,51 @@ void TNeuralNetBP::AdjustWeights() {
     }
 }
 
+namespace {
+
+// A permutation of 0 .. n-1 drawn by rejection: each place draws until it gets a number not
+// drawn before. The marks only spare searching the numbers drawn so far. Written without a
+// branch on the draw: a rejected draw is stored and then overwritten by the next one, so the
+// processor does not guess wrong at every second rejection of a long shuffle.
+void DrawPatternOrder(TRandomSource& random, int n, char* marks, int* order) {
+    const auto size = static_cast<std::size_t>(n);
+    std::fill(marks, marks + size, 0);
+    for (std::size_t i = 0; i < size;) {
+        const auto r = static_cast<std::size_t>(random.Int(n));
+        order[i] = static_cast<int>(r);
+        i += marks[r] == 0;
+        marks[r] = 1;
+    }
+}
+
+} // namespace
+
 void TNeuralNetBP::ShufflePatterns() {
     const int n = PatternCount_;
     const auto size = static_cast<std::size_t>(n);
     if (PatternOrder_.size() != size) PatternOrder_.resize(size);
     if (ShuffleMarks_.size() != size) ShuffleMarks_.resize(size);
     if (n == 0) return;
-    // Drawing until the number is new is the rejection method itself; the marks only spare
-    // searching the numbers drawn so far.
-    std::fill(ShuffleMarks_.begin(), ShuffleMarks_.end(), 0);
-    for (std::size_t i = 0; i < size; ++i) {
-        int r = RandomInt(n);
-        while (ShuffleMarks_[static_cast<std::size_t>(r)])
-            r = RandomInt(n);
-        ShuffleMarks_[static_cast<std::size_t>(r)] = 1;
-        PatternOrder_[i] = r;
+    DrawPatternOrder(Random(), n, ShuffleMarks_.data(), PatternOrder_.data());
+}
+
+void TNeuralNetBP::SkipTeachingDraws(TRandomSource& random) const {
+    int epochs = EpochCount_;
+    if (!ContinueTeach_) {
+        random.Randomize();
+        for (std::size_t a = 1; a < Layers_.size(); ++a)
+            for (const auto& unit : Layers_[a]->Neurons_)
+                for (std::size_t w = 0; w < unit->Weights_.size(); ++w)
+                    random.Unit();
+    } else {
+        epochs = EpochCount_ - std::max(CurrentEpoch_, 1) + 1;
     }
+    random.Randomize();
+    if (PatternCount_ <= 0) return;
+    std::vector<char> marks(static_cast<std::size_t>(PatternCount_));
+    std::vector<int> order(static_cast<std::size_t>(PatternCount_));
+    for (int e = 0; e < epochs; ++e)
+        DrawPatternOrder(random, PatternCount_, marks.data(), order.data());
 }
 
 void TNeuralNetBP::CheckPatternShapes() const {
@@ -189,189 +192,6 @@ void TNeuralNetBP::CheckPatternShapes() const {
 
 bool TNeuralNetBP::OwnTeachingSteps() const {
     return typeid(*this) == typeid(TNeuralNetBP);
-}
-
-bool TNeuralNetBP::PrepareFusedEpoch() {
-    const std::size_t layers = Layers_.size();
-    if (layers == 0) return false;
-    for (const auto& layer : Layers_) {
-        const TLayer& built = *layer;
-        if (typeid(built) != typeid(TLayerBP)) return false;
-    }
-    const auto inputs = Layers_.front()->Neurons_.size();
-    const auto outputs = Layers_.back()->Neurons_.size();
-    if (InputPatterns_.size() != static_cast<std::size_t>(PatternCount_) ||
-        OutputPatterns_.size() != static_cast<std::size_t>(PatternCount_))
-        return false;
-    for (const auto& row : InputPatterns_)
-        if (row.size() < inputs) return false;
-    for (const auto& row : OutputPatterns_)
-        if (row.size() < outputs) return false;
-    if (TargetOutputs_.size() != outputs) TargetOutputs_.resize(outputs, 0.0);
-    if (LayerInputs_.size() < layers) LayerInputs_.resize(layers);
-
-    std::size_t units = 0;
-    for (const auto& layer : Layers_)
-        units += layer->Neurons_.size();
-    FusedUnits_.resize(units);
-    FusedLayerStart_.resize(layers + 1);
-    std::size_t at = 0;
-    for (std::size_t a = 0; a < layers; ++a) {
-        FusedLayerStart_[a] = at;
-        const std::size_t n = a == 0 ? 0 : Layers_[a - 1]->Neurons_.size();
-        if (a > 0 && LayerInputs_[a].size() != n) LayerInputs_[a].resize(n);
-        for (const auto& unit : Layers_[a]->Neurons_) {
-            TNeuronBP& u = BP(unit);
-            if (a > 0 && (u.Weights_.size() <= n || u.DeltaWeights_.size() <= n)) return false;
-            // A unit given an activation of its own is computed by it, step by step.
-            if (a > 0 && !(u.OnActivation == TNeuronFunction(this, &CallActivation))) return false;
-            FusedUnits_[at++] = TUnitRef{&u, u.Weights_.data(), u.DeltaWeights_.data()};
-        }
-    }
-    FusedLayerStart_[layers] = at;
-    return true;
-}
-
-double TNeuralNetBP::TeachPatternFused(int p) {
-    const std::size_t layers = FusedLayerStart_.size() - 1;
-    const TUnitRef* units = FusedUnits_.data();
-    const std::size_t* start = FusedLayerStart_.data();
-    const double alpha = Alpha_;
-
-    const double* in = InputPatterns_[static_cast<std::size_t>(p)].data();
-    for (std::size_t i = start[0]; i < start[1]; ++i)
-        units[i].Unit->Output = in[i];
-    const double* target = OutputPatterns_[static_cast<std::size_t>(p)].data();
-    double* targets = TargetOutputs_.data();
-    const std::size_t outputs = start[layers] - start[layers - 1];
-    for (std::size_t i = 0; i < outputs; ++i)
-        targets[i] = target[i];
-
-    // Forward: the outputs of layer a-1 gathered, every unit of layer a computed.
-    for (std::size_t a = 1; a < layers; ++a) {
-        double* x = LayerInputs_[a].data();
-        const TUnitRef* below = units + start[a - 1];
-        WithCount(start[a] - start[a - 1], [&](auto n) {
-            for (std::size_t j = 0; j < n; ++j)
-                x[j] = below[j].Unit->Output;
-            for (std::size_t i = start[a]; i < start[a + 1]; ++i) {
-                const double* w = units[i].Weights;
-                double s = 0;
-                for (std::size_t j = 0; j < n; ++j)
-                    s += w[j] * x[j];
-                s += w[n];
-                units[i].Unit->Output = 1.0 / (1.0 + std::exp(-alpha * s));
-            }
-        });
-    }
-
-    double error = 0;
-    for (std::size_t i = 0; i < outputs; ++i) {
-        const double d = units[start[layers - 1] + i].Unit->Output - targets[i];
-        error += d * d;
-    }
-    error /= 2;
-    if (layers < 2) return error;
-
-    // Error terms, last layer first; hidden layers use the weights above before they change.
-    for (std::size_t i = 0; i < outputs; ++i) {
-        TNeuronBP& u = *units[start[layers - 1] + i].Unit;
-        u.Delta = (u.Output - targets[i]) * (alpha * u.Output * (1.0 - u.Output));
-    }
-    for (std::size_t a = layers - 2; a >= 1; --a) {
-        const TUnitRef* above = units + start[a + 1];
-        WithCount(start[a + 2] - start[a + 1], [&](auto m) {
-            for (std::size_t i = 0; i < start[a + 1] - start[a]; ++i) {
-                double sum = 0;
-                for (std::size_t k = 0; k < m; ++k)
-                    sum += above[k].Weights[i] * above[k].Unit->Delta;
-                TNeuronBP& u = *units[start[a] + i].Unit;
-                u.Delta = (alpha * u.Output * (1.0 - u.Output)) * sum;
-            }
-        });
-    }
-
-    // On-line weight changes with momentum; the inputs of layer a are still gathered in x.
-    const double rate = TeachRate_;
-    const double momentum = Momentum_;
-    for (std::size_t a = 1; a < layers; ++a) {
-        const double* y = LayerInputs_[a].data();
-        WithCount(start[a] - start[a - 1], [&](auto n) {
-            for (std::size_t i = start[a]; i < start[a + 1]; ++i) {
-                double* w = units[i].Weights;
-                double* dw = units[i].DeltaWeights;
-                const double step = -rate * units[i].Unit->Delta;
-                for (std::size_t j = 0; j < n; ++j) {
-                    const double d = step * y[j] + momentum * dw[j];
-                    w[j] += d;
-                    dw[j] = d;
-                }
-                const double d = step + momentum * dw[n];
-                w[n] += d;
-                dw[n] = d;
-            }
-        });
-    }
-    return error;
-}
-
-void TNeuralNetBP::TeachEpoch() {
-    TeachErrorSum_ = 0;
-    TeachErrorMax_ = 0;
-    TeachIdentified_ = 0;
-    ShufflePatterns();
-    if (PatternCount_ == 0) throw ENeuralError(neural_msg::NoPatterns);
-    // Nothing outside the network runs inside an epoch: when the steps are this class's own,
-    // they run fused over units gathered once for the epoch.
-    const bool fused = OwnTeachingSteps() && PrepareFusedEpoch();
-    bool first = true;
-    for (std::size_t k = 0; k < PatternOrder_.size(); ++k) {
-        const int p = PatternOrder_[k];
-        double e;
-        if (fused) {
-            e = TeachPatternFused(p);
-        } else {
-            LoadInputPattern(p);
-            LoadOutputPattern(p);
-            Propagate();
-            e = PatternError();
-        }
-        if (e < IdentError_) ++TeachIdentified_;
-        TeachErrorSum_ += e;
-        TeachErrorMax_ = first ? e : std::max(TeachErrorMax_, e);
-        first = false;
-        if (!fused) {
-            CalcDeltas();
-            AdjustWeights();
-        }
-    }
-    TeachErrorMid_ = TeachErrorSum_ / PatternCount_;
-}
-
-void TNeuralNetBP::Teach() {
-    DoBeforeTeach();
-    if (PatternCount_ == 0) throw ENeuralError(neural_msg::NoPatterns);
-    CheckPatternShapes();
-    if (!ContinueTeach_) {
-        InitWeights();
-        CurrentEpoch_ = 1;
-    }
-    // A network that never taught continues from its first epoch, not from epoch 0.
-    if (CurrentEpoch_ < 1) CurrentEpoch_ = 1;
-    Randomize();
-    PatternOrder_.assign(static_cast<std::size_t>(PatternCount_), 0);
-    TeachStopped_ = false;
-    while (CurrentEpoch_ <= EpochCount_) {
-        TeachEpoch();
-        if (TestPatternCount_ > 0) Test();
-        DoEpochPassed();
-        if (StopTeach_) {
-            TeachStopped_ = true;
-            return;
-        }
-        ++CurrentEpoch_;
-    }
-    DoAfterTeach();
 }
 
 double TNeuralNetBP::TestPatternError(int row) const {

@@ -184,6 +184,11 @@ void TNeuralNetExtended::CheckFieldCounts() const {
 }
 
 void TNeuralNetExtended::TeachFromFields() {
+    PreparePatternsFromFields();
+    Teach();
+}
+
+void TNeuralNetExtended::PreparePatternsFromFields() {
     const int rows = Fields_.empty() ? 0 : Fields_.front()->ValueCount();
     if (UseForTeach_ == 100) {
         SetPatternCount(rows);
@@ -214,7 +219,6 @@ void TNeuralNetExtended::TeachFromFields() {
     };
     copyFields(ftInput, InputPatterns_, TestInputPatterns_, InputFieldIndex_);
     copyFields(ftOutput, OutputPatterns_, TestOutputPatterns_, OutputFieldIndex_);
-    Teach();
 }
 
 // The per-pattern steps are inherited unchanged.

@@ -52,6 +52,9 @@ public:
     void NormalizeFields();
     // Builds the teaching and test patterns from the fields and teaches.
     void TeachFromFields();
+    // TeachFromFields up to the teaching, for a network that is then taught with others
+    // (TeachTogether).
+    void PreparePatternsFromFields();
     // One raw value per input field, in input-field order: normalises them by their fields'
     // rules and computes the network.
     void NormalizeAndCompute(const TVectorFloat& inputs);
@@ -69,8 +72,6 @@ public:
     void ReadFieldSettings();
     void ReadTeachSettings();
     void ReadNetwork();
-    // The reader of sample lines; absent until a network file was read.
-    TNeuroDataSource* DataSource() const { return DataSource_.get(); }
 
     // --- properties ------------------------------------------------------------------------
     const std::string& SourceFileName() const { return SourceFileName_; }
@@ -91,8 +92,6 @@ public:
     void SetMidTestError(bool value) { MidTestError_ = value; }
     double MidTestErrorValue() const { return MidTestErrorValue_; }
     void SetMidTestErrorValue(double value) { MidTestErrorValue_ = value; }
-    const std::string& Options() const { return Options_; }
-    void SetOptions(const std::string& value) { Options_ = value; }
     bool TestAsValid() const { return TestAsValid_; }
     void SetTestAsValid(bool value) { TestAsValid_ = value; }
     bool TeachIdent() const { return TeachIdent_; }
@@ -105,6 +104,11 @@ public:
     void SetTestIdentCount(int value) { TestIdentCount_ = value; }
     int UseForTeach() const { return UseForTeach_; }
     void SetUseForTeach(int value); // outside 1..100 gives 100
+    // True when no stop condition on the errors or on the patterns recognised is set: the
+    // teaching then runs every epoch (unless an event stops it).
+    bool StopsOnlyAtEpochCount() const {
+        return !MaxTeachError_ && !MaxTestError_ && !MidTeachError_ && !MidTestError_ && !TeachIdent_ && !TestIdent_;
+    }
 
 protected:
     void SetDefaults() override;
@@ -117,7 +121,6 @@ private:
     int TeachRowsOf(int rows) const;
     void CheckFieldCounts() const;
 
-    std::unique_ptr<TNeuroDataSource> DataSource_;
     std::string SourceFileName_;
     std::string FileName_;
     std::unique_ptr<TIniFile> IniFile_;
@@ -130,7 +133,6 @@ private:
     double MidTeachErrorValue_ = 0.05;
     bool MidTestError_ = false;
     double MidTestErrorValue_ = 0.05;
-    std::string Options_;
     bool FieldsLoaded_ = false;
     bool TestAsValid_ = false;
     bool TeachIdent_ = false;

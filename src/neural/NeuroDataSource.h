@@ -14,8 +14,6 @@ namespace kestrova {
 
 class TNeuroDataSource {
 public:
-    std::string FileName;
-
     // Number of columns of the line (at least 1, also for an empty line).
     static int CountColumns(std::string_view line);
     // Names fields[0], fields[1], ... from the columns (letters and digits only). Columns beyond

@@ -18,9 +18,9 @@ void CheckWeightCount(int count) {
 
 } // namespace
 
-void TNeuron::InitWeights() {
+void TNeuron::InitWeights(TRandomSource& random) {
     for (double& w : Weights_)
-        w = RandomUnit();
+        w = random.Unit();
 }
 
 void TNeuron::ComputeOutput(const TVectorFloat& inputs) {

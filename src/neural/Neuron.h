@@ -10,6 +10,7 @@ namespace kestrova {
 
 class TLayer;
 class TNeuralNetBP;
+class TRandomSource;
 
 // An operation of another object, called with one real (the network's activation or derivative).
 class TNeuronFunction {
@@ -33,8 +34,8 @@ public:
     TNeuron(const TNeuron&) = delete;
     TNeuron& operator=(const TNeuron&) = delete;
 
-    // Every weight becomes a random value in [0, 1).
-    virtual void InitWeights();
+    // Every weight becomes a random value in [0, 1) drawn from random.
+    virtual void InitWeights(TRandomSource& random);
     // Output := sum of Weights[i] * Inputs[i].
     virtual void ComputeOutput(const TVectorFloat& inputs);
 

@@ -19,8 +19,8 @@ TVector Scaled(const TVector& values, double scale) {
 }
 
 // Loads the sample into the network, sets up four input fields and the output field, builds
-// the 4-4-4-1 layers and teaches them.
-void Teach(TNeuralNetExtended& net, const std::string& sample) {
+// the 4-4-4-1 layers and their patterns, ready to teach.
+void PrepareTeaching(TNeuralNetExtended& net, const std::string& sample) {
     net.LoadSourceText(sample);
     net.Fields(4).SetFieldType(ftOutput);
     for (int i = 0; i < 5; ++i) {
@@ -34,7 +34,7 @@ void Teach(TNeuralNetExtended& net, const std::string& sample) {
     net.AddLayer(1);
     net.SetStopTeach(false);
     net.SetContinueTeach(false);
-    net.TeachFromFields();
+    net.PreparePatternsFromFields();
 }
 
 // The network's answer, in the units it learnt, for the four most recent prices.
@@ -123,21 +123,54 @@ void SetUpSignalNetwork(TNeuralNetExtended& net) {
     net.SetUseForTeach(100);
 }
 
-THorizonResult CalculateHorizon(TNeuralNetExtended& net, const THorizonInputs& in, const TVector& series,
+THorizonTeaching PrepareHorizon(TNeuralNetExtended& net, const THorizonInputs& in, const TVector& series,
                                 const TSampleHandOver& handOver) {
-    const double scale = TeachingScale(in.Prices);
-    const std::string sample = TeachingSampleText(Scaled(series, scale));
-    Teach(net, handOver ? handOver(sample) : sample);
+    THorizonTeaching teaching;
+    teaching.Scale = TeachingScale(in.Prices);
+    const std::string sample = TeachingSampleText(Scaled(series, teaching.Scale));
+    PrepareTeaching(net, handOver ? handOver(sample) : sample);
+    return teaching;
+}
+
+THorizonResult FinishHorizon(TNeuralNetExtended& net, const THorizonInputs& in, const THorizonTeaching& teaching) {
+    const double scale = teaching.Scale;
     THorizonResult r;
     r.Predicted = Predict(net, in.Query, scale) * scale;
 
     r.Chart = in.Prices;
     r.Chart.push_back(r.Predicted);
-    const TSignalScores scores = SignalScores(r.Chart, StepWeightsOf(in.Horizon));
+    const TSignalScores scores = SignalScores(r.Chart, StepWeightsOf(in.Horizon), net.Random());
     r.Decision = DecideSignal(scores, net.MaxTestErrorValue(), in.CurrentPrice, in.StopLossPips,
                               in.TakeProfitPips, DistanceFactorOf(in.Horizon), in.PipDivisor);
     r.Texts = SignalTexts(r.Decision, r.Predicted, in.Decimals);
     return r;
+}
+
+THorizonResult CalculateHorizon(TNeuralNetExtended& net, const THorizonInputs& in, const TVector& series,
+                                const TSampleHandOver& handOver) {
+    const THorizonTeaching teaching = PrepareHorizon(net, in, series, handOver);
+    net.Teach();
+    return FinishHorizon(net, in, teaching);
+}
+
+void CalculateHorizonsTogether(std::span<THorizonTask> tasks) {
+    std::vector<THorizonTeaching> teachings;
+    std::vector<TNeuralNetBP*> nets;
+    teachings.reserve(tasks.size());
+    nets.reserve(tasks.size());
+    for (THorizonTask& task : tasks) {
+        teachings.push_back(PrepareHorizon(*task.Net, *task.Inputs, *task.Series));
+        nets.push_back(task.Net);
+    }
+    TNeuralNetBP::TeachTogether(nets);
+    for (std::size_t i = 0; i < tasks.size(); ++i)
+        tasks[i].Result = FinishHorizon(*tasks[i].Net, *tasks[i].Inputs, teachings[i]);
+}
+
+void SkipHorizonDraws(const TNeuralNetExtended& net, TRandomSource& random) {
+    net.SkipTeachingDraws(random);
+    random.Randomize();
+    random.Unit();
 }
 
 } // namespace kestrova

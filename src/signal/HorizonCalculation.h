@@ -3,8 +3,9 @@
 // windows of it, the predicted next price, and the decision with its levels and texts.
 //
 // The workspace's Calculate and the backtest both run this; the workspace adds its sample file,
-// progress bar and result area, the backtest runs it in memory on worker threads. Draws come
-// from the random source of the calling thread.
+// progress bar and result area, the backtest runs it in memory on worker threads, many horizons
+// taught side by side. Every draw (weights, pattern order, the score's draw) comes from the
+// network's own random source.
 #pragma once
 
 #include "neural/NeuralNetExtended.h"
@@ -13,6 +14,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace kestrova {
@@ -80,5 +83,32 @@ using TSampleHandOver = std::function<std::string(const std::string& sampleText)
 // The network's epoch events run as set on net; an exception thrown from them ends the teaching.
 THorizonResult CalculateHorizon(TNeuralNetExtended& net, const THorizonInputs& inputs, const TVector& series,
                                 const TSampleHandOver& handOver = {});
+
+// CalculateHorizon in its three steps, for callers that teach the network in between themselves
+// (with other networks, or on another thread): the sample loaded and the network built, ready
+// to teach; then, once taught, the prediction and the decision.
+struct THorizonTeaching {
+    double Scale = 1; // see TeachingScale
+};
+THorizonTeaching PrepareHorizon(TNeuralNetExtended& net, const THorizonInputs& inputs, const TVector& series,
+                                const TSampleHandOver& handOver = {});
+THorizonResult FinishHorizon(TNeuralNetExtended& net, const THorizonInputs& inputs, const THorizonTeaching& teaching);
+
+// One horizon of many calculated together.
+struct THorizonTask {
+    TNeuralNetExtended* Net = nullptr;
+    const THorizonInputs* Inputs = nullptr;
+    const TVector* Series = nullptr;
+    std::optional<THorizonResult> Result; // set when done
+};
+
+// CalculateHorizon for every task, their networks taught side by side in lanes
+// (TNeuralNetBP::TeachTogether): each result is the very one CalculateHorizon gives alone.
+void CalculateHorizonsTogether(std::span<THorizonTask> tasks);
+
+// Advances random past every draw CalculateHorizon makes with the network as it stands after
+// PrepareHorizon (its teaching and the score's draw), without teaching. The networks of the
+// signal teach all their epochs, so the draws depend on the counts alone.
+void SkipHorizonDraws(const TNeuralNetExtended& net, TRandomSource& random);
 
 } // namespace kestrova

@@ -42,10 +42,10 @@ TSignalScores NarrowByDraw(TSignalScores s, double r) {
     return s;
 }
 
-TSignalScores SignalScores(const TVector& series, const TStepWeights& weights) {
+TSignalScores SignalScores(const TVector& series, const TStepWeights& weights, TRandomSource& random) {
     TSignalScores s = StepScores(series, weights);
-    Randomize();
-    return NarrowByDraw(s, RandomUnit());
+    random.Randomize();
+    return NarrowByDraw(s, random.Unit());
 }
 
 TSignalDecision DecideSignal(TSignalScores s, double correction, double currentPrice, int stopLossPips,

@@ -3,8 +3,8 @@
 // the result area shows.
 #pragma once
 
+#include "base/Random.h"
 #include "base/SignalKind.h"
-
 #include "signal/Wavelets.h"
 
 #include <array>
@@ -35,9 +35,9 @@ TSignalScores StepScores(const TVector& series, const TStepWeights& weights);
 // is tipped towards Buy.
 TSignalScores NarrowByDraw(TSignalScores scores, double r);
 
-// StepScores, then NarrowByDraw with a draw from the random source re-seeded from the clock.
-// Fails with EKestrovaError when the series holds fewer than 11 values.
-TSignalScores SignalScores(const TVector& series, const TStepWeights& weights);
+// StepScores, then NarrowByDraw with a draw from random, re-seeded from the clock first unless
+// its seed is fixed. Fails with EKestrovaError when the series holds fewer than 11 values.
+TSignalScores SignalScores(const TVector& series, const TStepWeights& weights, TRandomSource& random);
 
 struct TSignalDecision {
     TSignalKind Kind = TSignalKind::NoTrade;

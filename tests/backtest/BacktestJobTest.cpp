@@ -41,6 +41,17 @@ std::size_t ThreadCount() {
     return n;
 }
 
+// True once the process is down to `count` threads. A joined thread has ended for the program,
+// but the kernel may list it a little longer while it is reaped, so the count is waited for.
+bool ThreadCountFallsTo(std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ThreadCount() > count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // Collects what a job reports, from its thread.
 struct TReports {
     std::mutex Lock;
@@ -120,7 +131,7 @@ TEST(BacktestJobTest, ACancelRightAfterTheStartEndsTheRunAtOnce) {
     job.Wait();
     EXPECT_EQ(reports.Completion->Outcome, TBacktestOutcome::Cancelled);
     EXPECT_FALSE(reports.Completion->Result);
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_TRUE(ThreadCountFallsTo(threadsBefore)) << ThreadCount() << " threads, " << threadsBefore << " before";
 }
 
 TEST(BacktestJobTest, AFailureReportsTheEnginesMessage) {
@@ -151,7 +162,7 @@ TEST(BacktestJobTest, DestroyingAJobThatRunsCancelsItAndLeavesNoThread) {
     }
     ASSERT_TRUE(completion);
     EXPECT_EQ(completion->Outcome, TBacktestOutcome::Cancelled);
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_TRUE(ThreadCountFallsTo(threadsBefore)) << ThreadCount() << " threads, " << threadsBefore << " before";
 }
 
 TEST(BacktestJobTest, StartingAgainReplacesTheRunGoingOn) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stop_token>
 
 using namespace kestrova;
 using kestrova::test::TTempDir;
@@ -151,9 +152,9 @@ TEST(BacktestTest, ARowIsTheWorkspaceCalculationOfTheCutExport) {
         for (int i = 0; i <= t; ++i)
             cut += "2024.03.01,10:00,1,1,1," + closes[static_cast<std::size_t>(i)] + ",7\r\n";
         prompt.FileNames.push_back(dir.Write("cut.csv", cut));
-        TFixedSeed seed(40 + static_cast<std::uint64_t>(t));
         TWorkspaceLogic ws;
         ws.AdoptExportSettings = false; // the settings typed, as kestrova-cli types its flags
+        ws.Random().SetFixedSeed(40 + static_cast<std::uint64_t>(t));
         ws.SetDecimalsIndex(4);
         ws.SetStopLossText("25");
         ws.SetTakeProfitText("45");
@@ -261,20 +262,86 @@ TEST(BacktestTest, APriceThatIsNoNumberStopsTheRunBeforeTeaching) {
     }
 }
 
-TEST(BacktestTest, CancellingStopsTheRowsBeingTaught) {
+TEST(BacktestTest, CancellingStopsARowInTheMiddleOfItsTeaching) {
+    const TLineList history = History(WavyCloses(40));
+    TBacktestSettings settings;
+    settings.Seed = 3;
+    // The callback is asked once an epoch of each network; it flips after N questions, and the
+    // teaching must stop on that very epoch, not at the end of a network or of the row.
+    for (int n : {0, 1, 2500, TeachEpochs + 7}) {
+        SCOPED_TRACE(n);
+        int asked = 0;
+        const auto cancelled = [&] { return asked++ >= n; };
+        EXPECT_THROW(CalculateRow(history, 30, settings, cancelled), EBacktestCancelled);
+        EXPECT_EQ(asked, n + 1);
+    }
+}
+
+TEST(BacktestTest, ACancelledRunThrowsAndReportsNoLaterRow) {
     const TLineList history = History(WavyCloses(120));
     TBacktestSettings settings;
     settings.Bars = 100;
     settings.Threads = 2;
-    std::atomic<bool> cancel{false};
+    std::stop_source stop;
     TBacktestControl control;
-    control.Cancel = &cancel;
+    control.Stop = stop.get_token();
     int rowsDone = 0;
     control.OnProgress = [&](int done, int) {
         rowsDone = done;
-        cancel = true;
+        stop.request_stop();
     };
     EXPECT_THROW(RunBacktest(history, settings, control), EBacktestCancelled);
-    // The row the other thread was teaching stops mid-way: it never reports.
-    EXPECT_LE(rowsDone, 2);
+    // The rows taught beside it, on this thread or the other, are not reported.
+    EXPECT_EQ(rowsDone, 1);
+
+    stop = std::stop_source();
+    control.Stop = stop.get_token();
+    stop.request_stop();
+    rowsDone = 0;
+    EXPECT_THROW(RunBacktest(history, settings, control), EBacktestCancelled);
+    EXPECT_EQ(rowsDone, 0);
+}
+
+// Rows taught side by side in lanes give what each row gives alone, to the bit: rows with every
+// long-term pattern count (the first rows have fewer than fifty prices), several seeds, and each
+// horizon left out in turn. With a seed, a long term calculated without the short term starts
+// where the short term's draws would have ended.
+TEST(BacktestTest, RowsTaughtTogetherEqualEachRowAlone) {
+    const TLineList history = History(WavyCloses(80));
+    const std::vector<int> rows = {9, 10, 11, 30, 48, 49, 50, 60, 61, 62, 63, 64, 70};
+    auto same = [](const std::optional<THorizonResult>& a, const std::optional<THorizonResult>& b) {
+        ASSERT_EQ(a.has_value(), b.has_value());
+        if (!a) return;
+        EXPECT_EQ(a->Chart, b->Chart); // every value, to the bit
+        EXPECT_EQ(a->Decision.Kind, b->Decision.Kind);
+        EXPECT_EQ(a->Decision.Scores.Buy, b->Decision.Scores.Buy);
+        EXPECT_EQ(a->Decision.Scores.Sell, b->Decision.Scores.Sell);
+        EXPECT_EQ(a->Texts.Probability, b->Texts.Probability);
+        EXPECT_EQ(a->Texts.Predicted, b->Texts.Predicted);
+    };
+    struct TVariant {
+        std::uint64_t Seed;
+        bool Short, Long;
+    };
+    for (const TVariant& v : {TVariant{5, true, true}, TVariant{6, true, true}, TVariant{7, false, true},
+                              TVariant{8, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << v.Seed << (v.Short ? " short" : "") << (v.Long ? " long" : ""));
+        TBacktestSettings settings;
+        settings.Seed = v.Seed;
+        settings.Decimals = 5;
+        settings.Short = v.Short;
+        settings.Long = v.Long;
+        const std::vector<TRowResults> together = CalculateRows(history, rows, settings);
+        ASSERT_EQ(together.size(), rows.size());
+        TBacktestSettings both = settings;
+        both.Short = both.Long = true;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(rows[i]);
+            const TRowResults alone = CalculateRow(history, rows[i], both);
+            if (v.Short) same(together[i][0], alone[0]);
+            if (v.Long) same(together[i][1], alone[1]);
+            EXPECT_EQ(together[i][0].has_value(), v.Short);
+            EXPECT_EQ(together[i][1].has_value(), v.Long);
+        }
+    }
 }

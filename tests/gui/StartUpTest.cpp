@@ -175,10 +175,10 @@ private slots:
     void theMoneyManagerTakesTheSignalOfTheWorkspaceBehindIt() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TFixedSeed seed(9);
         TKestrovaWindows windows;
         windows.MainWindow->show();
         TWorkspaceWindow* workspace = Workspace(windows, 0);
+        workspace->Logic().Random().SetFixedSeed(9);
         TypeRows(workspace);
         Calculate(workspace);
         Trigger(windows, "MoneyManagerAction");
@@ -200,11 +200,11 @@ private slots:
     void closingAWorkspaceAsksAndTheProgramAsksOnceForAllThatAreNotSaved() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TFixedSeed seed(2);
         TKestrovaWindows windows;
         windows.MainWindow->show();
         Trigger(windows, "NewAction");
         for (int i = 0; i < 2; ++i) {
+            Workspace(windows, i)->Logic().Random().SetFixedSeed(2);
             TypeRows(Workspace(windows, i));
             Calculate(Workspace(windows, i));
             QVERIFY(!Workspace(windows, i)->Logic().NotCalculated());

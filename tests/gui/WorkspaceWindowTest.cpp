@@ -257,14 +257,14 @@ private slots:
     void calculateShowsBothColumnsAndPaintsTheCharts() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TFixedSeed seed(7);
         TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(7);
         w.show();
         TypePrices(w);
         Click(w, "CalculateButton");
         const TWorkspaceLogic& ws = w.Logic();
         QVERIFY(!ws.NotCalculated());
-        QVERIFY(prompt.ProcessEventsCalls >= 20000); // the window was let through after every epoch
+        QVERIFY(prompt.ProcessEventsCalls >= 10000); // the window was let through all along the teaching
         QVERIFY(!Child<QProgressBar>(w, "CalculationProgress")->isVisible());
 
         const struct {
@@ -322,8 +322,8 @@ private slots:
     void staysResponsiveAndRefusesWhileTeaching() {
         test::TGuiTempDir dir;
         TEventPrompt prompt;
-        TFixedSeed seed(3);
         TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(3);
         w.show();
         TypePrices(w);
         bool probed = false;
@@ -413,8 +413,8 @@ private slots:
     void saveAndReopen() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TFixedSeed seed(11);
         TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(11);
         w.show();
         TypePrices(w);
         Click(w, "CalculateButton");
@@ -454,8 +454,8 @@ private slots:
             QVERIFY(w.close());
             QVERIFY(prompt.Shown.empty());
         }
-        TFixedSeed seed(5);
         TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(5);
         w.show();
         TypePrices(w);
         Click(w, "CalculateButton");
@@ -472,8 +472,8 @@ private slots:
     void resultPricesShowWhole() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TFixedSeed seed(5);
         TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(5);
         w.show();
         const char* const yen[10] = {"112.511", "112.602", "112.553", "112.704", "112.655",
                                      "112.806", "112.757", "112.908", "112.859", "112.764"};
@@ -496,8 +496,8 @@ private slots:
     void anIncompleteRowIsNamedInABalloon() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
-        TFixedSeed seed(5);
         TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(5);
         w.show();
         for (int i = 0; i < 10; ++i)
             QTest::keyClicks(PriceText(w, i + 1), ShortPrices[i]);
@@ -562,7 +562,9 @@ private slots:
         QWidget* target = balloonTakesIt ? static_cast<QWidget*>(balloon) : w.childAt(w.mapFromGlobal(at));
         QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(at));
         QVERIFY(!w.Logic().NotCalculated());
-        QVERIFY(!TBalloonHint::Current());
+        // The help balloon is gone; the one on show now is Calculate's word on the empty rows.
+        QVERIFY(TBalloonHint::Current());
+        QCOMPARE(TBalloonHint::Current()->Title(), QString("Short-term row incomplete"));
     }
 };
 

@@ -51,8 +51,6 @@ TEST(NetworkFile, EverySectionIsReadWithItsDefaultsAndClamps) {
     TNeuralNetExtended net;
     net.SetFileName(DataFile("neural_wave.ini"));
     EXPECT_EQ(net.SourceFileName(), DataFile("neural_wave_sample.txt"));
-    ASSERT_NE(net.DataSource(), nullptr);
-    EXPECT_EQ(net.DataSource()->FileName, net.SourceFileName());
 
     ASSERT_EQ(net.FieldCount(), 3);
     const TNeuroField &x1 = net.Fields(0), &x2 = net.Fields(1), &y = net.Fields(2);

@@ -68,7 +68,6 @@ TEST(NeuralNetExtended, ClassDefaults) {
     EXPECT_EQ(net.TestIdentCount(), 100);
     EXPECT_EQ(net.UseForTeach(), 100);
     EXPECT_EQ(net.FieldCount(), 0);
-    EXPECT_EQ(net.DataSource(), nullptr);
     EXPECT_EQ(net.FileName(), "");
 
     net.SetUseForTeach(0);
@@ -239,8 +238,8 @@ TEST(NeuralNetExtended, StopConditionsEndTeachingAfterTheEpochWhereTheyHold) {
          [](const TNeuralNetExtended&) { return false; }, false},
     };
     for (const Case& c : cases) {
-        TFixedSeed seed(4);
         TNeuralNetExtended net;
+        net.Random().SetFixedSeed(4);
         LoadWindows(net, dir, series);
         ProgramLayers(net, {4, 4, 4, 1});
         net.SetEpochCount(30);
@@ -268,8 +267,8 @@ TEST(NeuralNetExtended, StopConditionsEndTeachingAfterTheEpochWhereTheyHold) {
 
 TEST(NeuralNetExtended, ContinuingAStoppedRunKeepsTheNormalisedFields) {
     TTempDir dir;
-    TFixedSeed seed(8);
     TNeuralNetExtended net;
+    net.Random().SetFixedSeed(8);
     LoadWindows(net, dir, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     ProgramLayers(net, {4, 4, 4, 1});
     net.SetEpoch(true);
@@ -328,8 +327,8 @@ TEST(NeuralNetExtended, TaughtOnASmoothSeriesItPredictsTheNextValue) {
 
     TTempDir dir;
     auto predict = [&](std::uint8_t normType) {
-        TFixedSeed seed(2024);
         TNeuralNetExtended net;
+        net.Random().SetFixedSeed(2024);
         LoadWindows(net, dir, series);
         for (int i = 0; i < 5; ++i)
             net.Fields(i).SetNormType(normType);

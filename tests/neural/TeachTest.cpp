@@ -18,7 +18,7 @@ void RandomWeights(TNeuralNetBP& net) {
         for (int i = 0; i < net.Layers(a).NeuronCount(); ++i) {
             TNeuron& unit = net.Layers(a).Neurons(i);
             for (int j = 0; j < unit.WeightCount(); ++j)
-                unit.SetWeight(j, RandomUnit() * 2 - 1);
+                unit.SetWeight(j, net.Random().Unit() * 2 - 1);
         }
 }
 
@@ -42,8 +42,8 @@ void MakeOrNetwork(TNeuralNetBP& net) {
 } // namespace
 
 TEST(Teach, WeightChangesFollowTheErrorGradient) {
-    TFixedSeed seed(7);
     TNeuralNetBP net;
+    net.Random().SetFixedSeed(7);
     net.CreateLayers({3, 4, 3, 2});
     net.SetAlpha(1.7);
     net.SetTeachRate(0.5);
@@ -116,14 +116,14 @@ TEST(Teach, PatternOrderIsARejectionDrawnPermutation) {
         net.AddPattern({0}, {0});
     std::vector<int> expected;
     {
-        TFixedSeed seed(11);
-        expected.push_back(RandomInt(46));
+        TRandomSource random(11);
+        expected.push_back(random.Int(46));
         while (expected.size() < 46) {
-            int r = RandomInt(46);
+            int r = random.Int(46);
             if (std::find(expected.begin(), expected.end(), r) == expected.end()) expected.push_back(r);
         }
     }
-    TFixedSeed seed(11);
+    net.Random().SetFixedSeed(11);
     net.ShufflePatterns();
     EXPECT_EQ(net.PatternOrder(), expected);
 
@@ -136,8 +136,8 @@ TEST(Teach, PatternOrderIsARejectionDrawnPermutation) {
 }
 
 TEST(Teach, RunsEveryEpochThenFiresAfterTeach) {
-    TFixedSeed seed(3);
     TNeuralNetBP net;
+    net.Random().SetFixedSeed(3);
     MakeOrNetwork(net);
     net.SetEpochCount(5);
     std::vector<std::string> events;
@@ -162,8 +162,8 @@ TEST(Teach, RunsEveryEpochThenFiresAfterTeach) {
 }
 
 TEST(Teach, StopTeachEndsAfterTheEpochAndContinueResumesIt) {
-    TFixedSeed seed(5);
     TNeuralNetBP net;
+    net.Random().SetFixedSeed(5);
     MakeOrNetwork(net);
     net.SetEpochCount(10);
     int afterTeach = 0, epochs = 0;
@@ -199,15 +199,15 @@ TEST(Teach, StatisticsDescribeTheNetworkBeforeEachAdjustment) {
     // The error the pattern has with the weights the run starts from.
     double expected = 0;
     {
-        TFixedSeed seed(9);
         TNeuralNetBP twin;
+        twin.Random().SetFixedSeed(9);
         twin.CreateLayers({2, 1});
         twin.InitWeights();
         twin.Compute({1, 0});
         expected = std::pow(twin.Output(0) - 1, 2) / 2;
     }
-    TFixedSeed seed(9);
     TNeuralNetBP net;
+    net.Random().SetFixedSeed(9);
     net.CreateLayers({2, 1});
     net.AddPattern({1, 0}, {1});
     net.SetEpochCount(1);
@@ -225,8 +225,8 @@ TEST(Teach, StatisticsDescribeTheNetworkBeforeEachAdjustment) {
 }
 
 TEST(Teach, TestPatternsAreMeasuredAfterEveryEpoch) {
-    TFixedSeed seed(1);
     TNeuralNetBP net;
+    net.Random().SetFixedSeed(1);
     MakeOrNetwork(net);
     net.SetEpochCount(3);
     net.SetIdentError(0.02);
@@ -254,8 +254,8 @@ TEST(Teach, TestPatternsAreMeasuredAfterEveryEpoch) {
 
 TEST(Teach, LearnsLogicalOrAndRepeatsUnderAFixedSeed) {
     auto taught = [](std::uint64_t s) {
-        TFixedSeed seed(s);
         TNeuralNetBP net;
+        net.Random().SetFixedSeed(s);
         MakeOrNetwork(net);
         net.SetEpochCount(3000);
         net.SetTeachRate(0.5);
@@ -319,7 +319,7 @@ public:
 };
 
 std::vector<TVectorFloat> TaughtWeights(TNeuralNetBP& net, std::uint64_t s) {
-    TFixedSeed seed(s);
+    net.Random().SetFixedSeed(s);
     net.CreateLayers({3, 5, 4, 2});
     for (int p = 0; p < 7; ++p)
         net.AddPattern({p * 0.1, 1 - p * 0.1, 0.5}, {p % 2 * 1.0, 0.3});

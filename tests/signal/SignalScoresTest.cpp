@@ -75,8 +75,8 @@ TEST(SignalScores, TheDrawNarrowsTheLeadAndTipsATieTowardsBuy) {
 }
 
 TEST(SignalScores, RisingSeriesGivesBuyWithTheDrawAndCorrection) {
-    TFixedSeed seed(7);
-    TSignalScores s = SignalScores(Rising(11), ShortTermStepWeights);
+    TRandomSource random(7);
+    TSignalScores s = SignalScores(Rising(11), ShortTermStepWeights, random);
     const double r = s.Sell; // sell = r
     EXPECT_GE(r, 0.0);
     EXPECT_LT(r, 1.0);

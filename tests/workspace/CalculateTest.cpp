@@ -95,8 +95,8 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
     };
     TShown first;
     {
-        TFixedSeed seed(7);
         TWorkspaceLogic ws;
+        ws.Random().SetFixedSeed(7);
         FillRows(ws);
         ws.Calculate();
         SetSupportPriceSeries(nullptr);
@@ -104,7 +104,9 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
         EXPECT_FALSE(ws.NotCalculated() || ws.ShortTermNoData() || ws.LongTermNoData());
         EXPECT_FALSE(ws.Calculating() || ws.ProgressVisible);
         EXPECT_EQ(ws.ProgressPosition, 10000);
-        EXPECT_EQ(Prompt.ProcessEventsCalls, 20000); // once per epoch, both horizons
+        // Once per epoch of the short term, taught here, and every little while as long as the
+        // long term, taught beside it on a thread of its own, is still going.
+        EXPECT_GE(Prompt.ProcessEventsCalls, 10000);
         EXPECT_TRUE(Prompt.Shown.empty());
         EXPECT_FALSE(FileExists(Dir.File("1.txt")));
         EXPECT_FALSE(FileExists(Dir.File("2.txt")));
@@ -147,8 +149,8 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
         first = ShownOf(ws);
     }
     // The same seed gives the same result.
-    TFixedSeed seed(7);
     TWorkspaceLogic again;
+    again.Random().SetFixedSeed(7);
     FillRows(again);
     again.Calculate();
     EXPECT_EQ(ShownOf(again), first);
@@ -162,8 +164,8 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
 TEST_F(CalculateTest, ASampleFileOfAnotherProcessIsNeitherReadNorRemoved) {
     TShown alone, disturbed;
     {
-        TFixedSeed seed(7);
         TWorkspaceLogic ws;
+        ws.Random().SetFixedSeed(7);
         FillRows(ws);
         ws.Calculate();
         alone = ShownOf(ws);
@@ -175,8 +177,8 @@ TEST_F(CalculateTest, ASampleFileOfAnotherProcessIsNeitherReadNorRemoved) {
         Dir.Write("1.txt", theirs);
     };
     {
-        TFixedSeed seed(7);
         TWorkspaceLogic ws;
+        ws.Random().SetFixedSeed(7);
         FillRows(ws);
         ws.Calculate();
         disturbed = ShownOf(ws);
@@ -186,8 +188,8 @@ TEST_F(CalculateTest, ASampleFileOfAnotherProcessIsNeitherReadNorRemoved) {
 }
 
 TEST_F(CalculateTest, ASecondCalculateIsRefusedUntilThePricesOrParametersChange) {
-    TFixedSeed seed(3);
     TWorkspaceLogic ws;
+    ws.Random().SetFixedSeed(3);
     FillRows(ws, false);
     ws.Calculate();
     const TShown before = ShownOf(ws);
@@ -217,8 +219,8 @@ TEST_F(CalculateTest, ChangedParametersDropTheResultsAndCalculateRunsAgain) {
     };
     for (std::size_t c = 0; c < std::size(changes); ++c) {
         SCOPED_TRACE(c);
-        TFixedSeed seed(3);
         TWorkspaceLogic ws;
+        ws.Random().SetFixedSeed(3);
         FillRows(ws, false);
         ws.Calculate();
         ASSERT_TRUE(ws.ShortColumn.SignalVisible);
@@ -247,8 +249,9 @@ TEST_F(CalculateTest, IncompleteRowsLeaveTheirColumnsEmpty) {
     EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 44);
     EXPECT_TRUE(ws.LongTermSource().Empty());
 
-    TFixedSeed seed(5);
     TWorkspaceLogic shortOnly;
+
+    shortOnly.Random().SetFixedSeed(5);
     FillRows(shortOnly, false);
     shortOnly.SetLongPrice(0, "1.2");
     shortOnly.Calculate();
@@ -302,7 +305,7 @@ TEST_F(CalculateTest, AnIncompleteRowIsNamedAtItsFirstEmptyPrice) {
     FillRows(ws);
     ws.SetLongPrice(3, "");
     ws.SetLongPrice(7, "");
-    TFixedSeed seed(5);
+    ws.Random().SetFixedSeed(5);
     ws.Calculate();
     EXPECT_EQ(ws.IncompleteRowNotice.Field, 14);
     EXPECT_EQ(ws.IncompleteRowNotice.Title, "Long-term row incomplete");
@@ -340,8 +343,8 @@ TEST_F(CalculateTest, APipTextThatIsNoNumberChangesNothing) {
 }
 
 TEST_F(CalculateTest, ALongTermPriceThatIsNoNumberEndsTheCalculationCleanly) {
-    TFixedSeed seed(11);
     TWorkspaceLogic ws;
+    ws.Random().SetFixedSeed(11);
     FillRows(ws);
     ws.SetLongPrice(4, "1,33");
     try {
@@ -363,8 +366,8 @@ TEST_F(CalculateTest, ALongTermPriceThatIsNoNumberEndsTheCalculationCleanly) {
 }
 
 TEST_F(CalculateTest, CommandsThatWouldDisturbTheCalculationAreRefused) {
-    TFixedSeed seed(13);
     TWorkspaceLogic ws;
+    ws.Random().SetFixedSeed(13);
     FillRows(ws);
     ws.SetShortAddText("1.4");
     bool tried = false, closed = true;
@@ -394,7 +397,7 @@ TEST_F(CalculateTest, CommandsThatWouldDisturbTheCalculationAreRefused) {
     EXPECT_FALSE(closed);
     EXPECT_EQ(options, 0);
     EXPECT_TRUE(Prompt.Shown.empty());
-    EXPECT_EQ(Prompt.ProcessEventsCalls, 20000);
+    EXPECT_GE(Prompt.ProcessEventsCalls, 10000);
     EXPECT_EQ(ws.PriceText(3), DefaultPrices[2]);
     EXPECT_EQ(ws.ShortAddText(), "1.4");
     EXPECT_EQ(ws.TimeFrame(), 1);
@@ -419,8 +422,8 @@ std::string WriteExport(const TTempDir& dir, const std::string& name, int rows) 
 } // namespace
 
 TEST_F(CalculateTest, FromAFileOnlyTheLastFiftyPricesAreLearnt) {
-    TFixedSeed seed(17);
     TWorkspaceLogic ws;
+    ws.Random().SetFixedSeed(17);
     Prompt.FileNames.push_back(WriteExport(Dir, "prices.csv", 120));
     ws.Load();
     ASSERT_EQ(ws.LongTermMode(), ModeFromFile);
@@ -452,8 +455,8 @@ TEST_F(CalculateTest, FromAFileOnlyTheLastFiftyPricesAreLearnt) {
 TEST_F(CalculateTest, FromAFileWithFewerThanTenPricesTheLongTermStopsBeforeTeaching) {
     for (int count : {4, 5, 9}) {
         SCOPED_TRACE(count);
-        TFixedSeed seed(19);
         TWorkspaceLogic ws;
+        ws.Random().SetFixedSeed(19);
         FillRows(ws);
         Prompt.FileNames.push_back(WriteExport(Dir, "short.csv", count));
         try { // too few rows for the price fields
@@ -498,4 +501,27 @@ TEST_F(CalculateTest, TheOptionsFileIsRewrittenOnlyWhenAValueChanges) {
     EXPECT_TRUE(ws.NotCalculated());
     EXPECT_EQ(Prompt.ProcessEventsCalls, 0);
     EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 30);
+}
+
+// Calculate teaches the two horizons side by side; what it shows, and where it leaves the random
+// sequence, is what teaching one after the other gives, seed after seed and Calculate after
+// Calculate.
+TEST_F(CalculateTest, HorizonsSideBySideEqualOneAfterTheOther) {
+    TWorkspaceLogic together, apart;
+    together.Random().SetFixedSeed(23);
+    apart.Random().SetFixedSeed(23);
+    FillRows(together);
+    FillRows(apart);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        // A price typed again makes the workspace calculate again.
+        together.SetPriceText(1, "");
+        together.SetPriceText(1, DefaultPrices[0]);
+        together.Calculate();
+        apart.CalculateShortTermSignal();
+        apart.CalculateLongTermSignal();
+        EXPECT_TRUE(ShownOf(together) == ShownOf(apart));
+        EXPECT_TRUE(together.Random() == apart.Random());
+        EXPECT_TRUE(together.ShortNetwork().StopTeach()); // set after teaching, as one after the other
+    }
 }

@@ -38,8 +38,8 @@ TEST(LargePricesTest, PredictionsOfLargePricesStayAmongTheirPrices) {
     for (const auto& instrument : instruments) {
         for (std::uint64_t seed : {1u, 2u}) {
             SCOPED_TRACE(testing::Message() << instrument.Level << " seed " << seed);
-            TFixedSeed fixed(seed);
             TWorkspaceLogic ws;
+            ws.Random().SetFixedSeed(seed);
             ws.SetDecimalsIndex(instrument.Decimals - 1);
             TVector shortPrices, longPrices;
             for (int i = 0; i < 10; ++i) {

@@ -171,8 +171,8 @@ TEST_F(RobustnessTest, TeachingSampleNamesNeverWriteThroughALink) {
     ASSERT_EQ(symlink(precious.c_str(), Dir.File("1.txt").c_str()), 0);
     ASSERT_EQ(link(diary.c_str(), Dir.File("2.txt").c_str()), 0);
 
-    TFixedSeed seed(3);
     TWorkspaceLogic ws;
+    ws.Random().SetFixedSeed(3);
     TypeRows(ws);
     ws.Calculate();
     EXPECT_FALSE(ws.NotCalculated());

@@ -1,0 +1,307 @@
+// The epoch loop of the back-propagation network, for one network or several side by side.
+//
+// One network's on-line teaching is a chain of dependent steps: each pattern's forward pass
+// waits on the weights the pattern before changed, and each unit's logistic waits on an exp
+// and a division. Networks taught together have no such dependence on each other, so their
+// epochs run in lanes: the weights, outputs and error terms of up to MaxLanes networks of one
+// shape lie side by side (structure of arrays, lane index innermost), every step runs over the
+// lanes in one loop that the compiler turns into vector instructions, and the exp calls of
+// different lanes overlap in the processor. A lone network runs the same loop with one lane.
+//
+// Each lane computes exactly what the network computes alone: the same operations in the same
+// order on its own values, with no sum taken across lanes. The engine is built without
+// contraction into fused multiply-adds and without reassociation (see src/CMakeLists.txt), and
+// exp is the C library's own for every lane, so lanes and lone teaching agree to the bit.
+#include "neural/NeuralNetBP.h"
+
+#include "neural/NeuralErrors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+#include <vector>
+
+// Where the processor has AVX2, the lane loops run on its four-wide vectors, chosen when the
+// program starts; elsewhere on the two-wide vectors every x86-64 has. Only the width changes:
+// each lane's operations and their order are the same, and neither version contracts into fused
+// multiply-adds, so both give the same bits. (Eight-wide AVX-512 was slower in bench_teach.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define KESTROVA_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define KESTROVA_WIDER_VECTORS
+#endif
+
+namespace kestrova {
+
+namespace {
+
+// Networks per lane group. Measured with bench_teach (BM_TeachAlone against BM_TeachTogether), a
+// network of the signal's shape took about 0.6 of its lone time in a group of eight, 0.7 in groups
+// of two or four.
+constexpr std::size_t MaxLanes = 8;
+
+// The layer sizes and pattern count that a lane group shares, with where each layer's units and
+// weights start in the group's arrays.
+struct TLaneShape {
+    std::vector<std::size_t> Sizes;
+    std::vector<std::size_t> UnitStart;   // per layer, and the end
+    std::vector<std::size_t> WeightStart; // per layer (layer 0 has none), and the end
+    std::size_t Patterns = 0;
+    bool operator==(const TLaneShape&) const = default;
+};
+
+// The group's values, lane index innermost: weight j of unit i of layer a of lane L is
+// W[(WeightStart[a] + i * (Sizes[a-1] + 1) + j) * K + L], the bias weight last.
+// The epoch's inputs and targets are laid out the same way, pattern after pattern in the order
+// each lane takes them, before the epoch starts: gathered pattern by pattern, the scattered
+// stores would stall the vector loads that follow them at once.
+struct TLaneWork {
+    std::vector<double> W, DW, Out, Delta, Input, Target;
+    std::vector<const double*> LayerOut; // per layer, for the pattern being taught
+};
+
+// The sizes the epoch loop reads, as the shape has them.
+struct TRuntimeSizes {
+    std::size_t Layers;
+    const std::size_t* Size;
+    const std::size_t* UnitStart;
+    const std::size_t* WeightStart;
+};
+
+// The program's own 4-4-4-1 network, its sizes known to the compiler so that every loop over
+// layers, units and weights unrolls: taught alone, it then runs as fast as code written for that
+// one shape.
+struct TSignalSizes {
+    static constexpr std::size_t Layers = 4;
+    static constexpr std::size_t Size[5] = {4, 4, 4, 1, 0};
+    static constexpr std::size_t UnitStart[5] = {0, 4, 8, 12, 13};
+    static constexpr std::size_t WeightStart[5] = {0, 0, 20, 40, 45};
+};
+
+bool IsSignalShape(const TLaneShape& shape) {
+    return shape.Sizes.size() == 4 && shape.Sizes[0] == 4 && shape.Sizes[1] == 4 && shape.Sizes[2] == 4 &&
+           shape.Sizes[3] == 1;
+}
+
+} // namespace
+
+struct TLaneTeacher {
+    static void ShapeOf(const TNeuralNetBP& net, TLaneShape& shape) {
+        const std::size_t layers = net.Layers_.size();
+        shape.Sizes.resize(layers);
+        shape.UnitStart.resize(layers + 1);
+        shape.WeightStart.resize(layers + 1);
+        std::size_t units = 0, weights = 0;
+        for (std::size_t a = 0; a < layers; ++a) {
+            const auto n = static_cast<std::size_t>(net.Layers_[a]->NeuronCount());
+            shape.Sizes[a] = n;
+            shape.UnitStart[a] = units;
+            shape.WeightStart[a] = weights;
+            units += n;
+            if (a > 0) weights += n * (shape.Sizes[a - 1] + 1);
+        }
+        shape.UnitStart[layers] = units;
+        shape.WeightStart[layers] = weights;
+        shape.Patterns = static_cast<std::size_t>(net.PatternCount_);
+    }
+
+#define KESTROVA_LANE_EPOCH Epoch
+#define KESTROVA_UNROLL
+#include "neural/NeuralNetLaneEpoch.inc"
+#undef KESTROVA_UNROLL
+#undef KESTROVA_LANE_EPOCH
+#if defined(__GNUC__) && !defined(__clang__)
+#define KESTROVA_UNROLL _Pragma("GCC unroll 16")
+#else
+#define KESTROVA_UNROLL
+#endif
+#define KESTROVA_LANE_EPOCH EpochUnrolled
+#include "neural/NeuralNetLaneEpoch.inc"
+#undef KESTROVA_UNROLL
+#undef KESTROVA_LANE_EPOCH
+
+    static void Group(TLaneWork& work, const TLaneShape& shape, std::vector<TNeuralNetBP*>& lanes) {
+        const std::size_t real = lanes.size();
+        std::size_t k = 1;
+        while (k < real)
+            k *= 2;
+        lanes.resize(k, lanes.front());
+        // A lone network of the signal's shape runs fully unrolled; in lanes, the loops over the
+        // lanes already give the processor enough to do, and unrolling them only makes the code
+        // bigger (bench_teach).
+        if (k == 1 && IsSignalShape(shape))
+            EpochUnrolled<1>(work, shape, TSignalSizes{}, lanes.data(), real);
+        else if (IsSignalShape(shape))
+            Dispatch(k, work, shape, TSignalSizes{}, lanes.data(), real);
+        else
+            Dispatch(k, work, shape,
+                     TRuntimeSizes{shape.Sizes.size(), shape.Sizes.data(), shape.UnitStart.data(),
+                                   shape.WeightStart.data()},
+                     lanes.data(), real);
+    }
+
+    template <typename TSizes>
+    static void Dispatch(std::size_t k, TLaneWork& work, const TLaneShape& shape, const TSizes& sizes,
+                         TNeuralNetBP* const* lanes, std::size_t real) {
+        switch (k) {
+        case 1:
+            return Epoch<1>(work, shape, sizes, lanes, real);
+        case 2:
+            return Epoch<2>(work, shape, sizes, lanes, real);
+        case 4:
+            return Epoch<4>(work, shape, sizes, lanes, real);
+        default:
+            return Epoch<8>(work, shape, sizes, lanes, real);
+        }
+    }
+};
+
+static_assert(MaxLanes == 8, "TLaneTeacher::Group dispatches up to eight lanes");
+
+bool TNeuralNetBP::PrepareFusedEpoch() {
+    const std::size_t layers = Layers_.size();
+    if (layers == 0) return false;
+    for (const auto& layer : Layers_) {
+        const TLayer& built = *layer;
+        if (typeid(built) != typeid(TLayerBP)) return false;
+    }
+    const auto inputs = Layers_.front()->Neurons_.size();
+    const auto outputs = Layers_.back()->Neurons_.size();
+    const auto patterns = static_cast<std::size_t>(PatternCount_);
+    if (InputPatterns_.size() != patterns || OutputPatterns_.size() != patterns) return false;
+    InputRows_.resize(patterns);
+    OutputRows_.resize(patterns);
+    for (std::size_t p = 0; p < patterns; ++p) {
+        if (InputPatterns_[p].size() < inputs || OutputPatterns_[p].size() < outputs) return false;
+        InputRows_[p] = InputPatterns_[p].data();
+        OutputRows_[p] = OutputPatterns_[p].data();
+    }
+    if (TargetOutputs_.size() != outputs) TargetOutputs_.resize(outputs, 0.0);
+
+    std::size_t units = 0;
+    for (const auto& layer : Layers_)
+        units += layer->Neurons_.size();
+    FusedUnits_.resize(units);
+    FusedLayerStart_.resize(layers + 1);
+    std::size_t at = 0;
+    for (std::size_t a = 0; a < layers; ++a) {
+        FusedLayerStart_[a] = at;
+        const std::size_t n = a == 0 ? 0 : Layers_[a - 1]->Neurons_.size();
+        for (const auto& unit : Layers_[a]->Neurons_) {
+            TNeuronBP& u = static_cast<TNeuronBP&>(*unit);
+            if (a > 0 && (u.Weights_.size() <= n || u.DeltaWeights_.size() <= n)) return false;
+            // A unit given an activation of its own is computed by it, step by step.
+            if (a > 0 && !(u.OnActivation == TNeuronFunction(this, &CallActivation))) return false;
+            FusedUnits_[at++] = TUnitRef{&u, u.Weights_.data(), u.DeltaWeights_.data()};
+        }
+    }
+    FusedLayerStart_[layers] = at;
+    return true;
+}
+
+bool TNeuralNetBP::BeginTeach() {
+    DoBeforeTeach();
+    if (PatternCount_ == 0) throw ENeuralError(neural_msg::NoPatterns);
+    CheckPatternShapes();
+    if (!ContinueTeach_) {
+        InitWeights();
+        CurrentEpoch_ = 1;
+    }
+    // A network that never taught continues from its first epoch, not from epoch 0.
+    if (CurrentEpoch_ < 1) CurrentEpoch_ = 1;
+    Random().Randomize();
+    PatternOrder_.assign(static_cast<std::size_t>(PatternCount_), 0);
+    TeachStopped_ = false;
+    if (CurrentEpoch_ <= EpochCount_) return true;
+    DoAfterTeach();
+    return false;
+}
+
+void TNeuralNetBP::BeginEpoch() {
+    TeachErrorSum_ = 0;
+    TeachErrorMax_ = 0;
+    TeachIdentified_ = 0;
+    ShufflePatterns();
+    if (PatternCount_ == 0) throw ENeuralError(neural_msg::NoPatterns);
+}
+
+void TNeuralNetBP::TeachEpochByStep() {
+    bool first = true;
+    for (std::size_t k = 0; k < PatternOrder_.size(); ++k) {
+        const int p = PatternOrder_[k];
+        LoadInputPattern(p);
+        LoadOutputPattern(p);
+        Propagate();
+        const double e = PatternError();
+        if (e < IdentError_) ++TeachIdentified_;
+        TeachErrorSum_ += e;
+        TeachErrorMax_ = first ? e : std::max(TeachErrorMax_, e);
+        first = false;
+        CalcDeltas();
+        AdjustWeights();
+    }
+}
+
+bool TNeuralNetBP::EndEpoch() {
+    TeachErrorMid_ = TeachErrorSum_ / PatternCount_;
+    if (TestPatternCount_ > 0) Test();
+    DoEpochPassed();
+    if (StopTeach_) {
+        TeachStopped_ = true;
+        return false;
+    }
+    ++CurrentEpoch_;
+    if (CurrentEpoch_ <= EpochCount_) return true;
+    DoAfterTeach();
+    return false;
+}
+
+void TNeuralNetBP::Teach() {
+    TNeuralNetBP* self = this;
+    TeachTogether(std::span<TNeuralNetBP* const>(&self, 1));
+}
+
+void TNeuralNetBP::TeachTogether(std::span<TNeuralNetBP* const> nets) {
+    std::vector<TNeuralNetBP*> active;
+    active.reserve(nets.size());
+    for (TNeuralNetBP* net : nets)
+        if (net->BeginTeach()) active.push_back(net);
+
+    // Kept across epochs, so that an epoch allocates nothing once the first has run.
+    TLaneWork work;
+    std::vector<TLaneShape> shapes(active.size());
+    std::vector<char> state(active.size()); // 0 step by step, 1 fused, 2 taught this epoch
+    std::vector<TNeuralNetBP*> group;
+    group.reserve(MaxLanes);
+    while (!active.empty()) {
+        for (TNeuralNetBP* net : active)
+            net->BeginEpoch();
+        // Everything a lane reads is gathered afresh each epoch: an event between epochs may
+        // have changed the network, its settings or its patterns.
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            TNeuralNetBP& net = *active[i];
+            state[i] = net.OwnTeachingSteps() && net.PrepareFusedEpoch();
+            if (state[i]) TLaneTeacher::ShapeOf(net, shapes[i]);
+        }
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            if (state[i] == 0) {
+                active[i]->TeachEpochByStep();
+                continue;
+            }
+            if (state[i] == 2) continue;
+            group.clear();
+            for (std::size_t j = i; j < active.size() && group.size() < MaxLanes; ++j) {
+                if (state[j] != 1 || !(shapes[j] == shapes[i])) continue;
+                group.push_back(active[j]);
+                state[j] = 2;
+            }
+            TLaneTeacher::Group(work, shapes[i], group);
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < active.size(); ++i)
+            if (active[i]->EndEpoch()) active[kept++] = active[i];
+        active.resize(kept);
+    }
+}
+
+} // namespace kestrova

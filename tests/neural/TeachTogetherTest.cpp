@@ -1,0 +1,180 @@
+// Networks taught side by side in lanes end exactly as each taught alone: every weight, error
+// term, output, statistic, pattern order and random source to the bit, whatever the seeds, the
+// mix of shapes and pattern counts, early stops and descendants with steps of their own.
+#include "neural/NeuralNetBP.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using namespace kestrova;
+
+namespace {
+
+struct TCase {
+    TVectorInt Layers;
+    int Patterns = 0;
+    std::uint64_t Seed = 0;
+    int Epochs = 50;
+    double Alpha = 1, Rate = 0.1, Momentum = 0.9;
+    int StopAtEpoch = 0; // a handler stops the teaching after this epoch; 0 never
+    bool Steep = false;  // a descendant with an activation of its own, taught step by step
+};
+
+class TSteepNet : public TNeuralNetBP {
+public:
+    double Activation(double x) const override { return 1.0 / (1.0 + std::exp(-3.0 * x)); }
+    double Derivative(double y) const override { return 3.0 * y * (1.0 - y); }
+};
+
+std::unique_ptr<TNeuralNetBP> MakeNet(const TCase& c) {
+    std::unique_ptr<TNeuralNetBP> net = c.Steep ? std::make_unique<TSteepNet>() : std::make_unique<TNeuralNetBP>();
+    net->Random().SetFixedSeed(c.Seed);
+    net->CreateLayers(c.Layers);
+    const int inputs = c.Layers.front(), outputs = c.Layers.back();
+    for (int p = 0; p < c.Patterns; ++p) {
+        TVectorFloat in, out;
+        for (int j = 0; j < inputs; ++j)
+            in.push_back(std::sin(p * 1.7 + j * 0.3 + static_cast<double>(c.Seed)));
+        for (int i = 0; i < outputs; ++i)
+            out.push_back(0.5 + 0.4 * std::cos(p * 0.9 + i + static_cast<double>(c.Seed)));
+        net->AddPattern(in, out);
+    }
+    net->SetEpochCount(c.Epochs);
+    net->SetAlpha(c.Alpha);
+    net->SetTeachRate(c.Rate);
+    net->SetMomentum(c.Momentum);
+    net->SetIdentError(0.01);
+    if (c.StopAtEpoch > 0)
+        net->OnEpochPassed = [stop = c.StopAtEpoch](TNeuralNetBP& n) {
+            if (n.CurrentEpoch() == stop) n.SetStopTeach(true);
+        };
+    return net;
+}
+
+// Everything teaching leaves in a network, as bit patterns.
+std::vector<std::uint64_t> Fingerprint(const TNeuralNetBP& net) {
+    std::vector<std::uint64_t> f;
+    auto add = [&f](double v) { f.push_back(std::bit_cast<std::uint64_t>(v)); };
+    for (int a = 0; a < net.LayerCount(); ++a)
+        for (int i = 0; i < net.Layers(a).NeuronCount(); ++i) {
+            add(net.Layers(a).Neurons(i).Output);
+            if (a == 0) continue;
+            const TNeuronBP& unit = net.LayersBP(a).NeuronsBP(i);
+            add(unit.Delta);
+            for (double w : unit.Weights())
+                add(w);
+            for (double d : unit.DeltaWeights())
+                add(d);
+        }
+    for (double t : net.TargetOutputs())
+        add(t);
+    for (int p : net.PatternOrder())
+        f.push_back(static_cast<std::uint64_t>(p));
+    add(net.TeachErrorMax());
+    add(net.TeachErrorMid());
+    add(net.TeachErrorSum());
+    f.push_back(static_cast<std::uint64_t>(net.TeachIdentified()));
+    f.push_back(static_cast<std::uint64_t>(net.CurrentEpoch()));
+    f.push_back(net.TeachStopped());
+    TRandomSource after = net.Random();
+    f.push_back(static_cast<std::uint64_t>(after.Int(1 << 30))); // the position in the sequence
+    return f;
+}
+
+void ExpectTogetherEqualsAlone(const std::vector<TCase>& cases) {
+    std::vector<std::vector<std::uint64_t>> alone;
+    for (const TCase& c : cases) {
+        auto net = MakeNet(c);
+        net->Teach();
+        alone.push_back(Fingerprint(*net));
+    }
+    std::vector<std::unique_ptr<TNeuralNetBP>> nets;
+    std::vector<TNeuralNetBP*> pointers;
+    for (const TCase& c : cases) {
+        nets.push_back(MakeNet(c));
+        pointers.push_back(nets.back().get());
+    }
+    TNeuralNetBP::TeachTogether(pointers);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(Fingerprint(*nets[i]), alone[i]) << "network " << i << " seed " << cases[i].Seed;
+}
+
+} // namespace
+
+TEST(TeachTogether, EveryLaneCountEndsAsTaughtAlone) {
+    // 1 .. 19 networks of the program's shape: full groups of eight and every partial group.
+    for (int count : {1, 2, 3, 5, 8, 9, 19}) {
+        std::vector<TCase> cases;
+        for (int i = 0; i < count; ++i)
+            cases.push_back({{4, 4, 4, 1}, i % 2 ? 46 : 6, 1000u * static_cast<std::uint64_t>(count) + i});
+        // Lanes of one group with 46 patterns each.
+        for (int i = 0; i < count; ++i)
+            cases.push_back({{4, 4, 4, 1}, 46, 77u + static_cast<std::uint64_t>(i)});
+        SCOPED_TRACE(count);
+        ExpectTogetherEqualsAlone(cases);
+    }
+}
+
+TEST(TeachTogether, MixedShapesSettingsStopsAndDescendants) {
+    ExpectTogetherEqualsAlone({
+        {{4, 4, 4, 1}, 6, 11},
+        {{3, 5, 2}, 9, 12, 40, 1.7, 0.5, 0.3},
+        {{4, 4, 4, 1}, 6, 13, 50, 1, 0.1, 0.9, 7}, // stops in epoch 7, the others go on
+        {{4, 4, 4, 1}, 6, 14, 30},                 // fewer epochs than the rest of its group
+        {{2, 1}, 4, 15},                           // no hidden layer
+        {{3}, 3, 16, 5},                           // no weights at all
+        {{4, 4, 4, 1}, 6, 17, 50, 1, 0.1, 0.9, 0, true},
+        {{3, 5, 2}, 9, 18, 40, 0.4, 0.9, 0},
+        {{4, 4, 4, 1}, 6, 19},
+    });
+}
+
+TEST(TeachTogether, ManySeedsOfBothSignalShapes) {
+    // The two pattern counts of the signal's networks: six windows and forty-six.
+    std::vector<TCase> cases;
+    for (std::uint64_t seed = 1; seed <= 64; ++seed)
+        cases.push_back({{4, 4, 4, 1}, seed % 3 == 0 ? 46 : 6, seed * 7919, 200});
+    ExpectTogetherEqualsAlone(cases);
+}
+
+TEST(TeachTogether, EventsSeeEachNetworkUpToDateBetweenEpochs) {
+    // A handler that reads and changes the weights between epochs gets what it would alone.
+    auto shake = [](TNeuralNetBP& n) {
+        if (n.CurrentEpoch() % 5 == 0) n.ShakeWeights();
+    };
+    std::vector<std::unique_ptr<TNeuralNetBP>> alone, together;
+    std::vector<TNeuralNetBP*> pointers;
+    for (std::uint64_t seed : {3u, 4u, 5u}) {
+        for (auto* list : {&alone, &together}) {
+            list->push_back(MakeNet({{4, 4, 4, 1}, 6, seed, 20}));
+            list->back()->OnEpochPassed = shake;
+        }
+        pointers.push_back(together.back().get());
+        alone.back()->Teach();
+    }
+    TNeuralNetBP::TeachTogether(pointers);
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        EXPECT_EQ(Fingerprint(*together[i]), Fingerprint(*alone[i]));
+}
+
+TEST(TeachTogether, SkippingTheDrawsLeavesTheSourceWhereTeachingLeavesIt) {
+    for (int patterns : {1, 6, 46}) {
+        auto net = MakeNet({{4, 4, 4, 1}, patterns, 5u + static_cast<std::uint64_t>(patterns), 300});
+        TRandomSource skipped = net->Random();
+        net->SkipTeachingDraws(skipped);
+        net->Teach();
+        EXPECT_EQ(skipped, net->Random()) << patterns;
+
+        // Continued from where it stopped, up to a higher epoch count.
+        net->SetContinueTeach(true);
+        net->SetEpochCount(420);
+        skipped = net->Random();
+        net->SkipTeachingDraws(skipped);
+        net->Teach();
+        EXPECT_EQ(skipped, net->Random()) << patterns;
+    }
+}
