@@ -9,6 +9,7 @@
 #include "cli/RunSettings.h"
 
 #include "backtest/Backtest.h"
+#include "backtest/ResultTexts.h"
 #include "base/AppPaths.h"
 #include "base/NumberText.h"
 #include "prices/PriceFileReaders.h"
@@ -152,14 +153,6 @@ nlohmann::json ResultJson(const TBacktestResult& r) {
             {"baselines", baselines}};
 }
 
-std::string Percent(const std::optional<double>& share) {
-    return share ? fmt::format("{:.1f}%", *share * 100) : "-";
-}
-
-std::string Fixed(const std::optional<double>& value, int decimals) {
-    return value ? fmt::format("{:.{}f}", *value, decimals) : "-";
-}
-
 std::string Interval(const std::optional<TInterval>& interval, int decimals) {
     return interval ? fmt::format("{:.{}f} to {:.{}f}", interval->first, decimals, interval->second, decimals)
                     : "-";
@@ -186,13 +179,13 @@ void PrintTable(const TBacktestResult& r, const std::string& file) {
     for (const TStrategyResult* s : strategies) {
         const TBacktestStatistics& st = s->Statistics;
         const std::string counts = fmt::format("{}/{}/{}", st.Buy, st.Sell, st.NoTrade);
-        const std::string rate = st.WinRate ? fmt::format("{} ({}-{})", Percent(st.WinRate),
-                                                          Percent(st.WinRateLow), Percent(st.WinRateHigh))
+        const std::string rate = st.WinRate ? fmt::format("{} ({}-{})", PercentText(st.WinRate),
+                                                          PercentText(st.WinRateLow), PercentText(st.WinRateHigh))
                                             : "-";
         std::cout << fmt::format("{:<15} {:>13} {:>6} {:>22} {:>11.1f} {:>9} {:>7} {:>10.1f} {:>9} {:>9}\n",
                                  StrategyTitle(s->Name), counts, st.Trades, rate, st.TotalPips,
-                                 Fixed(st.AveragePips, 2), Fixed(st.ProfitFactor, 2), st.MaxDrawdownPips,
-                                 Percent(st.DirectionAccuracy), Percent(st.HoldDirectionAccuracy));
+                                 FixedText(st.AveragePips, 2), FixedText(st.ProfitFactor, 2), st.MaxDrawdownPips,
+                                 PercentText(st.DirectionAccuracy), PercentText(st.HoldDirectionAccuracy));
     }
 
     std::cout << "\nBlock bootstrap, 95% (holds for overlapping trades):\n";
@@ -214,8 +207,8 @@ void PrintTable(const TBacktestResult& r, const std::string& file) {
     for (const TStrategyResult* s : strategies) {
         std::cout << fmt::format("{:<15}", StrategyTitle(s->Name));
         for (const TQuarterStatistics& q : s->Statistics.Quarters)
-            std::cout << fmt::format(" {:>24}", fmt::format("{} / {} / {}", q.Trades, Percent(q.WinRate),
-                                                            Fixed(q.AveragePips, 2)));
+            std::cout << fmt::format(" {:>24}", fmt::format("{} / {} / {}", q.Trades, PercentText(q.WinRate),
+                                                            FixedText(q.AveragePips, 2)));
         std::cout << '\n';
     }
 

@@ -1,5 +1,7 @@
 #include "forms/BacktestLogic.h"
 
+#include "backtest/ResultTexts.h"
+
 #include "base/AppPaths.h"
 #include "base/Errors.h"
 #include "base/IniFile.h"
@@ -48,14 +50,6 @@ std::string Duration(double seconds) {
 // "1 row", "12 rows".
 std::string Rows(long long count) {
     return fmt::format("{} {}", count, count == 1 ? "row" : "rows");
-}
-
-std::string Percent(const std::optional<double>& share) {
-    return share ? fmt::format("{:.1f}%", *share * 100) : "-";
-}
-
-std::string Fixed(const std::optional<double>& value, int decimals) {
-    return value ? fmt::format("{:.{}f}", *value, decimals) : "-";
 }
 
 std::string RateInterval(const std::optional<TInterval>& interval) {
@@ -262,7 +256,7 @@ TStatisticsTable TBacktestLogic::StatisticsTable() const {
             table.Columns.push_back(StrategyTitle(s.Name));
             const TBacktestStatistics& st = s.Statistics;
             const std::string wilson =
-                st.WinRate ? fmt::format("{}-{}", Percent(st.WinRateLow), Percent(st.WinRateHigh)) : "-";
+                st.WinRate ? fmt::format("{}-{}", PercentText(st.WinRateLow), PercentText(st.WinRateHigh)) : "-";
             std::string versus[2] = {"-", "-"};
             for (std::size_t i = 0; i < st.Versus.size() && i < 2; ++i)
                 versus[i] = PipsInterval(st.Versus[i].second);
@@ -272,24 +266,24 @@ TStatisticsTable TBacktestLogic::StatisticsTable() const {
                                               FormatInt(st.NoTrade),
                                               FormatInt(st.Trades),
                                               FormatInt(st.Wins),
-                                              Percent(st.WinRate),
+                                              PercentText(st.WinRate),
                                               wilson,
                                               RateInterval(st.WinRateInterval),
                                               fmt::format("{:.1f}", st.TotalPips),
-                                              Fixed(st.AveragePips, 2),
+                                              FixedText(st.AveragePips, 2),
                                               PipsInterval(st.AveragePipsInterval),
                                               versus[0],
                                               versus[1],
                                               fmt::format("{:.{}f}", st.TotalPrice, decimals + 1),
                                               st.AveragePercent ? fmt::format("{:.4f}%", *st.AveragePercent)
                                                                 : "-",
-                                              Fixed(st.ProfitFactor, 2),
+                                              FixedText(st.ProfitFactor, 2),
                                               fmt::format("{:.1f}", st.MaxDrawdownPips),
-                                              Percent(st.DirectionAccuracy),
-                                              Percent(st.HoldDirectionAccuracy)};
+                                              PercentText(st.DirectionAccuracy),
+                                              PercentText(st.HoldDirectionAccuracy)};
             for (const TQuarterStatistics& q : st.Quarters)
-                cells.push_back(q.Trades ? fmt::format("{}: {}, {}", q.Trades, Percent(q.WinRate),
-                                                       Fixed(q.AveragePips, 2))
+                cells.push_back(q.Trades ? fmt::format("{}: {}, {}", q.Trades, PercentText(q.WinRate),
+                                                       FixedText(q.AveragePips, 2))
                                          : "0");
             for (std::size_t row = 0; row < table.Rows.size(); ++row)
                 table.Cells[row].push_back(cells[row]);

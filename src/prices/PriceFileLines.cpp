@@ -33,9 +33,9 @@ TPriceFileLines::TPriceFileLines(const std::string& path, std::size_t chunkSize,
         if (err != 0) throw EInOutError::FromErrno(err);
         throw ENotTextFile(path);
     }
-    FileSize_ = static_cast<std::size_t>(st.st_size);
+    const auto fileSize = static_cast<std::size_t>(st.st_size);
     // A small file needs no full chunk; the buffer grows if the file does.
-    Buffer_.resize(std::max<std::size_t>(std::min(ChunkSize_, FileSize_ + 1), 16));
+    Buffer_.resize(std::max<std::size_t>(std::min(ChunkSize_, fileSize + 1), 16));
 }
 
 TPriceFileLines::~TPriceFileLines() {

@@ -42,9 +42,6 @@ public:
     // The next line without its line end, valid until the next call; false after the last line.
     bool Next(std::string_view& line);
 
-    // The size of the file when it was opened.
-    std::size_t FileSize() const { return FileSize_; }
-
 private:
     // Reads more of the file behind the unread bytes; false at the end of the file.
     bool Fill();
@@ -53,7 +50,6 @@ private:
     int Fd_ = -1;
     std::size_t ChunkSize_;
     std::size_t MaxLine_;
-    std::size_t FileSize_ = 0;
     std::vector<char> Buffer_;
     std::size_t Begin_ = 0; // first unread byte
     std::size_t End_ = 0;   // end of the bytes read

@@ -1,4 +1,5 @@
 // The backtest's own thread: what it reports, how it ends, and that it leaves no thread behind.
+#include "support/BacktestFingerprint.h"
 #include "backtest/BacktestJob.h"
 
 #include "base/NumberText.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 using namespace kestrova;
+
+using kestrova::test::Fingerprint;
 
 namespace {
 
@@ -73,15 +76,6 @@ struct TReports {
 };
 
 // Every signal and trade of a result.
-std::string Fingerprint(const TBacktestResult& r) {
-    std::string text = FormatInt(r.FirstRow) + "/" + FormatInt(r.Rows) + "\n" + TradesCsv(r);
-    for (const auto* group : {&r.Horizons, &r.Baselines})
-        for (const TStrategyResult& s : *group)
-            for (const TRowSignal& signal : s.Signals)
-                text += s.Name + FormatInt(SignalKindCode(signal.Kind)) + signal.Predicted.value_or("-") + ";";
-    return text;
-}
-
 // A run of many minutes, were it let run.
 constexpr int LongHistory = 2000, LongBars = 1500;
 

@@ -1,4 +1,5 @@
 #include "support/RunProcess.h"
+#include "CliTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,9 @@ using kestrova::test::TTempDir;
 namespace {
 
 // The program runs from a copy in a temporary folder, beside its own options file.
-class BacktestCliTest : public ::testing::Test {
+class BacktestCliTest : public kestrova::test::TCliTest {
 protected:
-    TTempDir Dir;
-    std::string Cli = Dir.File("kestrova-cli");
     std::string Export = DataFile("import_metatrader_60.csv");
-    void SetUp() override { std::filesystem::copy_file(KESTROVA_CLI_PATH, Cli); }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // and with output that cannot be written: each ends in the right numbers or in an error and a
 // failing exit code, never in a result computed on something else or reported as success.
 #include "support/RunProcess.h"
+#include "CliTestSupport.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -21,12 +22,9 @@ using kestrova::test::TTempDir;
 
 namespace {
 
-class ExportsAndOutputCliTest : public ::testing::Test {
+class ExportsAndOutputCliTest : public kestrova::test::TCliTest {
 protected:
-    TTempDir Dir;
-    std::string Cli = Dir.File("kestrova-cli");
     std::string Export = DataFile("import_metatrader_60.csv");
-    void SetUp() override { std::filesystem::copy_file(KESTROVA_CLI_PATH, Cli); }
 
     // Runs the program through the shell, for redirections and the file-creation mask.
     TProcessResult Shell(const std::string& script, const std::vector<std::string>& args) {

@@ -1,4 +1,5 @@
 #include "support/RunProcess.h"
+#include "CliTestSupport.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -13,11 +14,8 @@ using kestrova::test::TTempDir;
 namespace {
 
 // The program runs from a copy in a temporary folder, beside its own options file.
-class ImportCliTest : public ::testing::Test {
+class ImportCliTest : public kestrova::test::TCliTest {
 protected:
-    TTempDir Dir;
-    std::string Cli = Dir.File("kestrova-cli");
-    void SetUp() override { std::filesystem::copy_file(KESTROVA_CLI_PATH, Cli); }
 };
 
 std::vector<std::string> Texts(const nlohmann::json& array) {

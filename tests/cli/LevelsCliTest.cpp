@@ -1,4 +1,5 @@
 #include "support/RunProcess.h"
+#include "CliTestSupport.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -11,11 +12,8 @@ using kestrova::test::TTempDir;
 
 namespace {
 
-class LevelsCliTest : public ::testing::Test {
+class LevelsCliTest : public kestrova::test::TCliTest {
 protected:
-    TTempDir Dir;
-    std::string Cli = Dir.File("kestrova-cli");
-    void SetUp() override { std::filesystem::copy_file(KESTROVA_CLI_PATH, Cli); }
 };
 
 } // namespace

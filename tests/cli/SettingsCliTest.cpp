@@ -1,6 +1,7 @@
 // The settings a command takes for an export (flags, else what the export tells, else the options
 // file), the settings object and header line every result names them in, and the warnings.
 #include "support/RunProcess.h"
+#include "CliTestSupport.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -13,11 +14,8 @@ using kestrova::test::TTempDir;
 
 namespace {
 
-class SettingsCliTest : public ::testing::Test {
+class SettingsCliTest : public kestrova::test::TCliTest {
 protected:
-    TTempDir Dir;
-    std::string Cli = Dir.File("kestrova-cli");
-    void SetUp() override { std::filesystem::copy_file(KESTROVA_CLI_PATH, Cli); }
 
     nlohmann::json Json(const std::vector<std::string>& args) {
         std::vector<std::string> all = args;

@@ -1,5 +1,6 @@
 #include "support/InstalledFolders.h"
 #include "support/RunProcess.h"
+#include "CliTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,8 @@ const std::string LongPrices = "1.3100,1.3350,1.3200,1.3450,1.3300,1.3550,1.3400
 
 // The program runs from a copy in a temporary folder: its options file and teaching-sample files
 // belong beside the executable.
-class SignalCliTest : public ::testing::Test {
+class SignalCliTest : public kestrova::test::TCliTest {
 protected:
-    TTempDir Dir;
-    std::string Cli = Dir.File("kestrova-cli");
-    void SetUp() override { std::filesystem::copy_file(KESTROVA_CLI_PATH, Cli); }
     // The files of the folder but the program itself.
     std::vector<std::string> Left() const {
         std::vector<std::string> names;

@@ -1,5 +1,6 @@
 #include "base/IniFile.h"
 #include "support/RunProcess.h"
+#include "CliTestSupport.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -13,11 +14,8 @@ using kestrova::test::TTempDir;
 
 namespace {
 
-class SignalFileCliTest : public ::testing::Test {
+class SignalFileCliTest : public kestrova::test::TCliTest {
 protected:
-    TTempDir Dir;
-    std::string Cli = Dir.File("kestrova-cli");
-    void SetUp() override { std::filesystem::copy_file(KESTROVA_CLI_PATH, Cli); }
 };
 
 // What a horizon shows, without the percentages, which a reopened file gives back only to the two

@@ -1,5 +1,6 @@
 // The Backtest window's logic driven as a user drives the window, with the scripted prompt and
 // a workspace that loaded an export.
+#include "support/BacktestFingerprint.h"
 #include "forms/BacktestLogic.h"
 
 #include "base/Errors.h"
@@ -18,6 +19,8 @@ using namespace kestrova;
 using kestrova::test::DataFile;
 using kestrova::test::ReadFile;
 using kestrova::test::TTempDir;
+
+using kestrova::test::Fingerprint;
 
 namespace {
 
@@ -61,15 +64,6 @@ protected:
 };
 
 // Every signal and trade of a result.
-std::string Fingerprint(const TBacktestResult& r) {
-    std::string text = TradesCsv(r);
-    for (const auto* group : {&r.Horizons, &r.Baselines})
-        for (const TStrategyResult& s : *group)
-            for (const TRowSignal& signal : s.Signals)
-                text += s.Name + std::to_string(SignalKindCode(signal.Kind)) + signal.Predicted.value_or("-") + ";";
-    return text;
-}
-
 } // namespace
 
 TEST_F(BacktestLogicTest, OpensOnTheWorkspacesExportWithItsParameters) {
