@@ -1,6 +1,7 @@
 #include "gui/BacktestWindow.h"
 
 #include "gui/Artwork.h"
+#include "gui/QtText.h"
 #include "gui/CommandGuard.h"
 #include "gui/WorkspaceWindow.h"
 
@@ -35,10 +36,6 @@
 namespace kestrova::gui {
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // Lines of the horizons stand out; the baselines are thin and dashed.
 QPen CurvePen(std::size_t index, bool baseline) {
@@ -85,6 +82,43 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
 
     auto* layout = new QVBoxLayout(this);
 
+    BuildParameters(*layout);
+    BuildSummary(*layout);
+    QWidget* pricePanel = BuildCharts();
+    QWidget* statisticsPanel = BuildTables();
+
+    auto* charts = new QSplitter(Qt::Horizontal, this);
+    charts->setObjectName(QStringLiteral("ChartSplitter"));
+    charts->addWidget(ChartView_);
+    charts->addWidget(pricePanel);
+    auto* tables = new QSplitter(Qt::Horizontal, this);
+    tables->addWidget(statisticsPanel);
+    tables->addWidget(Trades_);
+    StatisticsAndTrades_ = tables;
+    auto* results = new QSplitter(Qt::Vertical, this);
+    results->setObjectName(QStringLiteral("ResultSplitter"));
+    results->addWidget(charts);
+    results->addWidget(tables);
+    results->setStretchFactor(0, 1);
+    results->setStretchFactor(1, 1);
+    charts->setSizes({640, 640});
+    tables->setSizes({560, 720});
+    results->setSizes({380, 380});
+    layout->addWidget(results, 1);
+
+    // Reports of the run come from its thread; they are run here, on this window's thread. A
+    // report still queued when the window goes is dropped with it.
+    Logic_.Post = [this](std::function<void()> report) {
+        QMetaObject::invokeMethod(
+            this, [this, report = std::move(report)] { Run(report); }, Qt::QueuedConnection);
+    };
+    Logic_.OnChange = [this] { Refresh(); };
+    ShowResult();
+    Refresh();
+    FitScreen();
+}
+
+void TBacktestWindow::BuildParameters(QVBoxLayout& layout) {
     // Parameters: captions above their fields, the buttons at the end of the row.
     auto* parameters = new QGridLayout;
     parameters->setHorizontalSpacing(10);
@@ -148,19 +182,22 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     CancelButton_ = button("CancelButton", QStringLiteral("&Cancel"), &TBacktestLogic::CancelRun);
     ExportButton_ =
         button("ExportButton", QStringLiteral("E&xport trades..."), &TBacktestLogic::ExportTrades);
-    layout->addLayout(parameters);
+    layout.addLayout(parameters);
+}
+
+void TBacktestWindow::BuildSummary(QVBoxLayout& layout) {
 
     Progress_ = new QProgressBar(this);
     Progress_->setObjectName(QStringLiteral("ProgressBar"));
     Progress_->setTextVisible(true);
     Progress_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(Progress_);
+    layout.addWidget(Progress_);
 
     Summary_ = new QLabel(this);
     Summary_->setObjectName(QStringLiteral("SummaryLabel"));
     Summary_->setWordWrap(true);
     Summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(Summary_);
+    layout.addWidget(Summary_);
     // What the figures mean, in a line or two under the summary.
     auto* notes = new QLabel(
         QStringLiteral(
@@ -176,7 +213,7 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     QPalette muted = notes->palette();
     muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
     notes->setPalette(muted);
-    layout->addWidget(notes);
+    layout.addWidget(notes);
 
     // The verdict of each horizon, at a glance.
     Verdicts_ = new QLabel(this);
@@ -184,7 +221,11 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     Verdicts_->setWordWrap(true);
     Verdicts_->setTextFormat(Qt::RichText);
     Verdicts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(Verdicts_);
+    layout.addWidget(Verdicts_);
+}
+
+// The equity chart and the price chart with its bar; returns the price chart's panel.
+QWidget* TBacktestWindow::BuildCharts() {
 
     // The equity curves.
     Chart_ = new QChart;
@@ -248,6 +289,11 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     priceLayout->addLayout(priceBar);
     priceLayout->addWidget(PriceChartView_, 1);
 
+    return pricePanel;
+}
+
+// The statistics and the trades; returns the statistics' panel.
+QWidget* TBacktestWindow::BuildTables() {
     // The statistics, one column per strategy; they scroll when the window is low.
     auto* statisticsPanel = new QWidget(this);
     auto* statisticsLayout = new QVBoxLayout(statisticsPanel);
@@ -276,35 +322,7 @@ TBacktestWindow::TBacktestWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     Trades_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Trades_->setSortingEnabled(true);
 
-    auto* charts = new QSplitter(Qt::Horizontal, this);
-    charts->setObjectName(QStringLiteral("ChartSplitter"));
-    charts->addWidget(ChartView_);
-    charts->addWidget(pricePanel);
-    auto* tables = new QSplitter(Qt::Horizontal, this);
-    tables->addWidget(statisticsPanel);
-    tables->addWidget(Trades_);
-    StatisticsAndTrades_ = tables;
-    auto* results = new QSplitter(Qt::Vertical, this);
-    results->setObjectName(QStringLiteral("ResultSplitter"));
-    results->addWidget(charts);
-    results->addWidget(tables);
-    results->setStretchFactor(0, 1);
-    results->setStretchFactor(1, 1);
-    charts->setSizes({640, 640});
-    tables->setSizes({560, 720});
-    results->setSizes({380, 380});
-    layout->addWidget(results, 1);
-
-    // Reports of the run come from its thread; they are run here, on this window's thread. A
-    // report still queued when the window goes is dropped with it.
-    Logic_.Post = [this](std::function<void()> report) {
-        QMetaObject::invokeMethod(
-            this, [this, report = std::move(report)] { Run(report); }, Qt::QueuedConnection);
-    };
-    Logic_.OnChange = [this] { Refresh(); };
-    ShowResult();
-    Refresh();
-    FitScreen();
+    return statisticsPanel;
 }
 
 void TBacktestWindow::FitScreen() {

@@ -29,6 +29,8 @@ class QStandardItemModel;
 class QTableView;
 class QTableWidget;
 
+class QVBoxLayout;
+
 namespace kestrova::gui {
 
 class TWorkspaceWindow;
@@ -62,6 +64,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The parts of the window, built once by the constructor.
+    void BuildParameters(QVBoxLayout& layout);
+    void BuildSummary(QVBoxLayout& layout);
+    QWidget* BuildCharts();
+    QWidget* BuildTables();
     QLineEdit* AddEdit(const char* objectName, std::function<void(const std::string&)> setter);
     QComboBox* AddSelector(const char* objectName, const QStringList& items, std::function<void(int)> setter);
     void Run(const std::function<void()>& handler);

@@ -1,4 +1,4 @@
-// One price chart of a workspace's result area (PaintBox1, PaintBox2). Every repaint reads the
+// One price chart of a workspace's result area (short term or long term). Every repaint reads the
 // chart series afresh and draws exactly what the chart geometry gives: the coloured segments with
 // a 3-pixel pen and the signal label in the corner. It fills nothing, so the gridded chart
 // background of the window's picture shows through.

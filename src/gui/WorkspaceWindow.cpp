@@ -2,6 +2,7 @@
 
 #include "app/OptionsStore.h"
 #include "gui/Artwork.h"
+#include "gui/QtText.h"
 #include "gui/BalloonHint.h"
 #include "gui/CommandGuard.h"
 #include "gui/MainWindow.h"
@@ -36,10 +37,6 @@ constexpr int ResultFontPixels = 11;
 const QString FromFileNotice = QStringLiteral(
     "Long Term price data (for peaks and valleys) is successfully loaded from file. To switch back to "
     "manual input please change here to \"Manual\"");
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 void ShowText(QLineEdit* edit, const std::string& text) {
     const QString wanted = Q(text);
