@@ -186,8 +186,6 @@ void LoadIntoWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::
         ws.Load();
     } catch (const EShortPriceRow& e) {
         throw EShortPriceRow(std::string(e.what()) + "; --column N names the column to read");
-    } catch (const EInOutError& e) {
-        throw EInOutError(e.Code, std::string(e.what()) + ": " + file);
     } catch (const EPriceColumnError&) {
         throw;
     } catch (const EListError&) {

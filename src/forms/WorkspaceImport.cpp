@@ -88,16 +88,22 @@ void TWorkspaceLogic::ImportPriceFile() {
         ReadWorkspaceFile(fileName);
         return;
     }
-    if (extension == ".CSV") {
-        ReadCsvPrices(fileName);
-    } else if (extension == ".XML") {
-        ReadXmlPrices(fileName);
-    } else if (extension == ".TXT") {
-        ReadTxtPrices(fileName);
-    } else {
+    if (extension != ".CSV" && extension != ".XML" && extension != ".TXT") {
         Changed();
         ShowMessage("Information", "Unsupported file format!", TMsgIcon::Information);
         return;
+    }
+    try {
+        if (extension == ".CSV") {
+            ReadCsvPrices(fileName);
+        } else if (extension == ".XML") {
+            ReadXmlPrices(fileName);
+        } else {
+            ReadTxtPrices(fileName);
+        }
+    } catch (const EInOutError& e) {
+        // "File not found" and its kin say which file.
+        throw EInOutError(e.Code, std::string(e.what()) + ": " + fileName);
     }
     ExportDetection_ = DetectExport(fileName, LongTermSource_);
     if (AdoptExportSettings) AdoptDetected(*ExportDetection_);

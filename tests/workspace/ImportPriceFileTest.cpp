@@ -257,7 +257,7 @@ TEST_F(ImportPriceFileTest, NotANumberAmongTheOlderLongTermRows) {
 TEST_F(ImportPriceFileTest, FileThatCannotBeReadLeavesTheSourceListEmpty) {
     TWorkspaceLogic ws;
     ASSERT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
-    EXPECT_EQ(Load(ws, Dir.File("typed-name.csv")), "File not found");
+    EXPECT_EQ(Load(ws, Dir.File("typed-name.csv")), "File not found: " + Dir.File("typed-name.csv"));
     EXPECT_TRUE(ws.LongTermSource().Empty());
     EXPECT_EQ(ws.Caption, "Calculate - typed-name.csv");
     std::string binary = Dir.Write("image.xml", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
