@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace kestrova {
@@ -256,8 +257,15 @@ TBacktestResult RunBacktest(const TLineList& history, const TBacktestSettings& s
     };
     {
         std::vector<std::jthread> workers;
-        for (int k = 1; k < threads; ++k)
-            workers.emplace_back(work);
+        try {
+            for (int k = 1; k < threads; ++k)
+                workers.emplace_back(work);
+        } catch (const std::system_error& e) {
+            // Said at once: the workers already started stop at their next epoch.
+            stop.request_stop();
+            workers.clear();
+            throw EKestrovaError(std::string("Unable to start the backtest's worker threads: ") + e.what());
+        }
         work(); // the calling thread is one of the workers
     }
     if (control.Stop.stop_requested()) throw EBacktestCancelled();
