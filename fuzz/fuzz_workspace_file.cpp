@@ -13,14 +13,14 @@ using kestrova::TWorkspaceLogic;
 
 bool SameState(const TWorkspaceLogic& a, const TWorkspaceLogic& b) {
     for (int i = 1; i <= 20; ++i)
-        if (a.Edit(i) != b.Edit(i)) return false;
-    return a.ShortTermAddEdit() == b.ShortTermAddEdit() && a.FSumSignal2 == b.FSumSignal2 &&
-           a.FLongTermSource == b.FLongTermSource && a.TimeFrameComboBox() == b.TimeFrameComboBox() &&
-           a.MarketComboBox() == b.MarketComboBox() && a.CurrencyComboBox() == b.CurrencyComboBox() &&
-           a.FBuySell == b.FBuySell && a.FBuySell2 == b.FBuySell2 && a.Label1 == b.Label1 &&
-           a.Label2 == b.Label2 && a.StopLossShortStaticText == b.StopLossShortStaticText &&
-           a.PredictedPriceLongStaticText == b.PredictedPriceLongStaticText &&
-           a.FNotCalculated == b.FNotCalculated &&
+        if (a.PriceText(i) != b.PriceText(i)) return false;
+    return a.ShortAddText() == b.ShortAddText() && a.LongChart() == b.LongChart() &&
+           a.LongTermSource() == b.LongTermSource() && a.TimeFrame() == b.TimeFrame() &&
+           a.Market() == b.Market() && a.Currency() == b.Currency() &&
+           a.ShortSignalKind() == b.ShortSignalKind() && a.LongSignalKind() == b.LongSignalKind() && a.ShortProbabilityText() == b.ShortProbabilityText() &&
+           a.LongProbabilityText() == b.LongProbabilityText() && a.StopLossShortText() == b.StopLossShortText() &&
+           a.PredictedLongText() == b.PredictedLongText() &&
+           a.NotCalculated() == b.NotCalculated() &&
            a.ShortColumn.SignalVisible == b.ShortColumn.SignalVisible &&
            a.LongColumn.ChartVisible == b.LongColumn.ChartVisible;
 }
