@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 using kestrova::test::DataFile;
 using kestrova::test::ReadFile;
@@ -36,7 +35,13 @@ const TReferenceCase ReferenceCases[] = {
 };
 
 std::string WithoutVersionAndFolder(const std::string& json) {
-    std::string text = std::regex_replace(json, std::regex(R"("version":"[^"]*")"), R"("version":"")");
+    std::string text = json;
+    const std::string key = R"("version":")";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + key.size())) {
+        const std::size_t end = text.find('"', at + key.size());
+        if (end == std::string::npos) break;
+        text.erase(at + key.size(), end - at - key.size());
+    }
     const std::string folder = DataFile("");
     for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
         text.erase(at, folder.size());
