@@ -84,7 +84,7 @@ struct THorizonView {
     bool NoData;
     TSignalKind Kind;
     float Buy, Sell;
-    const std::string &Probability, &Predicted, &StopLoss, &TakeProfit;
+    std::string Probability, Predicted, StopLoss, TakeProfit; // copies: some accessors give their text by value
     const TVector& Series;
 };
 
