@@ -2,6 +2,7 @@
 
 #include "base/AppPaths.h"
 #include "base/Errors.h"
+#include "base/ForwardingPrompt.h"
 #include "base/NumberText.h"
 #include "forms/InputLimits.h"
 #include "prices/PriceFileReaders.h"
@@ -11,6 +12,7 @@
 #include <fmt/format.h>
 #include <limits>
 #include <optional>
+#include "base/ForwardingPrompt.h"
 #include "base/Text.h"
 #include "prices/ExportDetection.h"
 
@@ -116,32 +118,16 @@ namespace {
 
 // Without --column nobody can answer the column prompt: a row too short for the price column
 // ends the load with an error naming the row instead of reading another column.
-class TNoColumnPrompt : public IUserPrompt {
+class TNoColumnPrompt : public TForwardingPrompt {
 public:
-    explicit TNoColumnPrompt(IUserPrompt& inner) : Inner_(inner) { SetPrompt(this); }
-    ~TNoColumnPrompt() override { SetPrompt(&Inner_); }
+    explicit TNoColumnPrompt(IUserPrompt& inner) : TForwardingPrompt(inner) { SetPrompt(this); }
+    ~TNoColumnPrompt() override { SetPrompt(&Next()); }
     TNoColumnPrompt(const TNoColumnPrompt&) = delete;
     TNoColumnPrompt& operator=(const TNoColumnPrompt&) = delete;
 
-    TMsgResult MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
-                          TMsgButtons buttons) override {
-        return Inner_.MessageBox(caption, text, icon, buttons);
-    }
-    std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override {
-        return Inner_.OpenFile(filters);
-    }
-    std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters, bool overwritePrompt) override {
-        return Inner_.SaveFile(filters, overwritePrompt);
-    }
     std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
         throw EColumnNotAnswered();
     }
-    void OpenWithDesktop(const std::string& target) override { Inner_.OpenWithDesktop(target); }
-    void ProcessEvents() override { Inner_.ProcessEvents(); }
-    void ShowError(const std::string& message) override { Inner_.ShowError(message); }
-
-private:
-    IUserPrompt& Inner_;
 };
 
 } // namespace

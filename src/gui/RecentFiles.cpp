@@ -33,7 +33,7 @@ QString Existing(const QString& path) {
 
 } // namespace
 
-TRecentFiles::TRecentFiles(IUserPrompt& next) : Next_(next) {}
+TRecentFiles::TRecentFiles(IUserPrompt& next) : TForwardingPrompt(next) {}
 
 QStringList TRecentFiles::Files() {
     QStringList files;
@@ -58,39 +58,24 @@ void TRecentFiles::Note(const QString& path) {
     file.commit();
 }
 
-TMsgResult TRecentFiles::MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
-                                    TMsgButtons buttons) {
-    return Next_.MessageBox(caption, text, icon, buttons);
-}
-
 std::optional<std::string> TRecentFiles::OpenFile(const std::vector<TFileFilter>& filters) {
-    auto chosen = Next_.OpenFile(filters);
+    auto chosen = TForwardingPrompt::OpenFile(filters);
     if (chosen) Note(QString::fromStdString(*chosen));
     return chosen;
 }
 
 std::optional<std::string> TRecentFiles::SaveFile(const std::vector<TFileFilter>& filters,
                                                   bool overwritePrompt) {
-    auto chosen = Next_.SaveFile(filters, overwritePrompt);
+    auto chosen = TForwardingPrompt::SaveFile(filters, overwritePrompt);
     if (chosen) Note(QString::fromStdString(*chosen));
     return chosen;
 }
 
-std::optional<std::string> TRecentFiles::InputBox(const std::string& caption, const std::string& prompt,
-                                                  const std::string& preset) {
-    return Next_.InputBox(caption, prompt, preset);
-}
-
-void TRecentFiles::OpenWithDesktop(const std::string& target) {
-    Next_.OpenWithDesktop(target);
-}
-
-void TRecentFiles::ProcessEvents() {
-    Next_.ProcessEvents();
-}
-
-void TRecentFiles::ShowError(const std::string& message) {
-    Next_.ShowError(message);
+std::optional<std::string> TRecentFiles::SaveFileNamed(const std::vector<TFileFilter>& filters,
+                                                       bool overwritePrompt, const std::string& suggestedName) {
+    auto chosen = TForwardingPrompt::SaveFileNamed(filters, overwritePrompt, suggestedName);
+    if (chosen) Note(QString::fromStdString(*chosen));
+    return chosen;
 }
 
 } // namespace kestrova::gui

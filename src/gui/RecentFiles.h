@@ -3,13 +3,13 @@
 // program's own: every file a dialog hands to a command is noted, whichever window asked.
 #pragma once
 
-#include "base/UserPrompt.h"
+#include "base/ForwardingPrompt.h"
 
 #include <QStringList>
 
 namespace kestrova::gui {
 
-class TRecentFiles final : public IUserPrompt {
+class TRecentFiles final : public TForwardingPrompt {
 public:
     static constexpr int MaxFiles = 8;
 
@@ -20,19 +20,12 @@ public:
     static QStringList Files();
     static void Note(const QString& path);
 
-    TMsgResult MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
-                          TMsgButtons buttons) override;
+    // The file dialogs' answers are noted; every other question passes through unchanged.
     std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override;
     std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
                                         bool overwritePrompt) override;
-    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
-                                        const std::string& preset) override;
-    void OpenWithDesktop(const std::string& target) override;
-    void ProcessEvents() override;
-    void ShowError(const std::string& message) override;
-
-private:
-    IUserPrompt& Next_;
+    std::optional<std::string> SaveFileNamed(const std::vector<TFileFilter>& filters, bool overwritePrompt,
+                                             const std::string& suggestedName) override;
 };
 
 } // namespace kestrova::gui
