@@ -1,0 +1,116 @@
+// What the watchlist knows of one export: the settings it is computed with, its signals, its
+// record and its state, and the events of a signal that changed. Plain data, shared by the
+// engine, the window's logic and kestrova-cli watch.
+#pragma once
+
+#include "backtest/Backtest.h"
+#include "base/SignalKind.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+
+// What the user set for one export in place of what the export tells and the options file holds.
+struct TWatchOverrides {
+    std::optional<int> TimeFrame; // 0..6
+    std::optional<int> Decimals;  // 1..5
+    std::optional<int> StopLoss;  // pips, MinPipDistance..MaxPipDistance
+    std::optional<int> TakeProfit;
+    bool Empty() const { return !TimeFrame && !Decimals && !StopLoss && !TakeProfit; }
+    bool operator==(const TWatchOverrides&) const = default;
+};
+
+// Where a setting came from.
+enum class TSettingOrigin { Override, Export, Options };
+
+// The settings an export is computed with, as `kestrova-cli signal FILE` would take them with the
+// overrides given as flags, and the seed derived from the prices it computes on.
+struct TWatchSettings {
+    std::string File;
+    std::optional<std::string> Instrument;
+    int TimeFrame = 3; // 0..6
+    int Decimals = 4;
+    std::optional<int> Digits; // the digits the export's closes are written with
+    int StopLoss = 0;
+    int TakeProfit = 0;
+    std::uint64_t Seed = 0;
+    TSettingOrigin TimeFrameFrom = TSettingOrigin::Options;
+    TSettingOrigin DecimalsFrom = TSettingOrigin::Options;
+    TSettingOrigin StopLossFrom = TSettingOrigin::Options;
+    TSettingOrigin TakeProfitFrom = TSettingOrigin::Options;
+    bool TimeFrameDetected = false;
+    std::optional<double> TypicalMove;
+    std::vector<std::string> Warnings; // as `signal` prints them
+};
+
+// One horizon's signal as the result area shows it.
+struct TWatchHorizon {
+    bool NoData = false;
+    TSignalKind Kind = TSignalKind::NoTrade;
+    double Buy = 0;  // percent
+    double Sell = 0; // percent
+    std::string Probability; // "Buy 57.12% Sell 42.88%"
+    std::string Predicted;
+    std::string StopLoss;   // empty for No trade
+    std::string TakeProfit; // empty for No trade
+    std::vector<double> Series; // the chart: the prices and the predicted price
+};
+
+enum class TWatchHorizonIndex { Short = 0, Long = 1 };
+
+// The walk-forward record of an export: the backtest of its last rows with the defaults.
+struct TWatchRecord {
+    enum class TState { Waiting, Calculating, Done, Error };
+    TState State = TState::Waiting;
+    std::string Error;        // why there is none (too few rows...), when State is Error
+    int Done = 0, Total = 0;  // rows, while calculating
+    std::optional<TBacktestResult> Result; // without the per-row signals and trades when restored from the cache
+};
+
+// The state of a row.
+enum class TWatchState {
+    Waiting,     // added, not read yet
+    Writing,     // the file is changing or its last line is incomplete: the last complete state is shown
+    Calculating, // read, its signals being calculated
+    UpToDate,    // the signals are those of the file as it stands
+    Error        // it could not be read or calculated: Error says why
+};
+
+// One export of the watchlist.
+struct TWatchRow {
+    std::string File; // the path as added (a folder's files: folder + "/" + name)
+    TWatchState State = TWatchState::Waiting;
+    std::string Error;
+    TWatchOverrides Overrides;
+    std::optional<TWatchSettings> Settings;
+    std::optional<std::string> LastTime; // the last row's date and time as the export writes them
+    std::optional<double> LastClose;
+    std::array<std::optional<TWatchHorizon>, 2> Horizons; // short, long; none before the first result
+    // Per horizon: the kind before the last change, while the change is marked (until the user
+    // acknowledges it).
+    std::array<std::optional<TSignalKind>, 2> ChangedFrom;
+    TWatchRecord Record;
+    std::optional<std::chrono::system_clock::time_point> UpdatedAt;
+    bool FromCache = false; // the result was restored from the cache, not calculated in this run
+};
+
+// A horizon's signal changed when an export was recalculated.
+struct TWatchEvent {
+    std::chrono::system_clock::time_point Time;
+    std::string File;
+    std::string Instrument; // the instrument, else the file's name
+    TWatchHorizonIndex Horizon = TWatchHorizonIndex::Short;
+    TSignalKind From = TSignalKind::NoTrade;
+    TSignalKind To = TSignalKind::NoTrade;
+    // Whether a desktop notification is due: at most one per export and horizon per new last row.
+    bool Notify = true;
+};
+
+const char* WatchStateName(TWatchState state); // "waiting", "being written", "calculating", "up to date", "error"
+
+} // namespace kestrova
