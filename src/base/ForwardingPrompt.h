@@ -4,6 +4,9 @@
 
 #include "base/UserPrompt.h"
 
+#include <string>
+#include <utility>
+
 namespace kestrova {
 
 class TForwardingPrompt : public IUserPrompt {
@@ -16,6 +19,12 @@ public:
     }
     std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override {
         return Next_.OpenFile(filters);
+    }
+    std::vector<std::string> OpenFiles(const std::vector<TFileFilter>& filters) override {
+        return Next_.OpenFiles(filters);
+    }
+    std::optional<std::string> ChooseFolder(const std::string& caption) override {
+        return Next_.ChooseFolder(caption);
     }
     std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters, bool overwritePrompt) override {
         return Next_.SaveFile(filters, overwritePrompt);
@@ -37,6 +46,20 @@ protected:
 
 private:
     IUserPrompt& Next_;
+};
+
+// Answers the next open dialog with a given file, as if the user had chosen it, and passes every
+// other question on: a file opened from a list goes through the ordinary import.
+class TPresetFilePrompt final : public TForwardingPrompt {
+public:
+    TPresetFilePrompt(IUserPrompt& next, std::string file) : TForwardingPrompt(next), File_(std::move(file)) {}
+    std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override {
+        if (File_.empty()) return Next().OpenFile(filters);
+        return std::exchange(File_, std::string());
+    }
+
+private:
+    std::string File_;
 };
 
 } // namespace kestrova

@@ -20,6 +20,22 @@ std::optional<std::string> TScriptedPrompt::OpenFile(const std::vector<TFileFilt
     return name;
 }
 
+std::vector<std::string> TScriptedPrompt::OpenFiles(const std::vector<TFileFilter>& filters) {
+    Shown.push_back(TShown{"open files", {}, {}, TMsgIcon::Information, TMsgButtons::OK, {}, filters, false});
+    if (FileLists.empty()) return {};
+    auto names = FileLists.front();
+    FileLists.pop_front();
+    return names;
+}
+
+std::optional<std::string> TScriptedPrompt::ChooseFolder(const std::string& caption) {
+    Shown.push_back(TShown{"folder", caption, {}, TMsgIcon::Information, TMsgButtons::OK, {}, {}, false});
+    if (Folders.empty()) return std::nullopt;
+    auto name = Folders.front();
+    Folders.pop_front();
+    return name;
+}
+
 std::optional<std::string> TScriptedPrompt::SaveFile(const std::vector<TFileFilter>& filters,
                                                      bool overwritePrompt) {
     return SaveFileNamed(filters, overwritePrompt, {});

@@ -11,7 +11,7 @@ namespace kestrova {
 class TScriptedPrompt : public IUserPrompt {
 public:
     struct TShown {
-        std::string Kind; // "message", "open", "save", "input", "desktop", "error"
+        std::string Kind; // "message", "open", "open files", "folder", "save", "input", "desktop", "error"
         std::string Caption;
         std::string Text;
         TMsgIcon Icon = TMsgIcon::Information;
@@ -24,6 +24,8 @@ public:
     // Queued answers.
     std::deque<TMsgResult> Answers; // questions (default No, and Discard for Save/Discard/Cancel)
     std::deque<std::optional<std::string>> FileNames; // open and save dialogs (default: cancelled)
+    std::deque<std::vector<std::string>> FileLists;   // open dialogs of several files (default: cancelled)
+    std::deque<std::optional<std::string>> Folders;   // folder dialogs (default: cancelled)
     std::deque<std::optional<std::string>> Inputs;    // input boxes (default: Cancel)
     // Answer given to every input box once the queue is empty (kestrova-cli --column).
     std::optional<std::string> StandingInput;
@@ -40,6 +42,9 @@ public:
     TMsgResult MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
                           TMsgButtons buttons) override;
     std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override;
+    std::vector<std::string> OpenFiles(const std::vector<TFileFilter>& filters) override;
+    // Records the caption as the shown text.
+    std::optional<std::string> ChooseFolder(const std::string& caption) override;
     std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
                                         bool overwritePrompt) override;
     // Records the suggested name as the shown preset.

@@ -31,6 +31,17 @@ public:
     virtual std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) = 0;
     virtual std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
                                                 bool overwritePrompt) = 0;
+    // Several existing files chosen at once; empty when cancelled. A prompt that can only pick
+    // one file answers with that one.
+    virtual std::vector<std::string> OpenFiles(const std::vector<TFileFilter>& filters) {
+        std::optional<std::string> file = OpenFile(filters);
+        return file ? std::vector<std::string>{*file} : std::vector<std::string>{};
+    }
+    // An existing folder, or nullopt when cancelled.
+    virtual std::optional<std::string> ChooseFolder(const std::string& caption) {
+        (void)caption;
+        return std::nullopt;
+    }
     // The same with a file name to start from (a name alone: the dialog's folder stays).
     virtual std::optional<std::string> SaveFileNamed(const std::vector<TFileFilter>& filters,
                                                      bool overwritePrompt, const std::string& suggestedName) {

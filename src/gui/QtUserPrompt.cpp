@@ -107,6 +107,25 @@ std::optional<std::string> TQtUserPrompt::OpenFile(const std::vector<TFileFilter
     return RunFileDialog(dialog, filters);
 }
 
+std::vector<std::string> TQtUserPrompt::OpenFiles(const std::vector<TFileFilter>& filters) {
+    QFileDialog dialog(DialogParent());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!RunFileDialog(dialog, filters)) return {};
+    std::vector<std::string> files;
+    for (const QString& file : dialog.selectedFiles())
+        files.push_back(file.toStdString());
+    return files;
+}
+
+std::optional<std::string> TQtUserPrompt::ChooseFolder(const std::string& caption) {
+    QFileDialog dialog(DialogParent(), Q(caption));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return RunFileDialog(dialog, {});
+}
+
 std::optional<std::string> TQtUserPrompt::SaveFile(const std::vector<TFileFilter>& filters,
                                                    bool overwritePrompt) {
     return SaveFileNamed(filters, overwritePrompt, {});

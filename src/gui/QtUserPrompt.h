@@ -17,6 +17,8 @@ public:
     TMsgResult MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
                           TMsgButtons buttons) override;
     std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override;
+    std::vector<std::string> OpenFiles(const std::vector<TFileFilter>& filters) override;
+    std::optional<std::string> ChooseFolder(const std::string& caption) override;
     std::optional<std::string> SaveFileNamed(const std::vector<TFileFilter>& filters, bool overwritePrompt,
                                              const std::string& suggestedName) override;
     std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
