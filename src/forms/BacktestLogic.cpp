@@ -6,8 +6,10 @@
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "base/NumberText.h"
+#include "base/Text.h"
 #include "base/UserPrompt.h"
 #include "forms/WorkspaceLogic.h"
+#include "prices/PriceFileReaders.h"
 
 #include <algorithm>
 #include <charconv>
@@ -90,9 +92,44 @@ bool TBacktestLogic::Open(const TWorkspaceLogic& workspace) {
     const int evaluable = EvaluableRows();
     if (const std::optional<int> bars = TryParseInteger(Bars_); bars && evaluable > 0 && *bars > evaluable)
         Bars_ = FormatInt(evaluable);
-    ExportName_ = caption.starts_with(WorkspaceCaption)
-                      ? FileNameOf(caption.substr(std::string_view(WorkspaceCaption).size()))
-                      : std::string();
+    ExportFile_.clear();
+    Reset(caption.starts_with(WorkspaceCaption) ? caption.substr(std::string_view(WorkspaceCaption).size())
+                                                : std::string());
+    return true;
+}
+
+void TBacktestLogic::Open(const TBacktestExport& source) {
+    if (Running()) return;
+    TLineList history;
+    const std::string extension = UpperCaseAscii(ExtensionOf(source.File));
+    try {
+        if (extension == ".XML")
+            ReadXmlPriceLines(source.File, history);
+        else if (extension == ".TXT")
+            ReadTxtPriceLines(source.File, history);
+        else
+            ReadCsvPriceLines(source.File, history);
+    } catch (const EInOutError& e) {
+        throw EInOutError(e.Code, std::string(e.what()) + ": " + source.File);
+    }
+    Opened_ = true;
+    History_ = std::move(history);
+    ExportFile_ = source.File;
+    Title_ = std::string(Caption) + " - " + FileNameOf(source.File);
+    DecimalIndex_ = std::clamp(source.Decimals - 1, 0, static_cast<int>(DecimalItems.size()) - 1);
+    StopLoss_ = FormatInt(source.StopLoss);
+    TakeProfit_ = FormatInt(source.TakeProfit);
+    Seed_ = fmt::format("{}", source.Seed);
+    Bars_ = FormatInt(source.Bars);
+    Hold_ = FormatInt(source.Hold);
+    Horizon_ = BacktestBothTerms;
+    Cost_ = "0";
+    OnePosition_ = false;
+    Reset(source.File);
+}
+
+void TBacktestLogic::Reset(const std::string& fileName) {
+    ExportName_ = fileName.empty() ? std::string() : FileNameOf(fileName);
     if (const auto dot = ExportName_.rfind('.'); dot != std::string::npos && dot > 0) ExportName_.resize(dot);
     State_ = TBacktestState::Idle;
     Progress_ = {};
@@ -101,7 +138,6 @@ bool TBacktestLogic::Open(const TWorkspaceLogic& workspace) {
     ResultCloses_.clear();
     ChartStrategy_ = 0;
     Changed();
-    return true;
 }
 
 // ---- Parameters ------------------------------------------------------------------------------------

@@ -63,6 +63,18 @@ struct TTradeLine {
     TTrade Trade;
 };
 
+// A price export and the settings to backtest it with, as a list of exports opens the window
+// (the watchlist's record of a row).
+struct TBacktestExport {
+    std::string File;
+    int Decimals = 4;
+    int StopLoss = 0;
+    int TakeProfit = 0;
+    std::uint64_t Seed = 0;
+    int Bars = 200;
+    int Hold = 10;
+};
+
 class TBacktestLogic {
 public:
     static constexpr const char* Caption = "Backtest";
@@ -81,6 +93,12 @@ public:
     // A workspace with typed prices gets NoExportText and nothing changes (returns false).
     // While a run goes on nothing changes either.
     bool Open(const TWorkspaceLogic& workspace);
+    // Reads the export as an import does and takes the settings given; results of another export
+    // are dropped. A file that cannot be read throws with its reason, and nothing changes. While a
+    // run goes on nothing changes either.
+    void Open(const TBacktestExport& source);
+    // The export's file when the window was opened from one, else empty.
+    const std::string& ExportFile() const { return ExportFile_; }
     // The window's title: "Backtest - <the workspace's file>".
     const std::string& Title() const { return Title_; }
     std::size_t HistoryRows() const { return History_.Count(); }
@@ -170,6 +188,8 @@ public:
 
 private:
     void Changed();
+    // A new export on show: the results and the state of the last one go.
+    void Reset(const std::string& fileName);
     void SetText(std::string& field, const std::string& text);
     void SetIndex(int& field, int index, std::size_t count);
     void Report(std::function<void()> report);
@@ -192,6 +212,7 @@ private:
     bool OnePosition_ = false;
     int ChartStrategy_ = 0;
     std::string ExportName_; // the export's file name without its extension
+    std::string ExportFile_;
 
     TBacktestState State_ = TBacktestState::Idle;
     bool Cancelling_ = false;

@@ -362,12 +362,37 @@ TBacktestWindow* TBacktestWindow::ShowFor(TWorkspaceWindow& workspace, QWidget* 
         return nullptr;
     }
     window->Workspace_ = &workspace;
-    window->Refresh();
-    if (made) window->FitScreen();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    window->Present(made);
     return window;
+}
+
+TBacktestWindow* TBacktestWindow::ShowFor(const TBacktestExport& source, QWidget* parent) {
+    TBacktestWindow* window = nullptr;
+    if (parent) {
+        for (TBacktestWindow* w : parent->findChildren<TBacktestWindow*>(Qt::FindDirectChildrenOnly))
+            if (!w->Workspace_ && w->Logic_.ExportFile() == source.File) window = w;
+    }
+    const bool made = window == nullptr;
+    if (made) window = new TBacktestWindow(parent);
+    bool opened = false;
+    RunCommand([&] {
+        window->Logic_.Open(source);
+        opened = true;
+    });
+    if (!opened) {
+        if (made) delete window;
+        return nullptr;
+    }
+    window->Present(made);
+    return window;
+}
+
+void TBacktestWindow::Present(bool made) {
+    Refresh();
+    if (made) FitScreen();
+    show();
+    raise();
+    activateWindow();
 }
 
 TWorkspaceWindow* TBacktestWindow::Workspace() const {

@@ -45,6 +45,9 @@ public:
     // Shows the backtest window of the workspace, made the first time (with parent as its owner),
     // and brings it to the front. None when the workspace has no export; the user was told why.
     static TBacktestWindow* ShowFor(TWorkspaceWindow& workspace, QWidget* parent);
+    // The same for a price export read from its file with the settings given (a watchlist's
+    // record): one window per file. None when the file cannot be read; the user was told why.
+    static TBacktestWindow* ShowFor(const TBacktestExport& source, QWidget* parent);
 
     TBacktestLogic& Logic() { return Logic_; }
     // The workspace window it was opened for; nullptr once that has closed.
@@ -79,6 +82,8 @@ private:
     void ShowVerdicts();
     // Keeps the window within the screen it is on.
     void FitScreen();
+    // On show and in front, the first time fitted to the screen.
+    void Present(bool made);
     void ShowTrades();
 
     TBacktestLogic Logic_;
