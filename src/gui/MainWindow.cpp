@@ -1,6 +1,7 @@
 #include "gui/MainWindow.h"
 
 #include "base/AppPaths.h"
+#include "base/ForwardingPrompt.h"
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 #include "forms/ScreenResolution.h"
@@ -154,6 +155,11 @@ void TMainWindow::CreateActions() {
     optionsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     optionsAction->setIcon(PictureIcon(QStringLiteral("tool_options")));
 
+    QAction* watchlistAction =
+        AddAction("WatchlistAction", QStringLiteral("Watchlist"), &TMainWindow::ShowWatchlist);
+    watchlistAction->setToolTip(QStringLiteral("Watchlist"));
+    watchlistAction->setIcon(PictureIcon(QStringLiteral("tool_watchlist")));
+
     QAction* cascadeAction =
         AddAction("CascadeAction", QStringLiteral("Cascade"), &TMainWindow::CascadeWindows);
     QAction* tileAction = AddAction("TileAction", QStringLiteral("Tile"), &TMainWindow::TileWindows);
@@ -200,6 +206,8 @@ void TMainWindow::CreateActions() {
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("Window"));
     window->setObjectName(QStringLiteral("WindowMenu"));
+    window->addAction(watchlistAction);
+    window->addSeparator();
     window->addAction(cascadeAction);
     window->addAction(tileAction);
     window->addSeparator();
@@ -225,6 +233,7 @@ void TMainWindow::CreateActions() {
     bar->addAction(moneyAction);
     bar->addAction(linesAction);
     bar->addAction(backtestAction);
+    bar->addAction(watchlistAction);
     bar->addSeparator();
     bar->addAction(helpAction);
 
@@ -241,6 +250,7 @@ void TMainWindow::UpdateActions() {
     enable("MoneyManagerAction", MoneyManager_ != nullptr);
     enable("SupportLinesAction", SupportLines_ != nullptr);
     enable("BacktestAction", BacktestOpener_ && ActiveWorkspace() != nullptr);
+    enable("WatchlistAction", static_cast<bool>(WatchlistFactory_));
 }
 
 void TMainWindow::SetWorkspaceFactory(TWorkspaceFactory factory) {
@@ -263,10 +273,19 @@ void TMainWindow::SetBacktestOpener(TBacktestOpener opener) {
     UpdateActions();
 }
 
+void TMainWindow::SetWatchlistFactory(TWatchlistFactory factory) {
+    WatchlistFactory_ = std::move(factory);
+    UpdateActions();
+}
+
+QWidget* TMainWindow::Watchlist() const {
+    return Watchlist_ ? Watchlist_->widget() : nullptr;
+}
+
 QList<QWidget*> TMainWindow::Workspaces() const {
     QList<QWidget*> out;
     for (QMdiSubWindow* sub : MdiArea_->subWindowList(QMdiArea::CreationOrder))
-        if (sub->widget()) out << sub->widget();
+        if (sub->widget() && sub != Watchlist_) out << sub->widget();
     return out;
 }
 
@@ -274,7 +293,7 @@ QWidget* TMainWindow::ActiveWorkspace() const {
     // The current child stays the active workspace also while the program is not the active
     // application.
     QMdiSubWindow* sub = MdiArea_->currentSubWindow();
-    return sub ? sub->widget() : nullptr;
+    return sub && sub != Watchlist_ ? sub->widget() : nullptr;
 }
 
 TWorkspaceCommands* TMainWindow::ActiveCommands() const {
@@ -291,6 +310,12 @@ void TMainWindow::NewWorkspace() {
                                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
+    PlaceNewChild(sub, before);
+    workspace->show();
+    MdiArea_->setActiveSubWindow(sub);
+}
+
+void TMainWindow::PlaceNewChild(QMdiSubWindow* sub, const QList<QMdiSubWindow*>& before) {
     // Each new window one step down and right of the last one made; back to the corner when the
     // next step would leave too little of it in view.
     QPoint at(0, 0);
@@ -301,8 +326,31 @@ void TMainWindow::NewWorkspace() {
             at = QPoint(0, 0);
     }
     sub->move(at);
-    workspace->show();
-    MdiArea_->setActiveSubWindow(sub);
+}
+
+void TMainWindow::ShowWatchlist() {
+    if (!Watchlist_) {
+        if (!WatchlistFactory_) return;
+        QWidget* watchlist = WatchlistFactory_();
+        if (!watchlist) return;
+        const QList<QMdiSubWindow*> before = MdiArea_->subWindowList(QMdiArea::CreationOrder);
+        Watchlist_ = MdiArea_->addSubWindow(watchlist, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        Watchlist_->setAttribute(Qt::WA_DeleteOnClose);
+        Watchlist_->setWindowIcon(watchlist->windowIcon());
+        PlaceNewChild(Watchlist_, before);
+        // The size the window asks for, within the area once that is on show.
+        QSize size = watchlist->size() + (Watchlist_->size() - Watchlist_->contentsRect().size());
+        if (MdiArea_->isVisible()) {
+            const QSize view = MdiArea_->viewport()->size();
+            size = size.boundedTo(QSize(std::max(400, view.width() - Watchlist_->x()),
+                                        std::max(300, view.height() - Watchlist_->y())));
+        }
+        Watchlist_->resize(size);
+        watchlist->show();
+    }
+    Watchlist_->showNormal();
+    MdiArea_->setActiveSubWindow(Watchlist_);
 }
 
 void TMainWindow::OpenFile() {
@@ -310,41 +358,12 @@ void TMainWindow::OpenFile() {
     if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->Load();
 }
 
-namespace {
-
-// Answers the next file dialog with a given file and passes every other question on.
-class TPresetFilePrompt final : public IUserPrompt {
-public:
-    TPresetFilePrompt(IUserPrompt& next, std::string file) : Next_(next), File_(std::move(file)) {}
-    TMsgResult MessageBox(const std::string& caption, const std::string& text, TMsgIcon icon,
-                          TMsgButtons buttons) override {
-        return Next_.MessageBox(caption, text, icon, buttons);
-    }
-    std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override {
-        if (File_.empty()) return Next_.OpenFile(filters);
-        return std::exchange(File_, std::string());
-    }
-    std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
-                                        bool overwritePrompt) override {
-        return Next_.SaveFile(filters, overwritePrompt);
-    }
-    std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
-                                        const std::string& preset) override {
-        return Next_.InputBox(caption, prompt, preset);
-    }
-    void OpenWithDesktop(const std::string& target) override { Next_.OpenWithDesktop(target); }
-    void ProcessEvents() override { Next_.ProcessEvents(); }
-    void ShowError(const std::string& message) override { Next_.ShowError(message); }
-
-private:
-    IUserPrompt& Next_;
-    std::string File_;
-};
-
-} // namespace
-
 void TMainWindow::OpenFiles(const QStringList& files) {
     for (qsizetype i = 0; i < files.size(); ++i) {
+        // The first file goes into the workspace the start made, also behind the watchlist.
+        if (i == 0 && !ActiveWorkspace() && Workspaces().size() == 1)
+            for (QMdiSubWindow* sub : MdiArea_->subWindowList())
+                if (sub->widget() == Workspaces().front()) MdiArea_->setActiveSubWindow(sub);
         if (i > 0 || !ActiveWorkspace()) NewWorkspace();
         LoadIntoActive(files[i]);
     }
@@ -415,6 +434,7 @@ void TMainWindow::ShowOptions() {
         dialog.exec();
     }
     ReapplyOptionsToWindows();
+    emit OptionsSaved();
 }
 
 void TMainWindow::ReapplyOptionsToWindows() {

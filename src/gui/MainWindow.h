@@ -41,9 +41,15 @@ public:
     // Shows the backtest of a workspace window (the active one, when there is one).
     using TBacktestOpener = std::function<void(QWidget* workspace)>;
     void SetBacktestOpener(TBacktestOpener opener);
+    // Makes the watchlist window, the one of the program, when it is first shown.
+    using TWatchlistFactory = std::function<QWidget*()>;
+    void SetWatchlistFactory(TWatchlistFactory factory);
+    // The watchlist window while it is open, else nullptr.
+    QWidget* Watchlist() const;
 
     QMdiArea* MdiArea() const { return MdiArea_; }
-    // The workspace windows in the order they were opened, and the active one (or nullptr).
+    // The workspace windows in the order they were opened, and the active one (or nullptr; also
+    // while the watchlist is the active window).
     QList<QWidget*> Workspaces() const;
     QWidget* ActiveWorkspace() const;
 
@@ -73,6 +79,8 @@ public slots:
     void ShowMoneyManager();
     void ShowSupportLines();
     void ShowBacktest();
+    // Window > Watchlist: the watchlist window, made the first time, in front.
+    void ShowWatchlist();
     void ShowOptions();
     void CascadeWindows();
     void TileWindows();
@@ -88,6 +96,8 @@ public slots:
 signals:
     // The main window has closed: the program ends.
     void Closed();
+    // The options dialog has saved the options.
+    void OptionsSaved();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +112,8 @@ private:
     QAction* AddAction(const char* objectName, const QString& text, void (TMainWindow::*handler)());
     TWorkspaceCommands* ActiveCommands() const;
     void UpdateActions();
+    // Places a new child window one step down and right of the last one made.
+    void PlaceNewChild(QMdiSubWindow* sub, const QList<QMdiSubWindow*>& before);
 
     QMdiArea* MdiArea_ = nullptr;
     QPointer<THelpWindow> Help_;
@@ -109,6 +121,8 @@ private:
     QWidget* MoneyManager_ = nullptr;
     QDialog* SupportLines_ = nullptr;
     TBacktestOpener BacktestOpener_;
+    TWatchlistFactory WatchlistFactory_;
+    QPointer<QMdiSubWindow> Watchlist_;
     bool Closing_ = false;
     bool Fitted_ = false;
     QMenu* RecentMenu_ = nullptr;

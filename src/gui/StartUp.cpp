@@ -8,6 +8,7 @@
 #include "gui/MoneyManagerWindow.h"
 #include "gui/SetLinesPeriodWindow.h"
 #include "gui/SupportLinesWindow.h"
+#include "gui/WatchlistWindow.h"
 #include "gui/WorkspaceWindow.h"
 
 namespace kestrova::gui {
@@ -26,6 +27,22 @@ TKestrovaWindows::TKestrovaWindows() {
         if (auto* window = qobject_cast<TWorkspaceWindow*>(workspace))
             TBacktestWindow::ShowFor(*window, form);
     });
+
+    MainWindow->SetWatchlistFactory([form = MainWindow]() -> QWidget* {
+        auto* window = new TWatchlistWindow;
+        TWatchlistLogic& logic = window->Logic();
+        logic.NewWorkspace = [form]() -> TWorkspaceLogic* {
+            form->NewWorkspace();
+            auto* workspace = qobject_cast<TWorkspaceWindow*>(form->ActiveWorkspace());
+            return workspace ? &workspace->Logic() : nullptr;
+        };
+        logic.OpenBacktest = [form](const TBacktestExport& source) { TBacktestWindow::ShowFor(source, form); };
+        QObject::connect(form, &TMainWindow::OptionsSaved, window, &TWatchlistWindow::OptionsChanged);
+        window->Start();
+        return window;
+    });
+    // A list kept from the last run is watched again from the start, its window in front.
+    if (TWatchlistLogic::ListWanted()) RunCommand([this] { MainWindow->ShowWatchlist(); });
 
     SetActiveWorkspaceProvider([form = MainWindow]() -> TToolWorkspace* {
         auto* workspace = qobject_cast<TWorkspaceWindow*>(form->ActiveWorkspace());

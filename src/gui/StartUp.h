@@ -2,7 +2,9 @@
 // resolution), one workspace, then the hidden support and resistance window, its period dialog
 // and the money manager, which live for the whole run; the workspaces reach them through
 // forms/ToolLinks.h, and the tools read the main window's active workspace. Backtest windows are
-// made when first asked for, one per workspace, and belong to the main window.
+// made when first asked for, one per workspace, and belong to the main window. The watchlist
+// window is made when first asked for, and at start (in front of the workspace) when the list
+// kept from the last run holds exports.
 #pragma once
 
 namespace kestrova::gui {

@@ -1,0 +1,550 @@
+#include "gui/WatchlistWindow.h"
+
+#include "base/UserPrompt.h"
+#include "gui/Artwork.h"
+#include "gui/CommandGuard.h"
+#include "gui/DesktopNotifier.h"
+#include "gui/QtText.h"
+#include "gui/SignalPictures.h"
+#include "gui/WatchFileWatcher.h"
+#include "gui/WatchOverridesDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrova::gui {
+
+namespace {
+
+constexpr int SignalPictureSide = 14;
+
+TWatchColumn ColumnAt(int section) {
+    return static_cast<TWatchColumn>(std::clamp(section, 0, WatchColumnCount - 1));
+}
+
+std::optional<TWatchHorizonIndex> SignalHorizon(TWatchColumn column) {
+    if (column == TWatchColumn::ShortSignal) return TWatchHorizonIndex::Short;
+    if (column == TWatchColumn::LongSignal) return TWatchHorizonIndex::Long;
+    return std::nullopt;
+}
+
+std::optional<TWatchHorizonIndex> RecordHorizon(TWatchColumn column) {
+    if (column == TWatchColumn::ShortRecord) return TWatchHorizonIndex::Short;
+    if (column == TWatchColumn::LongRecord) return TWatchHorizonIndex::Long;
+    return std::nullopt;
+}
+
+bool NumberColumn(TWatchColumn column) {
+    switch (column) {
+    case TWatchColumn::Close:
+    case TWatchColumn::ShortPredicted:
+    case TWatchColumn::ShortStopLoss:
+    case TWatchColumn::ShortTakeProfit:
+    case TWatchColumn::LongPredicted:
+    case TWatchColumn::LongStopLoss:
+    case TWatchColumn::LongTakeProfit:
+    case TWatchColumn::Seed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QPixmap& KindPicture(TSignalKind kind) {
+    static const QPixmap pictures[] = {
+        Picture(ArrowPictureName(TSignalKind::Buy), QSize(SignalPictureSide, SignalPictureSide)),
+        Picture(ArrowPictureName(TSignalKind::Sell), QSize(SignalPictureSide, SignalPictureSide)),
+        Picture(ArrowPictureName(TSignalKind::NoTrade), QSize(SignalPictureSide, SignalPictureSide))};
+    return pictures[SignalKindCode(kind)];
+}
+
+} // namespace
+
+// ---- The model -------------------------------------------------------------------------------------
+
+TWatchlistModel::TWatchlistModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TWatchlistModel::SetRows(const std::vector<TWatchRow>& rows) {
+    const bool sameFiles = rows.size() == Rows_.size() &&
+                           std::equal(rows.begin(), rows.end(), Rows_.begin(),
+                                      [](const TWatchRow& a, const TWatchRow& b) { return a.File == b.File; });
+    if (!sameFiles) {
+        beginResetModel();
+        Rows_ = rows;
+        endResetModel();
+        return;
+    }
+    // The same rows in the same order: their cells change in place, the selection stays.
+    Rows_ = rows;
+    if (!Rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, WatchColumnCount - 1));
+}
+
+std::string TWatchlistModel::FileAt(int row) const {
+    if (row < 0 || row >= rowCount()) return {};
+    return Rows_[static_cast<std::size_t>(row)].File;
+}
+
+int TWatchlistModel::RowOf(const std::string& file) const {
+    for (std::size_t i = 0; i < Rows_.size(); ++i)
+        if (Rows_[i].File == file) return static_cast<int>(i);
+    return -1;
+}
+
+int TWatchlistModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(Rows_.size());
+}
+
+int TWatchlistModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : WatchColumnCount;
+}
+
+bool TWatchlistModel::IsRecordLink(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= rowCount()) return false;
+    const TWatchRow& row = Rows_[static_cast<std::size_t>(index.row())];
+    return RecordHorizon(ColumnAt(index.column())) && row.Settings &&
+           row.Record.State == TWatchRecord::TState::Done;
+}
+
+QVariant TWatchlistModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const TWatchRow& row = Rows_[static_cast<std::size_t>(index.row())];
+    const TWatchColumn column = ColumnAt(index.column());
+    const std::optional<TWatchHorizonIndex> signal = SignalHorizon(column);
+    const bool changed = signal && row.ChangedFrom[static_cast<std::size_t>(*signal)].has_value();
+    switch (role) {
+    case Qt::DisplayRole:
+        return Q(WatchCellText(row, column));
+    case Qt::DecorationRole:
+        if (signal)
+            if (const std::optional<TSignalKind> kind = WatchSignalKind(row, *signal)) return KindPicture(*kind);
+        return {};
+    case Qt::ToolTipRole: {
+        QString tip = Q(WatchRowDetails(row));
+        if (changed)
+            tip = QStringLiteral("Changed from %1\n")
+                      .arg(QString::fromLatin1(SignalKindName(*row.ChangedFrom[static_cast<std::size_t>(*signal)]))) +
+                  tip;
+        if (IsRecordLink(index)) tip = QStringLiteral("Click to open the backtest of this record\n") + tip;
+        return tip;
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(NumberColumn(column) ? Qt::AlignRight | Qt::AlignVCenter
+                                                        : Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::FontRole:
+        if (changed || IsRecordLink(index)) {
+            QFont font;
+            font.setBold(changed);
+            font.setUnderline(IsRecordLink(index));
+            return font;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (changed) return QColor(0xff, 0xe8, 0x9c);
+        return {};
+    case Qt::ForegroundRole:
+        if (column == TWatchColumn::State && row.State == TWatchState::Error) return QColor(0xc0, 0x1c, 0x28);
+        if (IsRecordLink(index)) return QColor(0x1f, 0x5f, 0xb0);
+        if (column == TWatchColumn::State && row.State != TWatchState::UpToDate) return QColor(0x6b, 0x77, 0x85);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TWatchlistModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= WatchColumnCount) return {};
+    if (role == Qt::DisplayRole) return QString::fromLatin1(WatchColumnTitles[static_cast<std::size_t>(section)]);
+    if (role == Qt::ToolTipRole) {
+        const TWatchColumn column = ColumnAt(section);
+        if (RecordHorizon(column))
+            return QStringLiteral("Walk-forward backtest of the last rows: win rate with its 95% interval, "
+                                  "average pips a trade and the verdict");
+        if (column == TWatchColumn::Seed)
+            return QStringLiteral("The seed of the calculation, derived from the export's prices");
+    }
+    return {};
+}
+
+// ---- The window ------------------------------------------------------------------------------------
+
+TWatchlistWindow::TWatchlistWindow(TWatchlistConfig config, QWidget* parent)
+    : QWidget(parent), Logic_(std::move(config)) {
+    setObjectName(QStringLiteral("WatchlistWindow"));
+    setWindowTitle(QString::fromLatin1(TWatchlistLogic::Caption));
+    setWindowIcon(PictureIcon(QStringLiteral("tool_watchlist")));
+    setAcceptDrops(true);
+    resize(1000, 560);
+
+    auto* layout = new QVBoxLayout(this);
+    BuildCommands(*layout);
+    BuildTable();
+    BuildEvents();
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("WatchlistSplitter"));
+    split->addWidget(Table_);
+    auto* eventsPanel = new QWidget(this);
+    auto* eventsLayout = new QVBoxLayout(eventsPanel);
+    eventsLayout->setContentsMargins(0, 0, 0, 0);
+    eventsLayout->setSpacing(2);
+    eventsLayout->addWidget(new QLabel(QStringLiteral("Signal changes"), eventsPanel));
+    eventsLayout->addWidget(Events_);
+    split->addWidget(eventsPanel);
+    split->setStretchFactor(0, 4);
+    split->setStretchFactor(1, 1);
+    split->setSizes({400, 120});
+    layout->addWidget(split, 1);
+
+    auto* statusRow = new QHBoxLayout;
+    Status_ = new QLabel(this);
+    Status_->setObjectName(QStringLiteral("StatusLabel"));
+    statusRow->addWidget(Status_, 1);
+    Progress_ = new QProgressBar(this);
+    Progress_->setObjectName(QStringLiteral("ProgressBar"));
+    Progress_->setMaximumWidth(260);
+    Progress_->setTextVisible(true);
+    statusRow->addWidget(Progress_);
+    layout->addLayout(statusRow);
+
+    Notifier_ = new TDesktopNotifier(this);
+    Watcher_ = new TWatchFileWatcher(Logic_, this);
+
+    // The engine's reports come from its workers; they run here, on this window's thread. A report
+    // still queued when the window goes is dropped with it.
+    Logic_.Post = [this](std::function<void()> report) {
+        QMetaObject::invokeMethod(
+            this, [this, report = std::move(report)] { Run(report); }, Qt::QueuedConnection);
+    };
+    Logic_.PostLater = [this](std::function<void()> report) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, report = std::move(report)] {
+                QTimer::singleShot(RefreshPauseMs, this, [this, report] { Run(report); });
+            },
+            Qt::QueuedConnection);
+    };
+    Logic_.OnChange = [this] { Refresh(); };
+    Logic_.OnNotify = [this](const TWatchNotice& notice) { Notifier_->Show(Q(notice.Title), Q(notice.Text)); };
+    Refresh();
+}
+
+TWatchlistWindow::~TWatchlistWindow() {
+    Logic_.OnChange = nullptr;
+    Logic_.OnNotify = nullptr;
+}
+
+void TWatchlistWindow::Start() {
+    Run([this] { Logic_.Start(); });
+}
+
+void TWatchlistWindow::BuildCommands(QVBoxLayout& layout) {
+    auto* row = new QHBoxLayout;
+    const auto button = [&](const char* objectName, const QString& text, const QString& tip,
+                            void (TWatchlistWindow::*handler)()) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(objectName));
+        b->setToolTip(tip);
+        connect(b, &QPushButton::clicked, this, handler);
+        row->addWidget(b);
+        return b;
+    };
+    button("AddFilesButton", QStringLiteral("Add &Files..."), QStringLiteral("Watch price exports"),
+           &TWatchlistWindow::AddFiles);
+    button("AddFolderButton", QStringLiteral("Add F&older..."),
+           QStringLiteral("Watch every price export of a folder, and those that appear in it later"),
+           &TWatchlistWindow::AddFolder);
+    RemoveButton_ = button("RemoveButton", QStringLiteral("&Remove"), QStringLiteral("Stop watching the selected exports"),
+                           &TWatchlistWindow::RemoveSelected);
+    SettingsButton_ = button("SettingsButton", QStringLiteral("&Settings..."),
+                             QStringLiteral("Time frame, decimals and distances of the selected export"),
+                             &TWatchlistWindow::EditSettings);
+    row->addSpacing(16);
+    BuySellOnly_ = new QCheckBox(QStringLiteral("&Buy/Sell only"), this);
+    BuySellOnly_->setObjectName(QStringLiteral("BuySellOnlyCheckBox"));
+    BuySellOnly_->setToolTip(QStringLiteral("Show only the exports with a Buy or Sell signal"));
+    connect(BuySellOnly_, &QCheckBox::toggled, this, [this](bool on) { Run([&] { Logic_.SetBuySellOnly(on); }); });
+    row->addWidget(BuySellOnly_);
+    Notifications_ = new QCheckBox(QStringLiteral("&Notifications"), this);
+    Notifications_->setObjectName(QStringLiteral("NotificationsCheckBox"));
+    Notifications_->setToolTip(QStringLiteral("A desktop notification when a signal changes"));
+    connect(Notifications_, &QCheckBox::toggled, this,
+            [this](bool on) { Run([&] { Logic_.SetNotifications(on); }); });
+    row->addWidget(Notifications_);
+    row->addStretch(1);
+    layout.addLayout(row);
+}
+
+void TWatchlistWindow::BuildTable() {
+    Model_ = new TWatchlistModel(this);
+    Table_ = new QTableView(this);
+    Table_->setObjectName(QStringLiteral("WatchlistTable"));
+    Table_->setModel(Model_);
+    Table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table_->setAlternatingRowColors(true);
+    Table_->setWordWrap(false);
+    Table_->setIconSize(QSize(SignalPictureSide, SignalPictureSide));
+    Table_->verticalHeader()->setVisible(false);
+    Table_->verticalHeader()->setDefaultSectionSize(Table_->fontMetrics().height() + 8);
+    QHeaderView* header = Table_->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(40);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int section) { Run([&] { Logic_.SortBy(ColumnAt(section)); }); });
+    connect(Table_, &QTableView::doubleClicked, this, &TWatchlistWindow::RowActivated);
+    connect(Table_, &QTableView::clicked, this, &TWatchlistWindow::CellClicked);
+    connect(Table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        // Looking at a changed row takes its mark off.
+        const std::vector<std::string> files = SelectedFiles();
+        Run([&] {
+            for (const std::string& file : files)
+                Logic_.Acknowledge(file);
+        });
+    });
+
+    const auto action = [&](const char* objectName, const QString& text, void (TWatchlistWindow::*handler)()) {
+        auto* a = new QAction(text, Table_);
+        a->setObjectName(QString::fromLatin1(objectName));
+        connect(a, &QAction::triggered, this, handler);
+        Table_->addAction(a);
+        return a;
+    };
+    action("OpenInWorkspaceAction", QStringLiteral("Open in a Workspace"), &TWatchlistWindow::OpenSelectedInWorkspace);
+    action("OpenRecordAction", QStringLiteral("Open the Record in the Backtest"), &TWatchlistWindow::OpenSelectedRecord);
+    action("SettingsAction", QStringLiteral("Settings..."), &TWatchlistWindow::EditSettings);
+    QAction* remove = action("RemoveAction", QStringLiteral("Remove"), &TWatchlistWindow::RemoveSelected);
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    Table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TWatchlistWindow::BuildEvents() {
+    Events_ = new QTreeWidget(this);
+    Events_->setObjectName(QStringLiteral("EventList"));
+    Events_->setRootIsDecorated(false);
+    Events_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Instrument"), QStringLiteral("Horizon"),
+                              QStringLiteral("Change")});
+    Events_->setColumnWidth(0, 140);
+    Events_->setColumnWidth(1, 120);
+    Events_->setColumnWidth(2, 100);
+}
+
+void TWatchlistWindow::Run(const std::function<void()>& handler) {
+    RunCommand(handler);
+    Refresh();
+}
+
+std::vector<std::string> TWatchlistWindow::SelectedFiles() const {
+    std::vector<std::string> files;
+    for (const QModelIndex& index : Table_->selectionModel()->selectedRows())
+        files.push_back(Model_->FileAt(index.row()));
+    return files;
+}
+
+void TWatchlistWindow::Refresh() {
+    ShowRows();
+    ShowEvents();
+    {
+        const QSignalBlocker blockBuySell(BuySellOnly_);
+        const QSignalBlocker blockNotifications(Notifications_);
+        BuySellOnly_->setChecked(Logic_.BuySellOnly());
+        Notifications_->setChecked(Logic_.Notifications());
+    }
+    const bool selected = Table_->selectionModel()->hasSelection();
+    RemoveButton_->setEnabled(selected);
+    SettingsButton_->setEnabled(selected);
+    Status_->setText(Q(Logic_.StatusText()));
+    const int total = Logic_.ProgressTotal();
+    const bool busy = total > 0 && Logic_.ProgressDone() < total;
+    Progress_->setVisible(busy);
+    if (busy) {
+        Progress_->setRange(0, total);
+        Progress_->setValue(Logic_.ProgressDone());
+        Progress_->setFormat(Q(Logic_.ProgressText()));
+    }
+    if (std::vector<std::string> paths = Logic_.WatchedPaths(); paths != WatchedPaths_) {
+        Watcher_->SetPaths(paths);
+        WatchedPaths_ = std::move(paths);
+    }
+    Watcher_->ScheduleNextPoll();
+}
+
+void TWatchlistWindow::ShowRows() {
+    // The selection is kept by file across a new order or new rows.
+    const std::vector<std::string> selected = SelectedFiles();
+    const std::string current = Model_->FileAt(Table_->currentIndex().row());
+    const bool reordered = Logic_.Rows().size() != Model_->Rows().size() ||
+                           !std::equal(Logic_.Rows().begin(), Logic_.Rows().end(), Model_->Rows().begin(),
+                                       [](const TWatchRow& a, const TWatchRow& b) { return a.File == b.File; });
+    {
+        const QSignalBlocker block(Table_->selectionModel());
+        Model_->SetRows(Logic_.Rows());
+        if (reordered) {
+            QItemSelection selection;
+            for (const std::string& file : selected)
+                if (const int row = Model_->RowOf(file); row >= 0)
+                    selection.select(Model_->index(row, 0), Model_->index(row, WatchColumnCount - 1));
+            Table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+            if (const int row = Model_->RowOf(current); row >= 0)
+                Table_->selectionModel()->setCurrentIndex(Model_->index(row, 0), QItemSelectionModel::NoUpdate);
+        }
+    }
+    QHeaderView* header = Table_->horizontalHeader();
+    header->setSortIndicator(static_cast<int>(Logic_.SortColumn()),
+                             Logic_.SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // Columns fit their texts whenever rows, results or records arrive; in between, the widths the
+    // user gave them stay.
+    long long filled = Model_->rowCount();
+    for (const TWatchRow& row : Model_->Rows())
+        filled += (row.Settings ? 1000 : 0) + (row.Record.State == TWatchRecord::TState::Done ? 1000000 : 0);
+    if (filled != FittedFor_) {
+        FittedFor_ = filled;
+        static constexpr int MaxAutoWidth = 420;
+        Table_->resizeColumnsToContents();
+        for (int c = 0; c < WatchColumnCount; ++c)
+            if (header->sectionSize(c) > MaxAutoWidth) header->resizeSection(c, MaxAutoWidth);
+    }
+}
+
+void TWatchlistWindow::ShowEvents() {
+    const auto& events = Logic_.Events();
+    const std::string top = events.empty() ? std::string() : events.front().Time + events.front().File +
+                                                                 events.front().Horizon + events.front().Change;
+    if (events.size() == ShownEvents_ && top == ShownEventsTop_) return;
+    ShownEvents_ = events.size();
+    ShownEventsTop_ = top;
+    Events_->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const TWatchEventLine& line : events) {
+        auto* item = new QTreeWidgetItem({Q(line.Time), Q(line.Instrument), Q(line.Horizon), Q(line.Change)});
+        item->setToolTip(1, Q(line.File));
+        items << item;
+    }
+    Events_->addTopLevelItems(items);
+}
+
+void TWatchlistWindow::AddFiles() {
+    Run([this] { Logic_.AddFiles(); });
+}
+
+void TWatchlistWindow::AddFolder() {
+    Run([this] { Logic_.AddFolder(); });
+}
+
+void TWatchlistWindow::RemoveSelected() {
+    const std::vector<std::string> files = SelectedFiles();
+    if (files.empty()) return;
+    Run([&] {
+        // A file of a watched folder: the user says whether the folder goes too.
+        std::vector<std::string> foldersAsked;
+        for (const std::string& file : files) {
+            const auto folder = std::find_if(Logic_.Sources().begin(), Logic_.Sources().end(), [&](const TWatchSource& s) {
+                return s.Folder && file.starts_with(s.Path + "/");
+            });
+            const bool ownSource = std::any_of(Logic_.Sources().begin(), Logic_.Sources().end(),
+                                               [&](const TWatchSource& s) { return !s.Folder && s.Path == file; });
+            if (folder == Logic_.Sources().end() || ownSource) {
+                Logic_.Remove(file);
+                continue;
+            }
+            const std::string path = folder->Path;
+            if (std::find(foldersAsked.begin(), foldersAsked.end(), path) != foldersAsked.end()) {
+                if (Logic_.Row(file)) Logic_.Remove(file);
+                continue;
+            }
+            foldersAsked.push_back(path);
+            if (AskYesNo(TWatchlistLogic::Caption,
+                         "The export belongs to the watched folder " + path +
+                             ".\nStop watching the whole folder? (No leaves out only the selected exports.)",
+                         TMsgIcon::Question))
+                Logic_.RemoveFolder(path);
+            else
+                Logic_.Remove(file);
+        }
+    });
+}
+
+void TWatchlistWindow::EditSettings() {
+    const std::vector<std::string> files = SelectedFiles();
+    if (files.empty()) return;
+    TWatchOverridesDialog dialog(Logic_.OverridesForm(files.front()), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    Run([&] {
+        for (const std::string& file : files)
+            Logic_.SetOverrides(file, dialog.Overrides());
+    });
+}
+
+void TWatchlistWindow::OpenSelectedInWorkspace() {
+    const std::string file = Model_->FileAt(Table_->currentIndex().row());
+    if (!file.empty()) Run([&] { Logic_.OpenInWorkspace(file); });
+}
+
+void TWatchlistWindow::OpenSelectedRecord() {
+    const std::string file = Model_->FileAt(Table_->currentIndex().row());
+    if (!file.empty()) Run([&] { Logic_.OpenRecord(file); });
+}
+
+void TWatchlistWindow::OptionsChanged() {
+    Run([this] { Logic_.OptionsChanged(); });
+}
+
+void TWatchlistWindow::RowActivated(const QModelIndex& index) {
+    if (Model_->IsRecordLink(index)) return; // the click opened the record already
+    const std::string file = Model_->FileAt(index.row());
+    if (!file.empty()) Run([&] { Logic_.OpenInWorkspace(file); });
+}
+
+void TWatchlistWindow::CellClicked(const QModelIndex& index) {
+    const std::string file = Model_->FileAt(index.row());
+    Run([&] {
+        Logic_.Acknowledge(file);
+        if (Model_->IsRecordLink(index)) Logic_.OpenRecord(file);
+    });
+}
+
+void TWatchlistWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile()) {
+                event->acceptProposedAction();
+                return;
+            }
+    }
+    event->ignore();
+}
+
+void TWatchlistWindow::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    if (paths.empty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Run([&] { Logic_.AddPaths(paths); });
+}
+
+} // namespace kestrova::gui

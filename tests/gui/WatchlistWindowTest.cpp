@@ -1,0 +1,186 @@
+// The Watchlist window on the offscreen platform: opened from the Window menu and the tool bar,
+// one per program; exports dropped on it are watched and calculated while the interface keeps
+// responding; a double-click opens a row in a workspace of its own.
+#include "GuiTestSupport.h"
+
+#include "base/ScriptedPrompt.h"
+#include "forms/WatchlistLogic.h"
+#include "gui/MainWindow.h"
+#include "gui/StartUp.h"
+#include "gui/WatchFileWatcher.h"
+#include "gui/WatchlistWindow.h"
+#include "gui/WorkspaceWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+using namespace kestrova;
+using namespace kestrova::gui;
+
+namespace {
+
+constexpr int FillTimeoutMs = 300000; // for a loaded machine or a sanitized build
+
+void Trigger(TKestrovaWindows& windows, const char* action) {
+    auto* a = windows.MainWindow->findChild<QAction*>(QString::fromLatin1(action));
+    QVERIFY2(a && a->isEnabled(), action);
+    a->trigger();
+}
+
+QList<TWatchlistWindow*> WatchlistWindows(TKestrovaWindows& windows) {
+    return windows.MainWindow->findChildren<TWatchlistWindow*>();
+}
+
+// Drops the paths on the window as the file manager would.
+bool Drop(QWidget& window, const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    return drop.isAccepted();
+}
+
+bool Settled(TWatchlistWindow& window) {
+    const auto& rows = window.Logic().Rows();
+    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const TWatchRow& r) {
+        return r.State == TWatchState::UpToDate || r.State == TWatchState::Error;
+    });
+}
+
+} // namespace
+
+class WatchlistWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensFromTheWindowMenuAndToolBarOncePerProgram() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TKestrovaWindows windows;
+        windows.MainWindow->show();
+        // An empty list does not open the window at start.
+        QCOMPARE(WatchlistWindows(windows).size(), 0);
+        QAction* action = windows.MainWindow->findChild<QAction*>("WatchlistAction");
+        QVERIFY(windows.MainWindow->findChild<QToolBar*>()->actions().contains(action));
+        QVERIFY(windows.MainWindow->findChild<QMenu*>("WindowMenu")->actions().contains(action));
+        QVERIFY(!action->icon().isNull());
+
+        QWidget* workspace = windows.MainWindow->ActiveWorkspace();
+        Trigger(windows, "WatchlistAction");
+        Trigger(windows, "WatchlistAction");
+        QCOMPARE(WatchlistWindows(windows).size(), 1);
+        TWatchlistWindow* window = WatchlistWindows(windows).front();
+        QCOMPARE(windows.MainWindow->Watchlist(), window);
+        QCOMPARE(windows.MainWindow->MdiArea()->activeSubWindow()->widget(), window);
+        // It is no workspace: the workspace commands pass it by.
+        QCOMPARE(windows.MainWindow->Workspaces(), QList<QWidget*>{workspace});
+        QVERIFY(windows.MainWindow->ActiveWorkspace() == nullptr);
+        QCOMPARE(window->Table()->model()->columnCount(), WatchColumnCount);
+
+        // Closed, it is made anew from the menu.
+        windows.MainWindow->MdiArea()->activeSubWindow()->close();
+        QTRY_COMPARE(WatchlistWindows(windows).size(), 0);
+        Trigger(windows, "WatchlistAction");
+        QCOMPARE(WatchlistWindows(windows).size(), 1);
+    }
+
+    void droppedExportsAreCalculatedWhileTheWindowKeepsRespondingAndReopenAtStart() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        QDir(dir.File("")).mkpath(QStringLiteral("exports"));
+        for (const char* name : {"EURUSD60.csv", "USDJPY1440.csv", "XAUUSD_H1.csv", "backtest_eurusd_60.csv"})
+            QVERIFY(QFile::copy(QStringLiteral(KESTROVA_TEST_DATA "/%1").arg(name),
+                                dir.File(QStringLiteral("exports/%1").arg(name))));
+        {
+            QFile broken(dir.File("exports/broken.csv"));
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("not\nan\nexport\n");
+        }
+        {
+            TKestrovaWindows windows;
+            windows.MainWindow->show();
+            Trigger(windows, "WatchlistAction");
+            TWatchlistWindow& window = *WatchlistWindows(windows).front();
+
+            // A timer of the interface thread keeps firing while the exports are calculated.
+            int ticks = 0;
+            QTimer timer;
+            timer.setInterval(2);
+            connect(&timer, &QTimer::timeout, [&] {
+                if (!Settled(window)) ++ticks;
+            });
+            timer.start();
+            QVERIFY(Drop(window, {dir.File("exports")}));
+            QCOMPARE(window.Logic().AllRows(), 5u);
+            QTRY_VERIFY_WITH_TIMEOUT(Settled(window), FillTimeoutMs);
+            timer.stop();
+            QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+
+            // The table shows the rows: the broken export in error, the others with their signals.
+            QTRY_COMPARE(window.Model()->rowCount(), 5);
+            int errors = 0;
+            for (int row = 0; row < 5; ++row) {
+                const TWatchRow& r = window.Model()->Rows()[static_cast<std::size_t>(row)];
+                const QString signal =
+                    window.Model()->index(row, static_cast<int>(TWatchColumn::ShortSignal)).data().toString();
+                if (r.State == TWatchState::Error) {
+                    ++errors;
+                    QVERIFY(r.File.ends_with("broken.csv"));
+                } else {
+                    QVERIFY2(signal.startsWith("Buy ") || r.Horizons[0]->NoData, qPrintable(signal));
+                    QVERIFY(!window.Model()->index(row, static_cast<int>(TWatchColumn::ShortSignal))
+                                 .data(Qt::DecorationRole)
+                                 .isNull());
+                }
+            }
+            QCOMPARE(errors, 1);
+            // The folder and the exports' files are watched for changes.
+            QVERIFY(window.FileWatcher()->Watched().contains(dir.File("exports")));
+            QVERIFY(window.FileWatcher()->Watched().contains(dir.File("exports/EURUSD60.csv")));
+
+            // A double-click opens the row in a new workspace, calculated.
+            const int row = window.Model()->RowOf(dir.Path("exports/EURUSD60.csv"));
+            QVERIFY(row >= 0);
+            const QModelIndex cell = window.Model()->index(row, static_cast<int>(TWatchColumn::Instrument));
+            window.Table()->scrollTo(cell);
+            const QPoint at = window.Table()->visualRect(cell).center();
+            QTest::mouseClick(window.Table()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(window.Table()->viewport(), Qt::LeftButton, {}, at);
+            QTRY_COMPARE(windows.MainWindow->Workspaces().size(), 2);
+            auto* workspace = qobject_cast<TWorkspaceWindow*>(windows.MainWindow->Workspaces().back());
+            QVERIFY(workspace);
+            QCOMPARE(workspace->Logic().ShortProbabilityText(),
+                     window.Logic().Row(dir.Path("exports/EURUSD60.csv"))->Horizons[0]->Probability);
+        }
+        // The next start watches the list again, its window in front; a file named at start
+        // still goes into the workspace the start made.
+        TKestrovaWindows again;
+        QCOMPARE(WatchlistWindows(again).size(), 1);
+        QCOMPARE(WatchlistWindows(again).front()->Logic().AllRows(), 5u);
+        QCOMPARE(again.MainWindow->MdiArea()->activeSubWindow()->widget(), WatchlistWindows(again).front());
+        again.MainWindow->OpenFiles({dir.File("exports/USDJPY1440.csv")});
+        QCOMPARE(again.MainWindow->Workspaces().size(), 1);
+        QCOMPARE(qobject_cast<TWorkspaceWindow*>(again.MainWindow->ActiveWorkspace())->Logic().Caption,
+                 std::string("Calculate - USDJPY1440.csv"));
+    }
+};
+
+QTEST_MAIN(WatchlistWindowTest)
+#include "WatchlistWindowTest.moc"
