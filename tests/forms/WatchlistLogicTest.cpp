@@ -323,13 +323,15 @@ TEST_F(WatchlistLogicTest, FilesFoldersAndDropsAreAddedRemovedAndKeptBetweenRuns
         EXPECT_EQ(Prompt.LastMessage(),
                   "Only price exports (CSV, XML, TXT) and folders of them can be watched. Left out: notes.png.");
         Settle(window);
+        // By instrument, then in the list's order.
         EXPECT_EQ(Files(window.Rows()), (std::vector<std::string>{eurusd, usdjpy, gold, dropped}));
-        window.SortBy(TWatchColumn::Instrument); // EURUSD, USDJPY, XAUUSD, XAUUSD
-        EXPECT_EQ(WatchCellText(window.Rows()[1], TWatchColumn::Instrument), "USDJPY");
+        window.SortBy(TWatchColumn::Instrument); // the same column again: the other way round
+        EXPECT_EQ(Files(window.Rows()), (std::vector<std::string>{gold, dropped, usdjpy, eurusd}));
+        window.SortBy(TWatchColumn::Instrument);
         window.Remove(gold); // a file of the folder: left out while the folder is watched
         window.SetOverrides(usdjpy, {std::nullopt, 2, 300, std::nullopt});
         Settle(window);
-        EXPECT_EQ(Files(window.Rows()), (std::vector<std::string>{eurusd, dropped, usdjpy}));
+        EXPECT_EQ(Files(window.Rows()), (std::vector<std::string>{eurusd, usdjpy, dropped}));
         ASSERT_TRUE(window.Row(usdjpy) && window.Row(usdjpy)->Settings);
         EXPECT_EQ(window.Row(usdjpy)->Settings->StopLoss, 300);
         EXPECT_EQ(window.Row(usdjpy)->Settings->Decimals, 2);
