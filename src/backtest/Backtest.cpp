@@ -129,17 +129,20 @@ int FirstEvaluatedRow(int rows, int bars, int hold) {
     return rows - hold - bars;
 }
 
-std::vector<TRowResults> CalculateRows(const TLineList& history, std::span<const int> rows,
-                                      const TBacktestSettings& s, const std::function<bool()>& cancelled) {
+std::vector<TRowResults> CalculateHistoryRows(std::span<const THistoryRow> rows,
+                                             const std::function<bool()>& cancelled) {
     // Everything a row needs for its two horizons; networks stay where they were made.
     struct TRow {
         TNeuralNetExtended ShortNet, LongNet;
         THorizonInputs ShortInputs, LongInputs;
         TVector ShortSeries, LongSeries;
     };
-    const int divisor = PipDivisorOf(s.Decimals);
     std::vector<std::unique_ptr<TRow>> work;
-    for (int t : rows) {
+    for (const THistoryRow& r : rows) {
+        const TBacktestSettings& s = r.Settings;
+        const TLineList& history = *r.History;
+        const int t = r.Row;
+        const int divisor = PipDivisorOf(s.Decimals);
         auto row = std::make_unique<TRow>();
         SetUpRowNetwork(row->ShortNet, cancelled);
         SetUpRowNetwork(row->LongNet, cancelled);
@@ -156,32 +159,47 @@ std::vector<TRowResults> CalculateRows(const TLineList& history, std::span<const
 
     std::vector<TRowResults> results(rows.size());
     std::vector<THorizonTask> tasks;
-    if (s.Short) {
-        for (auto& row : work)
-            tasks.push_back({&row->ShortNet, &row->ShortInputs, &row->ShortSeries, {}});
-        CalculateHorizonsTogether(tasks);
-        for (std::size_t i = 0; i < tasks.size(); ++i)
-            results[i][0] = std::move(tasks[i].Result);
-    } else if (s.Long && s.Seed) {
-        // The long term draws where the short term would have left the row's sequence: the
-        // short term's draws are skipped, not taught.
-        for (auto& row : work) {
-            PrepareHorizon(row->ShortNet, row->ShortInputs, row->ShortSeries);
-            SkipHorizonDraws(row->ShortNet, row->ShortNet.Random());
+    std::vector<std::size_t> taskRows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TBacktestSettings& s = rows[i].Settings;
+        TRow& row = *work[i];
+        if (s.Short) {
+            tasks.push_back({&row.ShortNet, &row.ShortInputs, &row.ShortSeries, {}});
+            taskRows.push_back(i);
+        } else if (s.Long && s.Seed) {
+            // The long term draws where the short term would have left the row's sequence: the
+            // short term's draws are skipped, not taught.
+            PrepareHorizon(row.ShortNet, row.ShortInputs, row.ShortSeries);
+            SkipHorizonDraws(row.ShortNet, row.ShortNet.Random());
         }
     }
-    if (s.Long) {
-        tasks.clear();
-        for (auto& row : work) {
-            // With a seed, one sequence runs through both horizons, as in a workspace.
-            if (s.Seed) row->LongNet.Random() = row->ShortNet.Random();
-            tasks.push_back({&row->LongNet, &row->LongInputs, &row->LongSeries, {}});
-        }
-        CalculateHorizonsTogether(tasks);
-        for (std::size_t i = 0; i < tasks.size(); ++i)
-            results[i][1] = std::move(tasks[i].Result);
+    if (!tasks.empty()) CalculateHorizonsTogether(tasks);
+    for (std::size_t k = 0; k < tasks.size(); ++k)
+        results[taskRows[k]][0] = std::move(tasks[k].Result);
+    tasks.clear();
+    taskRows.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TBacktestSettings& s = rows[i].Settings;
+        if (!s.Long) continue;
+        TRow& row = *work[i];
+        // With a seed, one sequence runs through both horizons, as in a workspace.
+        if (s.Seed) row.LongNet.Random() = row.ShortNet.Random();
+        tasks.push_back({&row.LongNet, &row.LongInputs, &row.LongSeries, {}});
+        taskRows.push_back(i);
     }
+    if (!tasks.empty()) CalculateHorizonsTogether(tasks);
+    for (std::size_t k = 0; k < tasks.size(); ++k)
+        results[taskRows[k]][1] = std::move(tasks[k].Result);
     return results;
+}
+
+std::vector<TRowResults> CalculateRows(const TLineList& history, std::span<const int> rows,
+                                      const TBacktestSettings& s, const std::function<bool()>& cancelled) {
+    std::vector<THistoryRow> historyRows;
+    historyRows.reserve(rows.size());
+    for (int t : rows)
+        historyRows.push_back({&history, t, s});
+    return CalculateHistoryRows(historyRows, cancelled);
 }
 
 TRowResults CalculateRow(const TLineList& history, int t, const TBacktestSettings& settings,

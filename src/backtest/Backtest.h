@@ -178,6 +178,19 @@ std::vector<TRowResults> CalculateRows(const TLineList& history, std::span<const
                                       const TBacktestSettings& settings,
                                       const std::function<bool()>& cancelled = {});
 
+// A row of a history with the settings it is calculated with (their horizons, seed, decimals
+// and distances), for calculating rows of several histories together.
+struct THistoryRow {
+    const TLineList* History = nullptr;
+    int Row = 0;
+    TBacktestSettings Settings;
+};
+
+// CalculateRow for rows of several histories, each with its own settings, their networks taught
+// side by side in lanes: each row's results are the very ones CalculateRow gives alone.
+std::vector<TRowResults> CalculateHistoryRows(std::span<const THistoryRow> rows,
+                                             const std::function<bool()>& cancelled = {});
+
 // The trades of a strategy's signals under the exit rule: closes of the rows after the entry,
 // stop loss first, then take profit, else the close Hold rows later. The cost in pips is taken
 // off each trade; with onePosition a signal is traded only from the row where the trade before

@@ -205,6 +205,15 @@ std::string ConfigFolder() {
     return Joined(Joined(home, ".config"), "kestrova");
 }
 
+std::string CacheFolder() {
+    if (!IsInstalled()) return Joined(ExecutableDir(), "cache");
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (IsAbsolute(cache)) return Joined(cache, "kestrova");
+    const std::string home = HomeFolder();
+    if (home.empty()) return Joined(ExecutableDir(), "cache");
+    return Joined(Joined(home, ".cache"), "kestrova");
+}
+
 std::string InConfigFolder(const std::string& name) {
     return Joined(ConfigFolder(), name);
 }

@@ -30,6 +30,11 @@ bool IsInstalled();
 // $XDG_CONFIG_HOME/kestrova ($HOME/.config/kestrova when the variable is unset or not absolute).
 std::string ConfigFolder();
 
+// The folder of files the program keeps only to be quicker (the watchlist's results): "cache"
+// beside the executable, or, installed, $XDG_CACHE_HOME/kestrova ($HOME/.cache/kestrova when the
+// variable is unset or not absolute). Not made here.
+std::string CacheFolder();
+
 // ConfigFolder() + "/" + name.
 std::string InConfigFolder(const std::string& name);
 

@@ -15,11 +15,6 @@ nlohmann::json OrNull(const std::optional<std::string>& text) {
     return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
 }
 
-std::string DistanceWarningWithOption(const char* name, const char* option, int pips, const TRunSettings& s) {
-    const std::string text = DistanceWarning(name, pips, s.Decimals, s.TypicalMove, s.Digits);
-    return text.empty() ? text : text + " Give a larger " + option + ".";
-}
-
 } // namespace
 
 const char* SourceName(TSettingSource source) {
@@ -64,17 +59,17 @@ std::string SettingsLine(const TRunSettings& s) {
 }
 
 std::vector<std::string> SettingsWarnings(const TRunSettings& s) {
-    std::vector<std::string> warnings;
-    if (s.ExportRead && !s.TimeFrameDetected && s.TimeFrameFrom != TSettingSource::Flag)
-        warnings.push_back(fmt::format("Neither the export's file name nor its rows tell its time frame: the {} "
-                                       "distances of the options file are used. Give --timeframe.",
-                                       TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)]));
-    if (s.TypicalMove) {
-        for (std::string text : {DistanceWarningWithOption("stop loss", "--stop-loss", s.StopLoss, s),
-                                 DistanceWarningWithOption("take profit", "--take-profit", s.TakeProfit, s)})
-            if (!text.empty()) warnings.push_back(std::move(text));
-    }
-    return warnings;
+    TSettingsFit fit;
+    fit.ExportRead = s.ExportRead;
+    fit.TimeFrameDetected = s.TimeFrameDetected;
+    fit.TimeFrameGiven = s.TimeFrameFrom == TSettingSource::Flag;
+    fit.TimeFrame = s.TimeFrame;
+    fit.Decimals = s.Decimals;
+    fit.StopLoss = s.StopLoss;
+    fit.TakeProfit = s.TakeProfit;
+    fit.TypicalMove = s.TypicalMove;
+    fit.Digits = s.Digits;
+    return SettingsFitWarnings(fit);
 }
 
 void PrintWarnings(const std::vector<std::string>& warnings) {

@@ -438,4 +438,22 @@ TExportDetection DetectExport(const std::string& fileName, const TLineList& clos
     return DetectFromRows(fileName, closes, timestamps);
 }
 
+std::vector<std::string> SettingsFitWarnings(const TSettingsFit& fit) {
+    std::vector<std::string> warnings;
+    if (fit.ExportRead && !fit.TimeFrameDetected && !fit.TimeFrameGiven)
+        warnings.push_back(fmt::format("Neither the export's file name nor its rows tell its time frame: the {} "
+                                       "distances of the options file are used. Give --timeframe.",
+                                       TimeFrameCodes[static_cast<std::size_t>(fit.TimeFrame)]));
+    if (fit.TypicalMove) {
+        const auto warning = [&fit](const char* name, const char* option, int pips) {
+            const std::string text = DistanceWarning(name, pips, fit.Decimals, fit.TypicalMove, fit.Digits);
+            return text.empty() ? text : text + " Give a larger " + option + ".";
+        };
+        for (std::string text : {warning("stop loss", "--stop-loss", fit.StopLoss),
+                                 warning("take profit", "--take-profit", fit.TakeProfit)})
+            if (!text.empty()) warnings.push_back(std::move(text));
+    }
+    return warnings;
+}
+
 } // namespace kestrova

@@ -86,6 +86,24 @@ inline constexpr double TypicalMoveShare = 0.1;
 std::string DistanceWarning(std::string_view name, int pips, int decimals, std::optional<double> typicalMove,
                             std::optional<int> digits);
 
+// The settings an export is computed with, as far as their fit to the export is checked.
+struct TSettingsFit {
+    bool ExportRead = false;        // the settings are those of an export that was read
+    bool TimeFrameDetected = false; // the export told its time frame
+    bool TimeFrameGiven = false;    // the user gave the time frame (a flag, an override)
+    int TimeFrame = 1;              // 0..6
+    int Decimals = 4;
+    int StopLoss = 0; // pips
+    int TakeProfit = 0;
+    std::optional<double> TypicalMove;
+    std::optional<int> Digits;
+};
+
+// What does not fit, as kestrova-cli prints it: a distance that an ordinary row of the export
+// passes (DistanceWarning, naming the option that changes it), an export whose time frame
+// nothing told.
+std::vector<std::string> SettingsFitWarnings(const TSettingsFit& fit);
+
 // The rows the digits and the typical move are taken from: the last ones.
 inline constexpr std::size_t DetectionRows = 200;
 

@@ -1,7 +1,9 @@
 #include "prices/PriceFileReaders.h"
 
 #include "base/Errors.h"
+#include "base/AppPaths.h"
 #include "base/NumberText.h"
+#include "base/Text.h"
 #include "prices/FieldSplitter.h"
 #include "prices/PriceFileHeader.h"
 #include "prices/PriceFileLines.h"
@@ -33,14 +35,18 @@ std::string_view TPriceColumn::Pick(const std::vector<std::string_view>& fields,
     const long long count = static_cast<long long>(fields.size());
     if (count < static_cast<long long>(Column_) + 1) {
         std::string preset = FormatInt(count - 1);
+        const auto refusal = [&] {
+            return EShortPriceRow(fmt::format("Line {} of '{}' holds {} fields, too few for the price in column {} "
+                                              "(counted from 0)",
+                                              line, FileName_, count, Column_));
+        };
+        if (Prompt_ == TColumnPrompt::NobodyToAsk) throw refusal();
         std::optional<std::string> answer;
         try {
             answer = Prompt().InputBox("Unusual price data loading",
                                        "Please specify the column number with price data to load", preset);
         } catch (const EColumnNotAnswered&) {
-            throw EShortPriceRow(fmt::format("Line {} of '{}' holds {} fields, too few for the price in column {} "
-                                             "(counted from 0)",
-                                             line, FileName_, count, Column_));
+            throw refusal();
         }
         Column_ = ParseInteger(answer ? *answer : preset);
     }
@@ -66,7 +72,7 @@ std::string_view PriceTextOf(std::string_view field, TCommaRole role, std::strin
     return buffer;
 }
 
-void ReadCsvPriceLines(const std::string& fileName, TLineList& source) {
+void ReadCsvPriceLines(const std::string& fileName, TLineList& source, TColumnPrompt prompt) {
     TPriceFileLines lines(fileName);
     std::vector<std::string_view> fields;
     std::string text;
@@ -83,7 +89,7 @@ void ReadCsvPriceLines(const std::string& fileName, TLineList& source) {
     // Without a header, a first field that holds both the date and the time moves the close one
     // column to the left of where exports with separate date and time fields have it.
     const int column = named ? *named : !fields.empty() && HoldsDateAndTime(fields[0]) ? 4 : 5;
-    TPriceColumn price(column, fileName);
+    TPriceColumn price(column, fileName, prompt);
     for (;;) {
         source.Add(PriceTextOf(price.Pick(fields, number), role, text, fileName, number));
         if (!lines.Next(line)) break;
@@ -92,7 +98,7 @@ void ReadCsvPriceLines(const std::string& fileName, TLineList& source) {
     }
 }
 
-void ReadTxtPriceLines(const std::string& fileName, TLineList& source) {
+void ReadTxtPriceLines(const std::string& fileName, TLineList& source, TColumnPrompt prompt) {
     TPriceFileLines lines(fileName);
     std::string_view line;
     int column = 4;
@@ -104,7 +110,7 @@ void ReadTxtPriceLines(const std::string& fileName, TLineList& source) {
         bool timeHeader = lines.Next(line) && ++number && line.starts_with("Time");
         if (!timeHeader) number += lines.Next(line);
     }
-    TPriceColumn price(column, fileName);
+    TPriceColumn price(column, fileName, prompt);
     std::vector<std::string_view> fields;
     std::string row;
     std::string text;
@@ -129,6 +135,23 @@ void ReadXmlPriceLines(const std::string& fileName, TLineList& source) {
             counter = 0;
         }
     }
+}
+
+bool IsPriceExportName(const std::string& fileName) {
+    const std::string extension = UpperCaseAscii(ExtensionOf(fileName));
+    return extension == ".CSV" || extension == ".XML" || extension == ".TXT";
+}
+
+void ReadPriceExport(const std::string& fileName, TLineList& source, TColumnPrompt prompt) {
+    const std::string extension = UpperCaseAscii(ExtensionOf(fileName));
+    if (extension == ".CSV")
+        ReadCsvPriceLines(fileName, source, prompt);
+    else if (extension == ".XML")
+        ReadXmlPriceLines(fileName, source);
+    else if (extension == ".TXT")
+        ReadTxtPriceLines(fileName, source, prompt);
+    else
+        throw EKestrovaError("'" + fileName + "' is no price export (CSV, XML or TXT).");
 }
 
 } // namespace kestrova

@@ -52,11 +52,16 @@ public:
     EColumnNotAnswered() : EKestrovaError("The price column was not given") {}
 };
 
+// Whether a row too short for the price column may ask for another column. Nobody can be asked on
+// a worker thread (the watchlist): such a row is an EShortPriceRow naming it.
+enum class TColumnPrompt { Ask, NobodyToAsk };
+
 // The column that holds the price. A row too short for it makes the user name another one
 // ("Unusual price data loading"); the answer holds for this row and every later row.
 class TPriceColumn {
 public:
-    TPriceColumn(int column, std::string fileName) : Column_(column), FileName_(std::move(fileName)) {}
+    TPriceColumn(int column, std::string fileName, TColumnPrompt prompt = TColumnPrompt::Ask)
+        : Column_(column), FileName_(std::move(fileName)), Prompt_(prompt) {}
     // The price field of a split row, line its number in the file (from 1). Throws EConvertError
     // for an answer that is no integer, EPriceColumnError for a column that names no field of the row,
     // and EShortPriceRow when the prompt cannot ask.
@@ -66,6 +71,7 @@ public:
 private:
     int Column_;
     std::string FileName_;
+    TColumnPrompt Prompt_;
 };
 
 // The price text of a field as the source list keeps it: a decimal comma becomes a point. In a
@@ -78,12 +84,21 @@ std::string_view PriceTextOf(std::string_view field, TCommaRole role, std::strin
 // Every line a data row, price in column 5, or in column 4 when the first row's first field holds
 // a date and a time; but a first line that is a header naming the close (see HeaderCloseColumn)
 // is no data row, and the column it names holds the price.
-void ReadCsvPriceLines(const std::string& fileName, TLineList& source);
+void ReadCsvPriceLines(const std::string& fileName, TLineList& source,
+                       TColumnPrompt prompt = TColumnPrompt::Ask);
 // A first line beginning with "Date" is a header and the price is in column 5; otherwise the
 // first three lines, or four when the third does not begin with "Time", are skipped and the
 // price is in column 4. Three blanks in a row separate fields like a tab.
-void ReadTxtPriceLines(const std::string& fileName, TLineList& source);
+void ReadTxtPriceLines(const std::string& fileName, TLineList& source,
+                       TColumnPrompt prompt = TColumnPrompt::Ask);
 // Every fourth numeric cell of the file, counted across rows.
 void ReadXmlPriceLines(const std::string& fileName, TLineList& source);
+
+// True for the extensions of a price export: CSV, XML and TXT in any letter case.
+bool IsPriceExportName(const std::string& fileName);
+
+// The reader of the file's extension (CSV, XML or TXT in any letter case); EKestrovaError for
+// another extension.
+void ReadPriceExport(const std::string& fileName, TLineList& source, TColumnPrompt prompt);
 
 } // namespace kestrova

@@ -43,6 +43,14 @@ struct TWatchEngineConfig {
     std::chrono::milliseconds SettleTime{250};
     // A file whose last line has no line end is read once it has been quiet this long.
     std::chrono::milliseconds IncompleteLineTime{10000};
+    // A file that keeps changing (rewritten every 100 ms) is read once it has changed for this
+    // long, and again after as long, whenever a read finds it whole: unchanged while read, its
+    // last change at least ForcedReadQuiet before, its last line complete.
+    std::chrono::milliseconds ChangingReadTime{3000};
+    std::chrono::milliseconds ForcedReadQuiet{50};
+    // The exports of the list at the first Poll are read as they stand, without waiting for them
+    // to settle (kestrova-cli watch's first table); later changes wait as above.
+    bool ReadAtFirstLook = false;
 };
 
 class TWatchEngine {
@@ -66,9 +74,11 @@ public:
     void Add(const TWatchSource& source);
     void Remove(const TWatchSource& source);
     // Removes one row: a file source, or a file of a folder, which stays left out while the
-    // folder is watched.
+    // folder is watched (also when its row is not there yet: a list restored at start).
     void RemoveRow(const std::string& file);
     std::vector<TWatchSource> Sources() const;
+    // The files of watched folders the user removed (RemoveRow), so that the list file keeps them.
+    std::vector<std::string> LeftOut() const;
 
     // Overrides of one row; the row is recalculated when its settings change.
     void SetOverrides(const std::string& file, const TWatchOverrides& overrides);

@@ -97,6 +97,7 @@ struct TWatchRow {
     TWatchRecord Record;
     std::optional<std::chrono::system_clock::time_point> UpdatedAt;
     bool FromCache = false; // the result was restored from the cache, not calculated in this run
+    int Calculations = 0;   // how often its signals were calculated in this run
 };
 
 // A horizon's signal changed when an export was recalculated.

@@ -1,0 +1,142 @@
+#include "watch/WatchCache.h"
+
+#include "base/Version.h"
+#include "prices/ExportDetection.h"
+#include "watch/WatchExport.h"
+#include "watch/WatchJson.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrova {
+
+namespace {
+
+constexpr int CacheFormat = 1;
+// A cache entry is far smaller than this; a larger file is no entry.
+constexpr std::size_t MaxEntryBytes = 16u << 20;
+
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > MaxEntryBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > MaxEntryBytes) break;
+    }
+    ::close(fd);
+    return text;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+const char* OriginName(TSettingOrigin origin) {
+    switch (origin) {
+    case TSettingOrigin::Override:
+        return "flag";
+    case TSettingOrigin::Export:
+        return "export";
+    case TSettingOrigin::Options:
+        break;
+    }
+    return "options";
+}
+
+} // namespace
+
+std::string WatchCacheIdentity(std::uint64_t contentHash, const std::string& file, const TWatchSettings& s) {
+    return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}", HexOf(contentHash), file, s.TimeFrame, s.Decimals, s.StopLoss,
+                       s.TakeProfit, s.Seed, ProgramVersion());
+}
+
+std::string WatchCachePath(const std::string& folder, const std::string& identity) {
+    return folder + "/" + HexOf(ContentHash(identity)) + ".json";
+}
+
+std::optional<TWatchCacheEntry> ReadWatchCache(const std::string& folder, const std::string& identity) {
+    if (folder.empty()) return std::nullopt;
+    const std::optional<std::string> text = ReadSmallFile(WatchCachePath(folder, identity));
+    if (!text) return std::nullopt;
+    try {
+        const nlohmann::json json = nlohmann::json::parse(*text);
+        if (json.at("format").get<int>() != CacheFormat || json.at("identity").get<std::string>() != identity)
+            return std::nullopt;
+        TWatchCacheEntry entry;
+        if (!json.at("last_time").is_null()) entry.LastTime = json.at("last_time").get<std::string>();
+        if (!json.at("last_close").is_null()) entry.LastClose = json.at("last_close").get<double>();
+        entry.Horizons[0] = HorizonOfJson(json.at("short"));
+        entry.Horizons[1] = HorizonOfJson(json.at("long"));
+        if (!json.at("record").is_null()) entry.Record = RecordResultOfJson(json.at("record"));
+        return entry;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt; // damaged: calculated again and written over
+    }
+}
+
+bool WriteWatchCache(const std::string& folder, const std::string& identity, const TWatchSettings& s,
+                     const TWatchCacheEntry& entry) {
+    if (folder.empty() || !entry.Horizons[0] || !entry.Horizons[1]) return false;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    nlohmann::json json = {
+        {"format", CacheFormat},
+        {"identity", identity},
+        {"settings",
+         {{"file", s.File},
+          {"instrument", s.Instrument ? nlohmann::json(*s.Instrument) : nlohmann::json(nullptr)},
+          {"time_frame", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)]},
+          {"decimals", s.Decimals},
+          {"digits", s.Digits ? nlohmann::json(*s.Digits) : nlohmann::json(nullptr)},
+          {"stop_loss", s.StopLoss},
+          {"take_profit", s.TakeProfit},
+          {"seed", s.Seed},
+          {"source",
+           {{"time_frame", OriginName(s.TimeFrameFrom)},
+            {"decimals", OriginName(s.DecimalsFrom)},
+            {"stop_loss", OriginName(s.StopLossFrom)},
+            {"take_profit", OriginName(s.TakeProfitFrom)}}}}},
+        {"last_time", entry.LastTime ? nlohmann::json(*entry.LastTime) : nlohmann::json(nullptr)},
+        {"last_close", entry.LastClose ? nlohmann::json(*entry.LastClose) : nlohmann::json(nullptr)},
+        {"short", HorizonJson(*entry.Horizons[0])},
+        {"long", HorizonJson(*entry.Horizons[1])},
+        {"record", entry.Record ? RecordResultJson(*entry.Record) : nlohmann::json(nullptr)}};
+    const std::string path = WatchCachePath(folder, identity);
+    // A name of this process and write of its own, so that two writers never share a temporary.
+    static std::atomic<unsigned> counter{0};
+    const std::string temporary = fmt::format("{}.{}.{}.tmp", path, ::getpid(), counter++);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, json.dump() + "\n");
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace kestrova

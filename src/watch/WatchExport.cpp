@@ -1,0 +1,155 @@
+#include "watch/WatchExport.h"
+
+#include "base/Errors.h"
+#include "base/NumberText.h"
+#include "prices/PriceFileReaders.h"
+#include "watch/WatchEngine.h"
+
+#include "signal/HorizonCalculation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kestrova {
+
+namespace {
+
+// A new workspace's time frame, which an export that tells none keeps.
+constexpr int WorkspaceTimeFrame = 1;
+
+} // namespace
+
+std::uint64_t ContentHash(std::string_view bytes, std::uint64_t hash) {
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string HexOf(std::uint64_t value) {
+    return fmt::format("{:016x}", value);
+}
+
+std::string TimestampText(long long minutes) {
+    using namespace std::chrono;
+    const sys_days day{days{minutes >= 0 ? minutes / 1440 : (minutes - 1439) / 1440}};
+    const long long inDay = minutes - static_cast<long long>(day.time_since_epoch().count()) * 1440;
+    const year_month_day date{day};
+    return fmt::format("{:04}.{:02}.{:02} {:02}:{:02}", static_cast<int>(date.year()),
+                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), inDay / 60,
+                       inDay % 60);
+}
+
+std::uint64_t HashOfFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const EInOutError e = EInOutError::FromErrno(errno);
+        throw EInOutError(e.Code, std::string(e.what()) + ": " + path);
+    }
+    std::uint64_t hash = ContentHash({});
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const EInOutError e = EInOutError::FromErrno(errno);
+            ::close(fd);
+            throw EInOutError(e.Code, std::string(e.what()) + ": " + path);
+        }
+        if (n == 0) break;
+        hash = ContentHash(std::string_view(buffer.data(), static_cast<std::size_t>(n)), hash);
+    }
+    ::close(fd);
+    return hash;
+}
+
+TWatchExport ReadWatchExport(const std::string& path, std::uint64_t hash) {
+    TWatchExport content;
+    content.Hash = hash;
+    try {
+        ReadPriceExport(path, content.History, TColumnPrompt::NobodyToAsk);
+    } catch (const EInOutError& e) {
+        // "File not found" and its kin say which file, as the Load command says them.
+        throw EInOutError(e.Code, std::string(e.what()) + ": " + path);
+    }
+    const std::size_t count = content.History.Count();
+    if (count < MinimumPriceRows) throw ETooFewPriceRows(count);
+    // The prices the calculation reads, so that one export's wrong price stops only its own row.
+    for (std::size_t i = count - std::min(count, MaxLongTermPrices); i < count; ++i)
+        ParsePrice(content.History[i]);
+    std::vector<long long> timestamps;
+    try {
+        timestamps = ReadExportTimestamps(path, DetectionRows);
+    } catch (const EKestrovaError&) {
+        // The reader that took the closes reports what is wrong with the file.
+    }
+    content.Detection = DetectFromRows(path, content.History, timestamps);
+    if (!timestamps.empty()) content.LastTime = TimestampText(timestamps.back());
+    content.LastClose = TryParsePrice(content.History[content.History.Count() - 1]);
+    return content;
+}
+
+TWatchSettings ResolveWatchSettings(const std::string& file, const TWatchExport& content,
+                                    const TWatchOverrides& o,
+                                    const std::function<TTimeFrameParams(int)>& timeFrameParams) {
+    const TExportDetection& d = content.Detection;
+    TWatchSettings s;
+    s.File = file;
+    if (!d.Instrument.Symbol.empty()) s.Instrument = d.Instrument.Symbol;
+    s.Digits = d.Digits;
+    s.TypicalMove = d.TypicalMove;
+    s.TimeFrameDetected = d.TimeFrame.has_value();
+    // A time frame brings its distances and the options' decimals; the export's decimals, then
+    // what the user gave, come after it.
+    if (o.TimeFrame) {
+        s.TimeFrame = *o.TimeFrame;
+        s.TimeFrameFrom = TSettingOrigin::Override;
+    } else if (d.TimeFrame) {
+        s.TimeFrame = *d.TimeFrame;
+        s.TimeFrameFrom = TSettingOrigin::Export;
+    } else {
+        s.TimeFrame = WorkspaceTimeFrame;
+    }
+    const TTimeFrameParams params =
+        timeFrameParams ? timeFrameParams(s.TimeFrame) : DefaultTimeFrameParams(s.TimeFrame);
+    s.Decimals = std::clamp(params.Decimals, 1, 5);
+    s.StopLoss = params.StopLoss;
+    s.TakeProfit = params.TakeProfit;
+    if (o.Decimals) {
+        s.Decimals = *o.Decimals;
+        s.DecimalsFrom = TSettingOrigin::Override;
+    } else if (d.Decimals) {
+        s.Decimals = *d.Decimals;
+        s.DecimalsFrom = TSettingOrigin::Export;
+    }
+    if (o.StopLoss) {
+        s.StopLoss = *o.StopLoss;
+        s.StopLossFrom = TSettingOrigin::Override;
+    }
+    if (o.TakeProfit) {
+        s.TakeProfit = *o.TakeProfit;
+        s.TakeProfitFrom = TSettingOrigin::Override;
+    }
+    s.Seed = SeedOfPrices(content.History);
+
+    TSettingsFit fit;
+    fit.ExportRead = true;
+    fit.TimeFrameDetected = s.TimeFrameDetected;
+    fit.TimeFrameGiven = o.TimeFrame.has_value();
+    fit.TimeFrame = s.TimeFrame;
+    fit.Decimals = s.Decimals;
+    fit.StopLoss = s.StopLoss;
+    fit.TakeProfit = s.TakeProfit;
+    fit.TypicalMove = s.TypicalMove;
+    fit.Digits = s.Digits;
+    s.Warnings = SettingsFitWarnings(fit);
+    return s;
+}
+
+} // namespace kestrova

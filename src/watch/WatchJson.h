@@ -1,0 +1,34 @@
+// The watchlist's results as JSON, and back: a horizon's signal as the object H of
+// `kestrova-cli signal`, a backtest's statistics as the object R of `kestrova-cli backtest`
+// without its per-row lists. The watchlist's cache keeps them and `kestrova-cli` prints them.
+#pragma once
+
+#include "backtest/Backtest.h"
+#include "watch/WatchTypes.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kestrova {
+
+// {"no_data": true}, or {"no_data": false, "kind", "signal", "buy", "sell", "probability",
+// "predicted", "stop_loss", "take_profit", "series"}.
+nlohmann::json HorizonJson(const TWatchHorizon& horizon);
+// Throws nlohmann::json::exception when the object has another shape.
+TWatchHorizon HorizonOfJson(const nlohmann::json& json);
+
+// A single-precision score as the shortest decimal that names it: 97.04, not 97.04000091552734.
+double ScoreNumber(float score);
+
+// {"buy", "sell", "no_trade", "trades", "wins", "win_rate", ..., "quarters"}, and for horizons
+// "versus", "verdict" and "verdict_reason".
+nlohmann::json StatisticsJson(const TBacktestStatistics& statistics);
+
+// The statistics of such an object; throws nlohmann::json::exception when it has another shape.
+TBacktestStatistics StatisticsOfJson(const nlohmann::json& json);
+
+// The result without its per-row signals and trades: {"rows", "bars", "hold", "decimals",
+// "cost", "one_position", "first_row", "horizons": [{"name", "statistics"}], "baselines": [...]}.
+nlohmann::json RecordResultJson(const TBacktestResult& result);
+TBacktestResult RecordResultOfJson(const nlohmann::json& json);
+
+} // namespace kestrova

@@ -1,0 +1,454 @@
+// The watchlist's engine on a stepped clock: when a changed export is read, what is calculated
+// again, the events, the cache, folders and exports that cannot be read.
+#include "watch/WatchCache.h"
+#include "watch/WatchEngine.h"
+#include "watch/WatchExport.h"
+
+#include "support/TempDir.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using kestrova::TSignalKind;
+using kestrova::TWatchEngine;
+using kestrova::TWatchEngineConfig;
+using kestrova::TWatchEvent;
+using kestrova::TWatchRow;
+using kestrova::TWatchState;
+using kestrova::test::ReadFile;
+using kestrova::test::TTempDir;
+
+namespace {
+
+std::string PriceText(long long points) {
+    return fmt::format("{}.{:05}", points / 100000, points % 100000);
+}
+
+// Row i of a one-hour EURUSD export as the platform writes it (date, time, open, high, low,
+// close, volume), prices in points of 0.00001.
+std::string Row(int i, long long open, long long close) {
+    return fmt::format("2024.01.{:02},{:02}:00,{},{},{},{},100\n", 2 + i / 24, i % 24, PriceText(open),
+                       PriceText(std::max(open, close) + 3), PriceText(std::min(open, close) - 3), PriceText(close));
+}
+
+// A random walk of `rows` rows from 1.10000 (the same every time); lastClose gets its last close.
+std::string RandomWalk(int rows, long long* lastClose = nullptr, std::uint64_t seed = 7) {
+    std::string text;
+    long long price = 110000;
+    for (int i = 0; i < rows; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const long long open = price;
+        price += static_cast<long long>((seed >> 33) % 41) - 20;
+        text += Row(i, open, price);
+    }
+    if (lastClose) *lastClose = price;
+    return text;
+}
+
+void WriteFile(const std::string& path, const std::string& text, bool truncate = true) {
+    std::FILE* f = std::fopen(path.c_str(), truncate ? "wb" : "r+b");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+void AppendFile(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+class WatchEngineTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    TWatchEngine::TClock::time_point T0 = TWatchEngine::TClock::now();
+    std::mutex EventLock;
+    std::vector<TWatchEvent> Events;
+
+    TWatchEngineConfig Config(bool records = false) {
+        TWatchEngineConfig c;
+        c.Threads = 2;
+        c.Records = records;
+        c.TimeFrameParams = kestrova::DefaultTimeFrameParams;
+        return c;
+    }
+    void Listen(TWatchEngine& engine) {
+        engine.OnEvent = [this](const TWatchEvent& e) {
+            std::lock_guard lock(EventLock);
+            Events.push_back(e);
+        };
+    }
+    std::vector<TWatchEvent> TakeEvents() {
+        std::lock_guard lock(EventLock);
+        return std::exchange(Events, {});
+    }
+    // Polls at T0 + at and waits for what the poll started.
+    void PollAt(TWatchEngine& engine, std::chrono::milliseconds at) {
+        engine.Poll(T0 + at);
+        ASSERT_TRUE(engine.WaitIdle(60s));
+    }
+    static TWatchRow RowOf(const TWatchEngine& engine, const std::string& file) {
+        const auto row = engine.Row(file);
+        EXPECT_TRUE(row.has_value()) << file;
+        return row.value_or(TWatchRow{});
+    }
+};
+
+enum class TWriteWay { InPlace, TruncateAndRewrite, ReplaceByRename };
+
+class WatchChangeRulesTest : public WatchEngineTest, public ::testing::WithParamInterface<TWriteWay> {
+protected:
+    // Writes the new content in the way of the test, at T0 + at, polling where a platform's
+    // write leaves the file half done.
+    void Rewrite(TWatchEngine& engine, const std::string& file, const std::string& text,
+                 std::chrono::milliseconds at) {
+        switch (GetParam()) {
+        case TWriteWay::InPlace:
+            WriteFile(file, text, false); // longer than before: every byte written over
+            break;
+        case TWriteWay::TruncateAndRewrite:
+            WriteFile(file, "");
+            PollAt(engine, at);
+            PollAt(engine, at + 2s); // an empty file has no complete last line
+            EXPECT_EQ(RowOf(engine, file).State, TWatchState::Writing);
+            WriteFile(file, text, false);
+            break;
+        case TWriteWay::ReplaceByRename:
+            WriteFile(file + ".part", text);
+            ASSERT_EQ(std::rename((file + ".part").c_str(), file.c_str()), 0);
+            break;
+        }
+    }
+};
+
+TEST_P(WatchChangeRulesTest, ChangedExportIsReadOnceStableAndComplete) {
+    long long last = 0;
+    const std::string base = RandomWalk(60, &last);
+    const std::string file = Dir.Write("EURUSD60.csv", base);
+    TWatchEngine engine(Config());
+    Listen(engine);
+    engine.Add({file, false});
+    PollAt(engine, 0ms);
+    PollAt(engine, 1s);
+    TWatchRow row = RowOf(engine, file);
+    ASSERT_EQ(row.State, TWatchState::UpToDate) << row.Error;
+    EXPECT_EQ(row.Calculations, 1);
+    EXPECT_EQ(row.Horizons[0]->Kind, TSignalKind::Sell);
+    EXPECT_EQ(row.Horizons[1]->Kind, TSignalKind::Sell);
+    EXPECT_TRUE(TakeEvents().empty()); // the first result is no change
+
+    // A new row (20 points up) turns the long term to No trade and leaves the short term.
+    const std::string appended = base + Row(60, last, last + 20);
+    Rewrite(engine, file, appended, 10s);
+    PollAt(engine, 20s);
+    EXPECT_EQ(RowOf(engine, file).Calculations, 1); // not settled yet
+    PollAt(engine, 20100ms);
+    EXPECT_EQ(RowOf(engine, file).Calculations, 1);
+    PollAt(engine, 21s);
+    row = RowOf(engine, file);
+    ASSERT_EQ(row.State, TWatchState::UpToDate) << row.Error;
+    EXPECT_EQ(row.Calculations, 2);
+    std::vector<TWatchEvent> events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Horizon, kestrova::TWatchHorizonIndex::Long);
+    EXPECT_EQ(events[0].From, TSignalKind::Sell);
+    EXPECT_EQ(events[0].To, TSignalKind::NoTrade);
+    EXPECT_TRUE(events[0].Notify);
+    EXPECT_EQ(events[0].Instrument, "EURUSD");
+    EXPECT_EQ(row.ChangedFrom[1], TSignalKind::Sell);
+    engine.Acknowledge(file);
+    EXPECT_FALSE(RowOf(engine, file).ChangedFrom[1].has_value());
+
+    // Written again with the same bytes: nothing to calculate.
+    Rewrite(engine, file, appended, 30s);
+    PollAt(engine, 40s);
+    PollAt(engine, 41s);
+    EXPECT_EQ(RowOf(engine, file).Calculations, 2);
+    EXPECT_EQ(RowOf(engine, file).State, TWatchState::UpToDate);
+
+    // The same bar rewritten by the next tick (20 points down): both horizons turn to Buy; the
+    // long term has been notified for this bar already.
+    Rewrite(engine, file, base + Row(60, last, last - 20), 50s);
+    PollAt(engine, 60s);
+    PollAt(engine, 61s);
+    events = TakeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    for (const TWatchEvent& e : events) {
+        EXPECT_EQ(e.To, TSignalKind::Buy);
+        EXPECT_EQ(e.Notify, e.Horizon == kestrova::TWatchHorizonIndex::Short);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WatchChangeRulesTest,
+                         ::testing::Values(TWriteWay::InPlace, TWriteWay::TruncateAndRewrite,
+                                           TWriteWay::ReplaceByRename));
+
+TEST_F(WatchEngineTest, HalfWrittenLineIsNotReadUntilComplete) {
+    long long last = 0;
+    const std::string base = RandomWalk(60, &last);
+    const std::string file = Dir.Write("EURUSD60.csv", base);
+    TWatchEngine engine(Config());
+    engine.Add({file, false});
+    PollAt(engine, 0ms);
+    PollAt(engine, 1s);
+    ASSERT_EQ(RowOf(engine, file).Calculations, 1);
+
+    const std::string row = Row(60, last, last + 20);
+    AppendFile(file, row.substr(0, 25));
+    for (auto at : {2s, 3s, 5s, 10s}) {
+        PollAt(engine, at);
+        EXPECT_EQ(RowOf(engine, file).Calculations, 1) << at.count();
+        EXPECT_EQ(RowOf(engine, file).State, TWatchState::Writing);
+    }
+    AppendFile(file, row.substr(25));
+    PollAt(engine, 10s);
+    PollAt(engine, 11s);
+    EXPECT_EQ(RowOf(engine, file).Calculations, 2);
+    EXPECT_EQ(RowOf(engine, file).State, TWatchState::UpToDate);
+
+    // A last line that stays without its line end is read once it has been quiet long enough.
+    AppendFile(file, Row(61, last + 20, last + 25).substr(0, 47));
+    PollAt(engine, 12s);
+    PollAt(engine, 20s);
+    EXPECT_EQ(RowOf(engine, file).Calculations, 2);
+    PollAt(engine, 23s);
+    EXPECT_EQ(RowOf(engine, file).Calculations, 3);
+}
+
+TEST_F(WatchEngineTest, ExportGoneKeepsItsResultAndIsReadWhenBack) {
+    const std::string content = RandomWalk(60);
+    const std::string file = Dir.Write("EURUSD60.csv", content);
+    TWatchEngine engine(Config());
+    engine.Add({file, false});
+    PollAt(engine, 0ms);
+    PollAt(engine, 1s);
+    const TWatchRow before = RowOf(engine, file);
+    ASSERT_EQ(before.State, TWatchState::UpToDate);
+
+    struct TCase {
+        const char* Name;
+        std::function<void()> Away, Back;
+    };
+    const std::string aside = Dir.File("EURUSD60.csv.bak");
+    const TCase cases[] = {
+        {"deleted", [&] { std::filesystem::remove(file); }, [&] { WriteFile(file, content); }},
+        {"renamed", [&] { std::filesystem::rename(file, aside); }, [&] { std::filesystem::rename(aside, file); }},
+    };
+    auto at = 10s;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Away();
+        PollAt(engine, at);
+        TWatchRow row = RowOf(engine, file);
+        EXPECT_EQ(row.State, TWatchState::Error);
+        EXPECT_EQ(row.Error, "The file '" + file + "' is gone");
+        ASSERT_TRUE(row.Horizons[0].has_value());
+        EXPECT_EQ(row.Horizons[0]->Probability, before.Horizons[0]->Probability);
+        c.Back();
+        PollAt(engine, at + 1s);
+        PollAt(engine, at + 2s);
+        row = RowOf(engine, file);
+        EXPECT_EQ(row.State, TWatchState::UpToDate) << row.Error;
+        EXPECT_EQ(row.Calculations, 1); // the same content: nothing calculated again
+        at += 10s;
+    }
+}
+
+TEST_F(WatchEngineTest, CacheGivesResultsAtOnceAndDamagedEntriesAreRewritten) {
+    const std::string cache = Dir.File("cache");
+    const std::string first = Dir.Write("EURUSD60.csv", RandomWalk(60));
+    const std::string second = Dir.Write("GBPUSD60.csv", RandomWalk(80, nullptr, 11));
+    auto config = Config();
+    config.CacheFolder = cache;
+    config.ReadAtFirstLook = true;
+    const auto run = [&] {
+        TWatchEngine engine(config);
+        engine.Add({first, false});
+        engine.Add({second, false});
+        engine.Poll();
+        EXPECT_TRUE(engine.WaitIdle(60s));
+        return engine.Rows();
+    };
+    const std::vector<TWatchRow> calculated = run();
+    ASSERT_EQ(calculated.size(), 2u);
+    const auto entryOf = [&](const TWatchRow& row) {
+        return kestrova::WatchCachePath(
+            cache, kestrova::WatchCacheIdentity(kestrova::HashOfFile(row.File), row.File, *row.Settings));
+    };
+    for (const TWatchRow& row : calculated) {
+        EXPECT_EQ(row.Calculations, 1);
+        EXPECT_FALSE(row.FromCache);
+        EXPECT_TRUE(std::filesystem::exists(entryOf(row))) << row.File;
+    }
+
+    std::vector<TWatchRow> cached = run();
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(cached[i].State, TWatchState::UpToDate);
+        EXPECT_TRUE(cached[i].FromCache);
+        EXPECT_EQ(cached[i].Calculations, 0);
+        for (std::size_t h = 0; h < 2; ++h) {
+            EXPECT_EQ(cached[i].Horizons[h]->Probability, calculated[i].Horizons[h]->Probability);
+            EXPECT_EQ(cached[i].Horizons[h]->Series, calculated[i].Horizons[h]->Series);
+            EXPECT_EQ(cached[i].Horizons[h]->Buy, calculated[i].Horizons[h]->Buy);
+        }
+        EXPECT_EQ(cached[i].LastTime, calculated[i].LastTime);
+    }
+
+    // A damaged entry is calculated again and written over.
+    WriteFile(entryOf(calculated[0]), "{\"format\": 1, \"identity\": ");
+    std::vector<TWatchRow> again = run();
+    EXPECT_EQ(again[0].Calculations, 1);
+    EXPECT_FALSE(again[0].FromCache);
+    EXPECT_TRUE(again[1].FromCache);
+    EXPECT_TRUE(run()[0].FromCache);
+
+    // So is a foreign one: another export's entry under this one's name.
+    std::filesystem::copy_file(entryOf(calculated[0]), entryOf(calculated[1]),
+                               std::filesystem::copy_options::overwrite_existing);
+    again = run();
+    EXPECT_EQ(again[1].Calculations, 1);
+    EXPECT_EQ(again[1].Horizons[0]->Probability, calculated[1].Horizons[0]->Probability);
+    EXPECT_TRUE(run()[1].FromCache);
+}
+
+TEST_F(WatchEngineTest, FolderRowsInNameOrderNewFilesAddedRemovedOnesLeftOut) {
+    const std::string folder = Dir.File("exports");
+    std::filesystem::create_directories(folder + "/older");
+    WriteFile(folder + "/b_EURUSD60.csv", RandomWalk(40));
+    WriteFile(folder + "/A_GBPUSD60.CSV", RandomWalk(40, nullptr, 3));
+    WriteFile(folder + "/notes.md", "not an export\n");
+    WriteFile(folder + "/older/c_EURUSD60.csv", RandomWalk(40));
+    TWatchEngine engine(Config());
+    engine.Add({folder + "/", true});
+    PollAt(engine, 0ms);
+    PollAt(engine, 1s);
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (const TWatchRow& row : engine.Rows())
+            names.push_back(row.File.substr(folder.size() + 1) + ":" + kestrova::WatchStateName(row.State));
+        return names;
+    };
+    EXPECT_EQ(files(), (std::vector<std::string>{"A_GBPUSD60.CSV:up to date", "b_EURUSD60.csv:up to date"}));
+
+    // A new export comes last, read once it is whole.
+    WriteFile(folder + "/a_USDJPY60.csv", "2024.01.02,00:00,1.1");
+    PollAt(engine, 2s);
+    PollAt(engine, 3s);
+    EXPECT_EQ(files().back(), "a_USDJPY60.csv:waiting");
+    WriteFile(folder + "/a_USDJPY60.csv", RandomWalk(40, nullptr, 5));
+    PollAt(engine, 3s);
+    PollAt(engine, 4s);
+    EXPECT_EQ(files().back(), "a_USDJPY60.csv:up to date");
+
+    engine.RemoveRow(folder + "/b_EURUSD60.csv");
+    PollAt(engine, 5s);
+    EXPECT_EQ(files().size(), 2u);
+    EXPECT_EQ(engine.LeftOut(), std::vector<std::string>{folder + "/b_EURUSD60.csv"});
+
+    // A file that went before it was ever read (a platform's temporary file) leaves the list.
+    WriteFile(folder + "/tmp_EURUSD60.csv", "2024.01.02,00:00,1.1");
+    PollAt(engine, 6s);
+    PollAt(engine, 6500ms);
+    EXPECT_EQ(files().size(), 3u);
+    std::filesystem::remove(folder + "/tmp_EURUSD60.csv");
+    PollAt(engine, 7s);
+    EXPECT_EQ(files().size(), 2u);
+
+    engine.Remove({folder, true});
+    EXPECT_TRUE(engine.Rows().empty());
+    EXPECT_TRUE(engine.LeftOut().empty());
+}
+
+TEST_F(WatchEngineTest, UnreadableExportsGetErrorRowsAndTheOthersAreComputed) {
+    struct TCase {
+        const char* Name;
+        std::string Content;
+        std::string Error; // "" for a good export
+    };
+    std::string badPrice = RandomWalk(40);
+    badPrice.replace(badPrice.rfind(",100"), 0, "x");
+    const TCase cases[] = {
+        {"good_EURUSD60.csv", RandomWalk(40), ""},
+        {"few_EURUSD60.csv", RandomWalk(5), "The export holds 5 price rows; at least 10 are needed."},
+        {"price_EURUSD60.csv", badPrice, "is not a valid floating point value"},
+        {"short_EURUSD60.csv", RandomWalk(20) + "2024.01.03,00:00,1.1\n" + RandomWalk(20),
+         "Line 21 of '" + Dir.File("short_EURUSD60.csv") +
+             "' holds 3 fields, too few for the price in column 5 (counted from 0)"},
+        {"binary_EURUSD60.csv", std::string("\0\1\2\n", 4), "is not a text file"},
+        {"empty_EURUSD60.csv", "\n", "holds 0 fields, too few for the price in column 5"},
+        {"missing_EURUSD60.csv", "", "File not found: " + Dir.File("missing_EURUSD60.csv")},
+    };
+    TWatchEngine engine(Config());
+    for (const TCase& c : cases) {
+        const std::string file = Dir.File(c.Name);
+        if (std::string(c.Name).starts_with("missing") == false) WriteFile(file, c.Content);
+        engine.Add({file, false});
+    }
+    PollAt(engine, 0ms);
+    PollAt(engine, 20s);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TWatchRow row = RowOf(engine, Dir.File(c.Name));
+        if (c.Error.empty()) {
+            EXPECT_EQ(row.State, TWatchState::UpToDate) << row.Error;
+            EXPECT_TRUE(row.Horizons[0].has_value());
+        } else {
+            EXPECT_EQ(row.State, TWatchState::Error);
+            EXPECT_NE(row.Error.find(c.Error), std::string::npos) << row.Error;
+        }
+    }
+}
+
+TEST_F(WatchEngineTest, RecordOfAnExportTooShortForItSaysWhy) {
+    const std::string file = Dir.Write("EURUSD60.csv", RandomWalk(60));
+    auto config = Config(true);
+    config.ReadAtFirstLook = true;
+    TWatchEngine engine(config);
+    engine.Add({file, false});
+    engine.Poll();
+    ASSERT_TRUE(engine.WaitIdle(60s));
+    const TWatchRow row = RowOf(engine, file);
+    EXPECT_EQ(row.State, TWatchState::UpToDate);
+    EXPECT_EQ(row.Record.State, kestrova::TWatchRecord::TState::Error);
+    EXPECT_NE(row.Record.Error.find("Only 41 rows of this export can be evaluated"), std::string::npos)
+        << row.Record.Error;
+}
+
+TEST_F(WatchEngineTest, SettingsFollowOverridesAndTheSeedThePrices) {
+    const std::string file = Dir.Write("EURUSD60.csv", RandomWalk(60));
+    auto config = Config();
+    config.ReadAtFirstLook = true;
+    TWatchEngine engine(config);
+    engine.Add({file, false});
+    engine.Poll();
+    ASSERT_TRUE(engine.WaitIdle(60s));
+    TWatchRow row = RowOf(engine, file);
+    ASSERT_TRUE(row.Settings);
+    EXPECT_EQ(row.Settings->TimeFrame, 3);
+    EXPECT_EQ(row.Settings->TimeFrameFrom, kestrova::TSettingOrigin::Export);
+    EXPECT_EQ(row.Settings->Decimals, 4);
+    EXPECT_LT(row.Settings->Seed, std::uint64_t{1} << 53);
+    const std::uint64_t seed = row.Settings->Seed;
+
+    kestrova::TWatchOverrides overrides;
+    overrides.TimeFrame = 5;
+    overrides.StopLoss = 80;
+    engine.SetOverrides(file, overrides);
+    engine.Poll();
+    ASSERT_TRUE(engine.WaitIdle(60s));
+    row = RowOf(engine, file);
+    EXPECT_EQ(row.Settings->TimeFrame, 5);
+    EXPECT_EQ(row.Settings->TimeFrameFrom, kestrova::TSettingOrigin::Override);
+    EXPECT_EQ(row.Settings->StopLoss, 80);
+    EXPECT_EQ(row.Settings->TakeProfit, kestrova::DefaultTimeFrameParams(5).TakeProfit);
+    EXPECT_EQ(row.Settings->Seed, seed); // the same prices
+    EXPECT_EQ(row.Calculations, 2);
+}
+
+} // namespace
