@@ -6,7 +6,6 @@
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "base/NumberText.h"
-#include "base/Text.h"
 #include "base/UserPrompt.h"
 #include "forms/WorkspaceLogic.h"
 #include "prices/PriceFileReaders.h"
@@ -101,14 +100,8 @@ bool TBacktestLogic::Open(const TWorkspaceLogic& workspace) {
 void TBacktestLogic::Open(const TBacktestExport& source) {
     if (Running()) return;
     TLineList history;
-    const std::string extension = UpperCaseAscii(ExtensionOf(source.File));
     try {
-        if (extension == ".XML")
-            ReadXmlPriceLines(source.File, history);
-        else if (extension == ".TXT")
-            ReadTxtPriceLines(source.File, history);
-        else
-            ReadCsvPriceLines(source.File, history);
+        ReadPriceExport(source.File, history, TColumnPrompt::Ask);
     } catch (const EInOutError& e) {
         throw EInOutError(e.Code, std::string(e.what()) + ": " + source.File);
     }

@@ -95,11 +95,6 @@ TWatchSortKey TextKey(const std::string& text) {
     return {false, 0, LowerCaseAscii(text)};
 }
 
-bool IsPriceExportName(const std::string& path) {
-    const std::string extension = UpperCaseAscii(ExtensionOf(path));
-    return extension == ".CSV" || extension == ".XML" || extension == ".TXT";
-}
-
 // The path as the list keeps it: absolute, without "." or ".." and without a trailing slash.
 std::string ListPath(const std::string& path) {
     std::error_code error;
@@ -415,8 +410,10 @@ void TWatchlistLogic::Start() {
         Engine_->Add(source);
     for (const auto& [file, overrides] : List_.Overrides)
         Engine_->SetOverrides(file, overrides);
+    // A file left out of its folder and then added on its own is watched.
     for (const std::string& file : List_.LeftOut)
-        Engine_->RemoveRow(file);
+        if (std::find(List_.Sources.begin(), List_.Sources.end(), TWatchSource{file, false}) == List_.Sources.end())
+            Engine_->RemoveRow(file);
     Poll();
     Refresh();
 }
@@ -425,8 +422,6 @@ void TWatchlistLogic::Start() {
 
 void TWatchlistLogic::AddSource(const TWatchSource& source) {
     Engine_->Add(source);
-    // A file the user had left out of a folder comes back when added again.
-    std::erase(List_.LeftOut, source.Path);
 }
 
 void TWatchlistLogic::AddFiles() {
@@ -480,15 +475,8 @@ void TWatchlistLogic::AddPaths(const std::vector<std::string>& paths) {
 }
 
 void TWatchlistLogic::Remove(const std::string& file) {
-    const auto source = std::find(List_.Sources.begin(), List_.Sources.end(), TWatchSource{file, false});
-    if (source != List_.Sources.end()) {
-        Engine_->Remove(*source);
-    } else {
-        // A file of a watched folder: it stays out while the folder is watched.
-        Engine_->RemoveRow(file);
-        if (std::find(List_.LeftOut.begin(), List_.LeftOut.end(), file) == List_.LeftOut.end())
-            List_.LeftOut.push_back(file);
-    }
+    // A file of a watched folder stays out while the folder is watched.
+    Engine_->RemoveRow(file);
     List_.Overrides.erase(file);
     SaveList();
     Refresh();
@@ -496,10 +484,8 @@ void TWatchlistLogic::Remove(const std::string& file) {
 
 void TWatchlistLogic::RemoveFolder(const std::string& folder) {
     Engine_->Remove({folder, true});
-    const std::string prefix = folder + "/";
-    std::erase_if(List_.LeftOut, [&](const std::string& file) { return file.starts_with(prefix); });
     for (auto it = List_.Overrides.begin(); it != List_.Overrides.end();)
-        it = it->first.starts_with(prefix) && !Engine_->Row(it->first) ? List_.Overrides.erase(it) : std::next(it);
+        it = Engine_->Row(it->first) ? std::next(it) : List_.Overrides.erase(it);
     SaveList();
     Refresh();
 }
@@ -560,6 +546,10 @@ void TWatchlistLogic::SortBy(TWatchColumn column, bool ascending) {
 
 void TWatchlistLogic::SaveList() {
     List_.Sources = Engine_->Sources();
+    List_.LeftOut.clear();
+    for (const std::string& file : Engine_->LeftOut())
+        if (std::find(List_.Sources.begin(), List_.Sources.end(), TWatchSource{file, false}) == List_.Sources.end())
+            List_.LeftOut.push_back(file);
     if (Config_.ListFile.empty()) MakeConfigFolder();
     WriteWatchList(ListFile_, List_);
 }
