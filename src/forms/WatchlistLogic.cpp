@@ -22,10 +22,10 @@
 namespace kestrova {
 
 const std::array<const char*, WatchColumnCount> WatchColumnTitles = {
-    "Instrument",      "Time frame",     "Last row",        "Close",       "Short term",
-    "Short predicted", "Short stop loss", "Short take profit", "Short record", "Long term",
-    "Long predicted",  "Long stop loss",  "Long take profit",  "Long record",  "State",
-    "Updated at",      "Seed"};
+    "Instrument",       "Time\nframe",      "Last row",         "Close",          "Short term",
+    "Short\npredicted", "Short\nstop loss", "Short\ntake profit", "Short\nrecord", "Long term",
+    "Long\npredicted",  "Long\nstop loss",  "Long\ntake profit",  "Long\nrecord",  "State",
+    "Updated\nat",      "Seed"};
 
 const std::array<const char*, 8> TWatchOverridesForm::TimeFrameItems = {
     "As detected", "5 Min", "15 Min", "30 Min", "1 Hour", "4 Hours", "1 Day", "1 Week"};
@@ -652,11 +652,15 @@ void TWatchlistLogic::Refresh() {
         for (const TWatchRow& row : All_) {
             if (row.State != TWatchState::UpToDate) continue;
             const TWatchRecord& r = row.Record;
+            const int bars = r.Result ? r.Result->Bars : TBacktestSettings().Bars;
             if (r.State == TWatchRecord::TState::Calculating) {
                 done += r.Done;
                 total += r.Total;
             } else if (r.State == TWatchRecord::TState::Waiting) {
-                total += 200;
+                total += bars;
+            } else if (r.State == TWatchRecord::TState::Done) {
+                done += bars;
+                total += bars;
             }
         }
         ProgressDone_ = done;
@@ -669,7 +673,7 @@ void TWatchlistLogic::Refresh() {
 
 std::string TWatchlistLogic::ProgressText() const {
     if (ProgressTotal_ == 0) return {};
-    return fmt::format("{} {} of {}", ProgressRecords_ ? "Records: rows" : "Signals:", ProgressDone_, ProgressTotal_);
+    return fmt::format("{} {} of {}", ProgressRecords_ ? "Records, rows" : "Signals", ProgressDone_, ProgressTotal_);
 }
 
 std::string TWatchlistLogic::StatusText() const {

@@ -50,7 +50,7 @@ enum class TWatchColumn {
 };
 inline constexpr int WatchColumnCount = static_cast<int>(TWatchColumn::Seed) + 1;
 
-// The column headers: "Instrument", "Time frame", ... "Seed".
+// The column headers, some of two lines: "Instrument", "Time\nframe", ... "Seed".
 extern const std::array<const char*, WatchColumnCount> WatchColumnTitles;
 
 // ---- The texts of a row, as pure functions of what the engine knows ------------------------------
@@ -215,7 +215,7 @@ public:
     // Rows done of the signals and records now running, for a progress bar (0 of 0 when idle).
     int ProgressDone() const { return ProgressDone_; }
     int ProgressTotal() const { return ProgressTotal_; }
-    // "Signals: 3 of 10", then "Records: rows 570 of 2000"; empty when idle.
+    // "Signals 3 of 10", then "Records, rows 570 of 2000"; empty when idle.
     std::string ProgressText() const;
     // The files and folders to watch for changes: every row's file, its folder and each folder
     // of the list.

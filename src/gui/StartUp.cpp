@@ -1,5 +1,7 @@
 #include "gui/StartUp.h"
 
+#include <QTimer>
+
 #include "forms/ToolLinks.h"
 #include "forms/ToolWorkspace.h"
 #include "gui/BacktestWindow.h"
@@ -38,7 +40,12 @@ TKestrovaWindows::TKestrovaWindows() {
         };
         logic.OpenBacktest = [form](const TBacktestExport& source) { TBacktestWindow::ShowFor(source, form); };
         QObject::connect(form, &TMainWindow::OptionsSaved, window, &TWatchlistWindow::OptionsChanged);
-        window->Start();
+        // At start the list is read once the main window is on show, so that a message about it
+        // has a window to stand before.
+        if (form->isVisible())
+            window->Start();
+        else
+            QTimer::singleShot(0, window, [window] { window->Start(); });
         return window;
     });
     // A list kept from the last run is watched again from the start, its window in front.

@@ -18,35 +18,40 @@ TWatchOverridesDialog::TWatchOverridesDialog(const TWatchOverridesForm& form, QW
     setWindowTitle(Q(form.Title));
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QFormLayout;
-    const auto hinted = [&](QWidget* field, const std::string& hint) {
+    // Each field with its caption (the field's buddy) and, below it, what is used now.
+    const auto addRow = [&](const QString& caption, QWidget* field, const std::string& hint) {
         auto* row = new QVBoxLayout;
         row->setSpacing(1);
         row->addWidget(field);
-        auto* label = new QLabel(Q(hint), this);
-        label->setStyleSheet(QStringLiteral("color: #5f6b78;"));
-        row->addWidget(label);
-        return row;
+        auto* now = new QLabel(Q(hint), this);
+        now->setStyleSheet(QStringLiteral("color: #5f6b78;"));
+        row->addWidget(now);
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(field);
+        fields->addRow(label, row);
     };
     TimeFrame_ = new QComboBox(this);
     TimeFrame_->setObjectName(QStringLiteral("TimeFrameComboBox"));
     for (const char* item : TWatchOverridesForm::TimeFrameItems)
         TimeFrame_->addItem(QString::fromLatin1(item));
     TimeFrame_->setCurrentIndex(form.TimeFrameComboBox);
-    fields->addRow(QStringLiteral("&Time frame"), hinted(TimeFrame_, form.TimeFrameHint));
+    addRow(QStringLiteral("&Time frame"), TimeFrame_, form.TimeFrameHint);
     Decimals_ = new QComboBox(this);
     Decimals_->setObjectName(QStringLiteral("DecimalsComboBox"));
     for (const char* item : TWatchOverridesForm::DecimalItems)
         Decimals_->addItem(QString::fromLatin1(item));
     Decimals_->setCurrentIndex(form.DecimalsComboBox);
-    fields->addRow(QStringLiteral("&Decimals"), hinted(Decimals_, form.DecimalsHint));
+    addRow(QStringLiteral("&Decimals"), Decimals_, form.DecimalsHint);
     StopLoss_ = new QLineEdit(Q(form.StopLossEdit), this);
     StopLoss_->setObjectName(QStringLiteral("StopLossEdit"));
-    StopLoss_->setPlaceholderText(QStringLiteral("options of the time frame"));
-    fields->addRow(QStringLiteral("&Stop loss, pips"), hinted(StopLoss_, form.StopLossHint));
+    StopLoss_->setPlaceholderText(QStringLiteral("from the options"));
+    StopLoss_->setMinimumWidth(160);
+    addRow(QStringLiteral("&Stop loss, pips"), StopLoss_, form.StopLossHint);
     TakeProfit_ = new QLineEdit(Q(form.TakeProfitEdit), this);
     TakeProfit_->setObjectName(QStringLiteral("TakeProfitEdit"));
-    TakeProfit_->setPlaceholderText(QStringLiteral("options of the time frame"));
-    fields->addRow(QStringLiteral("T&ake profit, pips"), hinted(TakeProfit_, form.TakeProfitHint));
+    TakeProfit_->setPlaceholderText(QStringLiteral("from the options"));
+    TakeProfit_->setMinimumWidth(160);
+    addRow(QStringLiteral("T&ake profit, pips"), TakeProfit_, form.TakeProfitHint);
     layout->addLayout(fields);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

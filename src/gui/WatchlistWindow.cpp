@@ -218,7 +218,8 @@ TWatchlistWindow::TWatchlistWindow(TWatchlistConfig config, QWidget* parent)
     statusRow->addWidget(Status_, 1);
     Progress_ = new QProgressBar(this);
     Progress_->setObjectName(QStringLiteral("ProgressBar"));
-    Progress_->setMaximumWidth(260);
+    Progress_->setMinimumWidth(240);
+    Progress_->setMaximumWidth(300);
     Progress_->setTextVisible(true);
     statusRow->addWidget(Progress_);
     layout->addLayout(statusRow);
@@ -424,6 +425,11 @@ void TWatchlistWindow::ShowRows() {
         Table_->resizeColumnsToContents();
         for (int c = 0; c < WatchColumnCount; ++c)
             if (header->sectionSize(c) > MaxAutoWidth) header->resizeSection(c, MaxAutoWidth);
+        // A record's progress fits while it runs.
+        const int progressWidth = Table_->fontMetrics().horizontalAdvance(QStringLiteral("calculating 200/200")) + 12;
+        for (TWatchColumn c : {TWatchColumn::ShortRecord, TWatchColumn::LongRecord})
+            if (header->sectionSize(static_cast<int>(c)) < progressWidth)
+                header->resizeSection(static_cast<int>(c), progressWidth);
     }
 }
 

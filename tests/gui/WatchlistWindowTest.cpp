@@ -173,7 +173,7 @@ private slots:
         // still goes into the workspace the start made.
         TKestrovaWindows again;
         QCOMPARE(WatchlistWindows(again).size(), 1);
-        QCOMPARE(WatchlistWindows(again).front()->Logic().AllRows(), 5u);
+        QTRY_COMPARE(WatchlistWindows(again).front()->Logic().AllRows(), 5u);
         QCOMPARE(again.MainWindow->MdiArea()->activeSubWindow()->widget(), WatchlistWindows(again).front());
         again.MainWindow->OpenFiles({dir.File("exports/USDJPY1440.csv")});
         QCOMPARE(again.MainWindow->Workspaces().size(), 1);
