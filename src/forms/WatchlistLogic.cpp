@@ -22,10 +22,10 @@
 namespace kestrova {
 
 const std::array<const char*, WatchColumnCount> WatchColumnTitles = {
-    "Instrument",       "Time\nframe",      "Last row",         "Close",          "Short term",
-    "Short\npredicted", "Short\nstop loss", "Short\ntake profit", "Short\nrecord", "Long term",
-    "Long\npredicted",  "Long\nstop loss",  "Long\ntake profit",  "Long\nrecord",  "State",
-    "Updated\nat",      "Seed"};
+    "Instrument",         "Time\nframe",      "State",           "Last row",         "Close",
+    "Short term",         "Short\nrecord",    "Long term",       "Long\nrecord",     "Short\npredicted",
+    "Short\nstop loss",   "Short\ntake profit", "Long\npredicted", "Long\nstop loss", "Long\ntake profit",
+    "Updated\nat",        "Seed"};
 
 const std::array<const char*, 8> TWatchOverridesForm::TimeFrameItems = {
     "As detected", "5 Min", "15 Min", "30 Min", "1 Hour", "4 Hours", "1 Day", "1 Week"};

@@ -28,23 +28,24 @@ namespace kestrova {
 
 class TWorkspaceLogic;
 
-// The columns of the table, in order.
+// The columns of the table, in order: what an export is and how current, its signals beside
+// their records, then the levels, and when and with which seed it was calculated.
 enum class TWatchColumn {
     Instrument,
     TimeFrame,
+    State,
     LastTime,
     Close,
     ShortSignal,
+    ShortRecord,
+    LongSignal,
+    LongRecord,
     ShortPredicted,
     ShortStopLoss,
     ShortTakeProfit,
-    ShortRecord,
-    LongSignal,
     LongPredicted,
     LongStopLoss,
     LongTakeProfit,
-    LongRecord,
-    State,
     UpdatedAt,
     Seed,
 };

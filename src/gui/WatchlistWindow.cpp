@@ -414,11 +414,12 @@ void TWatchlistWindow::ShowRows() {
     QHeaderView* header = Table_->horizontalHeader();
     header->setSortIndicator(static_cast<int>(Logic_.SortColumn()),
                              Logic_.SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
-    // Columns fit their texts whenever rows, results or records arrive; in between, the widths the
+    // Columns fit their texts whenever rows, results, records or marks arrive; in between, the widths the
     // user gave them stay.
     long long filled = Model_->rowCount();
     for (const TWatchRow& row : Model_->Rows())
-        filled += (row.Settings ? 1000 : 0) + (row.Record.State == TWatchRecord::TState::Done ? 1000000 : 0);
+        filled += (row.Settings ? 1000 : 0) + (row.Record.State == TWatchRecord::TState::Done ? 1000000 : 0) +
+                  (row.ChangedFrom[0] || row.ChangedFrom[1] ? 1000000000LL : 0); // marks are bold
     if (filled != FittedFor_) {
         FittedFor_ = filled;
         static constexpr int MaxAutoWidth = 420;
@@ -448,6 +449,8 @@ void TWatchlistWindow::ShowEvents() {
         items << item;
     }
     Events_->addTopLevelItems(items);
+    // The newest change is at the top: in view.
+    Events_->scrollToTop();
 }
 
 void TWatchlistWindow::AddFiles() {

@@ -155,6 +155,25 @@ private slots:
             QVERIFY(window.FileWatcher()->Watched().contains(dir.File("exports")));
             QVERIFY(window.FileWatcher()->Watched().contains(dir.File("exports/EURUSD60.csv")));
 
+            // The platform writes a new row by renaming a new file over the export: it is read
+            // again and watched again.
+            const QString eurusd = dir.File("exports/EURUSD60.csv");
+            const std::optional<std::string> lastTime = window.Logic().Row(eurusd.toStdString())->LastTime;
+            {
+                QFile current(eurusd);
+                QVERIFY(current.open(QIODevice::ReadOnly));
+                QByteArray content = current.readAll();
+                content += "2019.08.27,16:00,1.09987,1.10040,1.09950,1.10031,140\r\n";
+                QFile replacement(dir.File("exports/EURUSD60.csv.part"));
+                QVERIFY(replacement.open(QIODevice::WriteOnly));
+                replacement.write(content);
+            }
+            QVERIFY(QFile::remove(eurusd));
+            QVERIFY(QFile::rename(dir.File("exports/EURUSD60.csv.part"), eurusd));
+            QTRY_VERIFY_WITH_TIMEOUT(window.Logic().Row(eurusd.toStdString())->LastTime != lastTime, FillTimeoutMs);
+            QTRY_VERIFY(window.FileWatcher()->Watched().contains(eurusd));
+            QTRY_VERIFY_WITH_TIMEOUT(Settled(window), FillTimeoutMs);
+
             // A double-click opens the row in a new workspace, calculated.
             const int row = window.Model()->RowOf(dir.Path("exports/EURUSD60.csv"));
             QVERIFY(row >= 0);
