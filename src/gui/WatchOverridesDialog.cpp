@@ -28,6 +28,7 @@ TWatchOverridesDialog::TWatchOverridesDialog(const TWatchOverridesForm& form, QW
         row->addWidget(now);
         auto* label = new QLabel(caption, this);
         label->setBuddy(field);
+        label->setMinimumWidth(label->sizeHint().width() + 6); // some styles clip the last letter
         fields->addRow(label, row);
     };
     TimeFrame_ = new QComboBox(this);
@@ -57,6 +58,7 @@ TWatchOverridesDialog::TWatchOverridesDialog(const TWatchOverridesForm& form, QW
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TWatchOverridesDialog::accept() {
