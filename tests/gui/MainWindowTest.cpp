@@ -124,7 +124,7 @@ private slots:
                  QStringList({"Support / Resistance Levels", "Backtest..."}));
         QCOMPARE(Texts(bar[3]->menu()->actions()), QStringList({"Options..."}));
         QCOMPARE(Texts(bar[4]->menu()->actions()),
-                 QStringList({"Cascade", "Tile", "-", "Next Window", "Previous Window"}));
+                 QStringList({"Watchlist", "-", "Cascade", "Tile", "-", "Next Window", "Previous Window"}));
         QCOMPARE(Texts(bar[5]->menu()->actions()),
                  QStringList({"Detailed Instructions...", "-", "Copyrights"}));
 
@@ -139,7 +139,8 @@ private slots:
         for (const auto& s : shortcuts)
             QCOMPARE(Action(w, s.Name)->shortcut(), QKeySequence(s.Keys));
         for (const char* name :
-             {"MoneyManagerAction", "SupportLinesAction", "BacktestAction", "CascadeAction", "HelpAction"})
+             {"MoneyManagerAction", "SupportLinesAction", "BacktestAction", "WatchlistAction", "CascadeAction",
+              "HelpAction"})
             QVERIFY2(Action(w, name), name);
 
         QToolBar* tools = w.findChild<QToolBar*>();
@@ -148,7 +149,7 @@ private slots:
         for (QAction* a : tools->actions())
             tips << (a->isSeparator() ? "-" : a->toolTip());
         QCOMPARE(tips, QStringList({"New", "Open Existing", "Save", "-", "Money Manager",
-                                    "Support&Resistance Lines", "Backtest", "-", "Detailed Instruction"}));
+                                    "Support&Resistance Lines", "Backtest", "Watchlist", "-", "Detailed Instruction"}));
         for (QAction* a : tools->actions())
             QVERIFY(a->isSeparator() || !a->icon().isNull());
     }
