@@ -452,3 +452,60 @@ TEST_F(WatchEngineTest, SettingsFollowOverridesAndTheSeedThePrices) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WatchEngineTest, ExportRewrittenAllTheTimeIsReadEveryFewSecondsWhenWhole) {
+    long long last = 0;
+    std::string text = RandomWalk(60, &last);
+    const std::string busy = Dir.Write("EURUSD60.csv", text);
+    const std::string quiet = Dir.Write("GBPUSD60.csv", RandomWalk(60, nullptr, 3));
+    auto config = Config();
+    config.ForcedReadQuiet = 0ms; // the stepped clock stands for the pauses between the writes
+    TWatchEngine engine(config);
+    engine.Add({busy, false});
+    engine.Add({quiet, false});
+    PollAt(engine, 0ms);
+    PollAt(engine, 1s);
+    ASSERT_EQ(RowOf(engine, busy).Calculations, 1);
+
+    // Every 100 ms a new tick of the last row: the file never settles.
+    std::vector<int> calculations;
+    for (int step = 1; step <= 70; ++step) {
+        const long long close = last + step % 7;
+        WriteFile(busy, text + Row(60, last, close));
+        PollAt(engine, 1s + step * 100ms);
+        calculations.push_back(RowOf(engine, busy).Calculations);
+        if (step < 30) {
+            EXPECT_EQ(RowOf(engine, busy).State, TWatchState::Writing) << step;
+        }
+    }
+    // Read once it had changed for three seconds, and again three seconds later.
+    EXPECT_EQ(calculations[28], 1);
+    EXPECT_EQ(calculations[30], 2);
+    EXPECT_EQ(calculations[58], 2);
+    EXPECT_EQ(calculations[60], 3);
+    EXPECT_EQ(RowOf(engine, quiet).State, TWatchState::UpToDate);
+    // Once it stops, its last content is read as any other.
+    PollAt(engine, 9s);
+    EXPECT_EQ(RowOf(engine, busy).State, TWatchState::UpToDate);
+}
+
+TEST_F(WatchEngineTest, FolderOfThousandsOfFilesKeepsTheListGoing) {
+    const std::string folder = Dir.File("many");
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 3000; ++i)
+        WriteFile(fmt::format("{}/f{:04}.csv", folder, i), RandomWalk(3, nullptr, static_cast<std::uint64_t>(i)));
+    WriteFile(folder + "/zz_EURUSD60.csv", RandomWalk(40));
+    TWatchEngine engine(Config());
+    engine.Add({folder, true});
+    PollAt(engine, 0ms);
+    PollAt(engine, 1s);
+    const std::vector<TWatchRow> rows = engine.Rows();
+    ASSERT_EQ(rows.size(), 3001u);
+    EXPECT_EQ(rows[1234].State, TWatchState::Error);
+    EXPECT_EQ(rows[1234].Error, "The export holds 3 price rows; at least 10 are needed.");
+    EXPECT_EQ(rows.back().State, TWatchState::UpToDate) << rows.back().Error;
+}
+
+} // namespace
