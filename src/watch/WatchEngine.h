@@ -33,11 +33,13 @@ struct TWatchSource {
 };
 
 struct TWatchEngineConfig {
-    int Threads = 0;          // worker threads; 0: one per core
-    bool Records = true;      // calculate each export's record after its signals
+    int Threads = 0;          // worker threads of the signals; 0: one per core
+    bool Records = true;      // calculate each export's record after its signals (one more thread,
+                              // whose backtest runs on Threads threads once no signal is due)
     std::string CacheFolder;  // empty: no cache
     // The stop-loss, take-profit and decimals of each time frame (the options file's, read once
-    // by the caller, or given by a test).
+    // by the caller, or given by a test). Called on the worker threads: give a copy, not a read
+    // of the options file.
     std::function<TTimeFrameParams(int timeFrame)> TimeFrameParams;
     // A file must keep its size and time for this long before it is read.
     std::chrono::milliseconds SettleTime{250};
