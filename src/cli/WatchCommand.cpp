@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -197,8 +198,8 @@ void Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
                                        {"to", SignalKindName(e.To)}});
                 events.erase(row.File);
             }
-            const auto time = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-            PrintLine({{"time", fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", time)},
+            const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+            PrintLine({{"time", fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(now))},
                        {"file", row.File},
                        {"changes", changes},
                        {"row", RowJson(row, o.Record)}});

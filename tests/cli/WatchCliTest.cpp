@@ -239,6 +239,7 @@ TEST_F(WatchCliTest, FollowPrintsALinePerRecalculatedExportAndEndsOnSigterm) {
     ASSERT_FALSE(line.empty());
     const nlohmann::json change = nlohmann::json::parse(line);
     EXPECT_EQ(change["file"], file);
+    EXPECT_EQ(change["time"].get<std::string>().size(), std::string("2024-03-01T14:00:00Z").size());
     EXPECT_TRUE(change["changes"].is_array());
     EXPECT_EQ(change["row"]["state"], "ok");
     EXPECT_EQ(change["row"]["last_time"], "2019.08.27 16:00");

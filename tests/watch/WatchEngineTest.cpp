@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -506,6 +508,29 @@ TEST_F(WatchEngineTest, FolderOfThousandsOfFilesKeepsTheListGoing) {
     EXPECT_EQ(rows[1234].State, TWatchState::Error);
     EXPECT_EQ(rows[1234].Error, "The export holds 3 price rows; at least 10 are needed.");
     EXPECT_EQ(rows.back().State, TWatchState::UpToDate) << rows.back().Error;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WatchEngineTest, RecordReportsItsProgressAndTheEngineStopsItWhenDestroyed) {
+    const std::string file = Dir.Write("EURUSD60.csv", RandomWalk(260));
+    auto config = Config(true);
+    config.ReadAtFirstLook = true;
+    std::optional<TWatchEngine> engine(std::in_place, config);
+    engine->Add({file, false});
+    engine->Poll();
+    kestrova::TWatchRecord record;
+    for (int wait = 0; wait < 6000 && record.Done == 0; ++wait) {
+        std::this_thread::sleep_for(10ms);
+        record = RowOf(*engine, file).Record;
+    }
+    EXPECT_EQ(record.State, kestrova::TWatchRecord::TState::Calculating);
+    EXPECT_GT(record.Done, 0);
+    EXPECT_EQ(record.Total, 200);
+    EXPECT_EQ(RowOf(*engine, file).State, TWatchState::UpToDate); // the signals came first
+    engine.reset(); // stops the backtest at its next epoch and joins the workers
 }
 
 } // namespace
