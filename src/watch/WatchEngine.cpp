@@ -191,6 +191,7 @@ struct TWatchEngine::TState {
     std::vector<std::unique_ptr<TRowState>> Rows;
     std::unordered_map<std::string, TRowState*> ByFile;
     std::set<std::string> LeftOut;
+    std::map<std::string, TWatchOverrides> PendingOverrides; // of rows not there yet
     std::deque<TJob> SignalJobs;
     std::deque<std::string> RecordJobs;
     int RunningSignalJobs = 0;
@@ -215,6 +216,10 @@ struct TWatchEngine::TState {
         auto row = std::make_unique<TRowState>();
         row->Row.File = file;
         row->Folder = folder;
+        if (const auto pending = PendingOverrides.find(file); pending != PendingOverrides.end()) {
+            row->Row.Overrides = pending->second;
+            PendingOverrides.erase(pending);
+        }
         TRowState& added = *row;
         Rows.push_back(std::move(row));
         ByFile[file] = &added;
@@ -706,6 +711,7 @@ void TWatchEngine::Add(const TWatchSource& given) {
         TState& s = *State_;
         if (std::find(s.Sources.begin(), s.Sources.end(), source) != s.Sources.end()) return;
         s.Sources.push_back(source);
+        if (!source.Folder) s.LeftOut.erase(source.Path);
         if (source.Folder) {
             s.AddFolderFiles(source.Path);
         } else if (TState::TRowState* r = s.Find(source.Path)) {
@@ -772,7 +778,12 @@ void TWatchEngine::SetOverrides(const std::string& file, const TWatchOverrides& 
     {
         std::lock_guard lock(State_->Lock);
         TState::TRowState* r = State_->Find(file);
-        if (!r || r->Row.Overrides == overrides) return;
+        if (!r) {
+            // A row of a folder that is not listed yet (a list restored at start) takes them when it is.
+            State_->PendingOverrides[file] = overrides;
+            return;
+        }
+        if (r->Row.Overrides == overrides) return;
         r->Row.Overrides = overrides;
         r->Running = false; // a result under way is dropped
         r->Queued = false;

@@ -82,7 +82,8 @@ public:
     // The files of watched folders the user removed (RemoveRow), so that the list file keeps them.
     std::vector<std::string> LeftOut() const;
 
-    // Overrides of one row; the row is recalculated when its settings change.
+    // Overrides of one row; the row is recalculated when its settings change. Overrides of a file
+    // that is no row yet are kept for it until it becomes one.
     void SetOverrides(const std::string& file, const TWatchOverrides& overrides);
     // The options of the time frames changed: rows whose settings change are recalculated.
     void OptionsChanged();

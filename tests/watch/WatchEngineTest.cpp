@@ -451,6 +451,21 @@ TEST_F(WatchEngineTest, SettingsFollowOverridesAndTheSeedThePrices) {
     EXPECT_EQ(row.Settings->TakeProfit, kestrova::DefaultTimeFrameParams(5).TakeProfit);
     EXPECT_EQ(row.Settings->Seed, seed); // the same prices
     EXPECT_EQ(row.Calculations, 2);
+
+    // Overrides given before the row is there (a list restored at start) hold when it comes.
+    const std::string later = Dir.Write("GBPUSD60.csv", RandomWalk(60, nullptr, 3));
+    kestrova::TWatchOverrides decimals;
+    decimals.Decimals = 3;
+    engine.SetOverrides(later, decimals);
+    engine.Add({later, false});
+    const auto now = TWatchEngine::TClock::now();
+    engine.Poll(now);
+    engine.Poll(now + 1s);
+    ASSERT_TRUE(engine.WaitIdle(60s));
+    row = RowOf(engine, later);
+    ASSERT_TRUE(row.Settings.has_value());
+    EXPECT_EQ(row.Settings->Decimals, 3);
+    EXPECT_EQ(row.Settings->DecimalsFrom, kestrova::TSettingOrigin::Override);
 }
 
 } // namespace
