@@ -59,6 +59,8 @@ class TWatchEngine {
 public:
     using TClock = std::chrono::steady_clock;
 
+    // Set both before the first Add. Called without the engine's lock held, so they may call the
+    // engine back.
     // Something in the rows changed (a state, a result, progress); called on a worker thread or
     // in the caller's Poll.
     std::function<void()> OnRowsChanged;
