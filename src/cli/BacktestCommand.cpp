@@ -13,6 +13,7 @@
 #include "base/AppPaths.h"
 #include "base/NumberText.h"
 #include "prices/PriceFileReaders.h"
+#include "watch/WatchJson.h"
 
 #include <chrono>
 #include <cmath>
@@ -74,16 +75,7 @@ private:
     std::chrono::steady_clock::time_point Start_;
 };
 
-nlohmann::json Optional(const std::optional<double>& value) {
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
-nlohmann::json IntervalJson(const std::optional<TInterval>& interval) {
-    return interval ? nlohmann::json::array({interval->first, interval->second}) : nlohmann::json(nullptr);
-}
-
 nlohmann::json StrategyJson(const TStrategyResult& r) {
-    const TBacktestStatistics& st = r.Statistics;
     nlohmann::json signals = nlohmann::json::array();
     for (const TRowSignal& s : r.Signals)
         signals.push_back(
@@ -104,40 +96,9 @@ nlohmann::json StrategyJson(const TStrategyResult& r) {
                           {"gross_pips", t.GrossPips},
                           {"price_move", t.PriceMove},
                           {"percent", t.Percent}});
-    nlohmann::json quarters = nlohmann::json::array();
-    for (const TQuarterStatistics& q : st.Quarters)
-        quarters.push_back({{"trades", q.Trades},
-                            {"win_rate", Optional(q.WinRate)},
-                            {"average_pips", Optional(q.AveragePips)}});
-    nlohmann::json json = {{"buy", st.Buy},
-                           {"sell", st.Sell},
-                           {"no_trade", st.NoTrade},
-                           {"trades", st.Trades},
-                           {"wins", st.Wins},
-                           {"win_rate", Optional(st.WinRate)},
-                           {"win_rate_low", Optional(st.WinRateLow)},
-                           {"win_rate_high", Optional(st.WinRateHigh)},
-                           {"total_pips", st.TotalPips},
-                           {"average_pips", Optional(st.AveragePips)},
-                           {"profit_factor", Optional(st.ProfitFactor)},
-                           {"max_drawdown_pips", st.MaxDrawdownPips},
-                           {"direction_accuracy", Optional(st.DirectionAccuracy)},
-                           {"signals", signals},
-                           {"trades_list", trades},
-                           {"total_price", st.TotalPrice},
-                           {"average_percent", Optional(st.AveragePercent)},
-                           {"hold_direction_accuracy", Optional(st.HoldDirectionAccuracy)},
-                           {"win_rate_interval", IntervalJson(st.WinRateInterval)},
-                           {"average_pips_interval", IntervalJson(st.AveragePipsInterval)},
-                           {"quarters", quarters}};
-    if (st.Verdict) {
-        nlohmann::json versus = nlohmann::json::object();
-        for (const auto& [baseline, interval] : st.Versus)
-            versus[baseline] = IntervalJson(interval);
-        json["versus"] = versus;
-        json["verdict"] = st.Verdict->Text;
-        json["verdict_reason"] = st.Verdict->Reason;
-    }
+    nlohmann::json json = StatisticsJson(r.Statistics);
+    json["signals"] = signals;
+    json["trades_list"] = trades;
     return json;
 }
 

@@ -1,7 +1,7 @@
 // The watchlist's engine: rows and their change rules under one lock, reads and calculations on
 // worker threads of its own. Signals go first, many exports' networks taught side by side; the
-// records (a backtest of each export) run one at a time when no signal is due, and give way to a
-// signal that becomes due.
+// records (a backtest of each export) run one at a time on a thread of their own once no signal
+// is due; a record whose export changed meanwhile is stopped.
 #include "watch/WatchEngine.h"
 
 #include "base/AppPaths.h"
@@ -191,11 +191,13 @@ struct TWatchEngine::TState {
     std::vector<std::unique_ptr<TRowState>> Rows;
     std::unordered_map<std::string, TRowState*> ByFile;
     std::set<std::string> LeftOut;
+    std::map<std::string, TWatchOverrides> PendingOverrides; // of rows not there yet
     std::deque<TJob> SignalJobs;
     std::deque<std::string> RecordJobs;
     int RunningSignalJobs = 0;
     bool RecordRunning = false;
-    std::stop_source RecordStop;
+    std::string RecordFile;       // the export whose record runs
+    std::stop_source RecordStop; // stops it
     std::stop_source Stop;
     bool FirstPollDone = false;
     TClock::time_point LastPoll{};
@@ -214,13 +216,22 @@ struct TWatchEngine::TState {
         auto row = std::make_unique<TRowState>();
         row->Row.File = file;
         row->Folder = folder;
+        if (const auto pending = PendingOverrides.find(file); pending != PendingOverrides.end()) {
+            row->Row.Overrides = pending->second;
+            PendingOverrides.erase(pending);
+        }
         TRowState& added = *row;
         Rows.push_back(std::move(row));
         ByFile[file] = &added;
         return added;
     }
 
+    void StopRecordOf(const std::string& file) {
+        if (RecordRunning && RecordFile == file) RecordStop.request_stop();
+    }
+
     void EraseRow(const std::string& file) {
+        StopRecordOf(file);
         ByFile.erase(file);
         std::erase_if(Rows, [&](const std::unique_ptr<TRowState>& r) { return r->Row.File == file; });
         std::erase_if(SignalJobs, [&](const TJob& j) { return j.File == file; });
@@ -248,8 +259,6 @@ struct TWatchEngine::TState {
         r.Queued = true;
         ++r.Generation;
         SignalJobs.push_back({r.Row.File, r.Generation, stamp, forced, r.Row.Overrides});
-        // Signals go first: a record that runs gives way.
-        if (RecordRunning) RecordStop.request_stop();
         Wake.notify_all();
     }
 
@@ -476,6 +485,7 @@ struct TWatchEngine::TState {
             row.UpdatedAt = std::chrono::system_clock::now();
             row.FromCache = read.Cached.has_value();
             if (!read.Cached) ++row.Calculations;
+            StopRecordOf(row.File); // of the content before
             r->Identity = read.Identity;
             r->History = read.History;
 
@@ -575,17 +585,7 @@ struct TWatchEngine::TState {
         try {
             result = RunBacktest(*history, s, control);
         } catch (const EBacktestCancelled&) {
-            std::lock_guard lock(Lock);
-            TRowState* r = Find(file);
-            if (r && r->Identity == identity && !Stop.stop_requested()) {
-                // It gave way to a signal: again from the start once no signal is due.
-                r->Row.Record = {};
-                if (!r->RecordQueued) {
-                    r->RecordQueued = true;
-                    RecordJobs.push_front(file);
-                }
-            }
-            return;
+            return; // the engine stops, or the export changed
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -608,65 +608,77 @@ struct TWatchEngine::TState {
         Notify(true, {});
     }
 
-    void Work() {
+    // A worker of the signals: reads and teaches the exports that are due, several side by side.
+    void WorkOnSignals() {
+        const std::stop_token stop = Stop.get_token();
+        std::unique_lock lock(Lock);
+        for (;;) {
+            Wake.wait(lock, [&] { return stop.stop_requested() || !SignalJobs.empty(); });
+            if (stop.stop_requested()) return;
+            const std::size_t count = std::clamp<std::size_t>(
+                SignalJobs.size() / static_cast<std::size_t>(ThreadCount), 1, ExportsTaughtTogether);
+            std::vector<TJob> jobs;
+            while (jobs.size() < count && !SignalJobs.empty()) {
+                TJob job = std::move(SignalJobs.front());
+                SignalJobs.pop_front();
+                TRowState* r = Find(job.File);
+                if (!r || r->Generation != job.Generation) continue;
+                r->Queued = false;
+                r->Running = true;
+                r->Row.State = TWatchState::Calculating;
+                jobs.push_back(std::move(job));
+            }
+            if (jobs.empty()) {
+                Idle.notify_all();
+                Wake.notify_all();
+                continue;
+            }
+            ++RunningSignalJobs;
+            lock.unlock();
+            Notify(true, {});
+            bool cancelled = false;
+            try {
+                RunSignalJobs(std::move(jobs));
+            } catch (const EBacktestCancelled&) {
+                cancelled = true;
+            }
+            lock.lock();
+            --RunningSignalJobs;
+            Idle.notify_all();
+            Wake.notify_all(); // the records' worker waits for the signals to be done
+            if (cancelled) return;
+        }
+    }
+
+    // The worker of the records: one record at a time, on all threads, once no signal is due. A
+    // signal that becomes due meanwhile is taught beside it by the signals' workers.
+    void WorkOnRecords() {
         const std::stop_token stop = Stop.get_token();
         std::unique_lock lock(Lock);
         for (;;) {
             Wake.wait(lock, [&] {
-                return stop.stop_requested() || !SignalJobs.empty() ||
-                       (!RecordJobs.empty() && !RecordRunning && RunningSignalJobs == 0);
+                return stop.stop_requested() ||
+                       (!RecordJobs.empty() && SignalJobs.empty() && RunningSignalJobs == 0);
             });
             if (stop.stop_requested()) return;
-            if (!SignalJobs.empty()) {
-                const std::size_t count = std::clamp<std::size_t>(
-                    SignalJobs.size() / static_cast<std::size_t>(ThreadCount), 1, ExportsTaughtTogether);
-                std::vector<TJob> jobs;
-                while (jobs.size() < count && !SignalJobs.empty()) {
-                    TJob job = std::move(SignalJobs.front());
-                    SignalJobs.pop_front();
-                    TRowState* r = Find(job.File);
-                    if (!r || r->Generation != job.Generation) continue;
-                    r->Queued = false;
-                    r->Running = true;
-                    r->Row.State = TWatchState::Calculating;
-                    jobs.push_back(std::move(job));
-                }
-                if (jobs.empty()) {
-                    Idle.notify_all();
-                    continue;
-                }
-                ++RunningSignalJobs;
-                lock.unlock();
-                Notify(true, {});
-                try {
-                    RunSignalJobs(std::move(jobs));
-                } catch (const EBacktestCancelled&) {
-                    lock.lock();
-                    --RunningSignalJobs;
-                    Idle.notify_all();
-                    return;
-                }
-                lock.lock();
-                --RunningSignalJobs;
-            } else {
-                const std::string file = RecordJobs.front();
-                RecordJobs.pop_front();
-                TRowState* r = Find(file);
-                if (r) r->RecordQueued = false;
-                if (!r) continue;
-                RecordRunning = true;
-                RecordStop = std::stop_source();
-                std::stop_source recordStop = RecordStop;
-                lock.unlock();
-                {
-                    const std::stop_callback forward(stop, [&recordStop] { recordStop.request_stop(); });
-                    RunRecord(file, recordStop.get_token());
-                }
-                lock.lock();
-                RecordRunning = false;
+            const std::string file = RecordJobs.front();
+            RecordJobs.pop_front();
+            TRowState* r = Find(file);
+            if (!r) continue;
+            r->RecordQueued = false;
+            RecordRunning = true;
+            RecordFile = file;
+            RecordStop = std::stop_source();
+            const std::stop_token recordStop = RecordStop.get_token();
+            lock.unlock();
+            {
+                const std::stop_callback onStop(stop, [source = RecordStop]() mutable { source.request_stop(); });
+                RunRecord(file, recordStop);
             }
+            lock.lock();
+            RecordRunning = false;
+            RecordFile.clear();
             Idle.notify_all();
-            Wake.notify_all();
         }
     }
 };
@@ -678,14 +690,14 @@ TWatchEngine::TWatchEngine(TWatchEngineConfig config) : State_(std::make_unique<
     State_->OnRowsChanged = &OnRowsChanged;
     State_->OnEvent = &OnEvent;
     for (int k = 0; k < State_->ThreadCount; ++k)
-        State_->Workers.emplace_back([this] { State_->Work(); });
+        State_->Workers.emplace_back([this] { State_->WorkOnSignals(); });
+    if (State_->Config.Records) State_->Workers.emplace_back([this] { State_->WorkOnRecords(); });
 }
 
 TWatchEngine::~TWatchEngine() {
     {
         std::lock_guard lock(State_->Lock);
         State_->Stop.request_stop();
-        State_->RecordStop.request_stop();
     }
     State_->Wake.notify_all();
     State_->Workers.clear(); // joins
@@ -699,6 +711,7 @@ void TWatchEngine::Add(const TWatchSource& given) {
         TState& s = *State_;
         if (std::find(s.Sources.begin(), s.Sources.end(), source) != s.Sources.end()) return;
         s.Sources.push_back(source);
+        if (!source.Folder) s.LeftOut.erase(source.Path);
         if (source.Folder) {
             s.AddFolderFiles(source.Path);
         } else if (TState::TRowState* r = s.Find(source.Path)) {
@@ -765,7 +778,12 @@ void TWatchEngine::SetOverrides(const std::string& file, const TWatchOverrides& 
     {
         std::lock_guard lock(State_->Lock);
         TState::TRowState* r = State_->Find(file);
-        if (!r || r->Row.Overrides == overrides) return;
+        if (!r) {
+            // A row of a folder that is not listed yet (a list restored at start) takes them when it is.
+            State_->PendingOverrides[file] = overrides;
+            return;
+        }
+        if (r->Row.Overrides == overrides) return;
         r->Row.Overrides = overrides;
         r->Running = false; // a result under way is dropped
         r->Queued = false;

@@ -33,11 +33,13 @@ struct TWatchSource {
 };
 
 struct TWatchEngineConfig {
-    int Threads = 0;          // worker threads; 0: one per core
-    bool Records = true;      // calculate each export's record after its signals
+    int Threads = 0;          // worker threads of the signals; 0: one per core
+    bool Records = true;      // calculate each export's record after its signals (one more thread,
+                              // whose backtest runs on Threads threads once no signal is due)
     std::string CacheFolder;  // empty: no cache
     // The stop-loss, take-profit and decimals of each time frame (the options file's, read once
-    // by the caller, or given by a test).
+    // by the caller, or given by a test). Called on the worker threads: give a copy, not a read
+    // of the options file.
     std::function<TTimeFrameParams(int timeFrame)> TimeFrameParams;
     // A file must keep its size and time for this long before it is read.
     std::chrono::milliseconds SettleTime{250};
@@ -57,6 +59,8 @@ class TWatchEngine {
 public:
     using TClock = std::chrono::steady_clock;
 
+    // Set both before the first Add. Called without the engine's lock held, so they may call the
+    // engine back.
     // Something in the rows changed (a state, a result, progress); called on a worker thread or
     // in the caller's Poll.
     std::function<void()> OnRowsChanged;
@@ -80,7 +84,8 @@ public:
     // The files of watched folders the user removed (RemoveRow), so that the list file keeps them.
     std::vector<std::string> LeftOut() const;
 
-    // Overrides of one row; the row is recalculated when its settings change.
+    // Overrides of one row; the row is recalculated when its settings change. Overrides of a file
+    // that is no row yet are kept for it until it becomes one.
     void SetOverrides(const std::string& file, const TWatchOverrides& overrides);
     // The options of the time frames changed: rows whose settings change are recalculated.
     void OptionsChanged();

@@ -88,7 +88,7 @@ struct TWatchRow {
     std::string Error;
     TWatchOverrides Overrides;
     std::optional<TWatchSettings> Settings;
-    std::optional<std::string> LastTime; // the last row's date and time as the export writes them
+    std::optional<std::string> LastTime; // the last row's date and time, "2024.03.01 14:00" whatever the export's form
     std::optional<double> LastClose;
     std::array<std::optional<TWatchHorizon>, 2> Horizons; // short, long; none before the first result
     // Per horizon: the kind before the last change, while the change is marked (until the user

@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -449,6 +451,101 @@ TEST_F(WatchEngineTest, SettingsFollowOverridesAndTheSeedThePrices) {
     EXPECT_EQ(row.Settings->TakeProfit, kestrova::DefaultTimeFrameParams(5).TakeProfit);
     EXPECT_EQ(row.Settings->Seed, seed); // the same prices
     EXPECT_EQ(row.Calculations, 2);
+
+    // Overrides given before the row is there (a list restored at start) hold when it comes.
+    const std::string later = Dir.Write("GBPUSD60.csv", RandomWalk(60, nullptr, 3));
+    kestrova::TWatchOverrides decimals;
+    decimals.Decimals = 3;
+    engine.SetOverrides(later, decimals);
+    engine.Add({later, false});
+    const auto now = TWatchEngine::TClock::now();
+    engine.Poll(now);
+    engine.Poll(now + 1s);
+    ASSERT_TRUE(engine.WaitIdle(60s));
+    row = RowOf(engine, later);
+    ASSERT_TRUE(row.Settings.has_value());
+    EXPECT_EQ(row.Settings->Decimals, 3);
+    EXPECT_EQ(row.Settings->DecimalsFrom, kestrova::TSettingOrigin::Override);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WatchEngineTest, ExportRewrittenAllTheTimeIsReadEveryFewSecondsWhenWhole) {
+    long long last = 0;
+    std::string text = RandomWalk(60, &last);
+    const std::string busy = Dir.Write("EURUSD60.csv", text);
+    const std::string quiet = Dir.Write("GBPUSD60.csv", RandomWalk(60, nullptr, 3));
+    auto config = Config();
+    config.ForcedReadQuiet = 0ms; // the stepped clock stands for the pauses between the writes
+    TWatchEngine engine(config);
+    engine.Add({busy, false});
+    engine.Add({quiet, false});
+    PollAt(engine, 0ms);
+    PollAt(engine, 1s);
+    ASSERT_EQ(RowOf(engine, busy).Calculations, 1);
+
+    // Every 100 ms a new tick of the last row: the file never settles.
+    std::vector<int> calculations;
+    for (int step = 1; step <= 70; ++step) {
+        const long long close = last + step % 7;
+        WriteFile(busy, text + Row(60, last, close));
+        PollAt(engine, 1s + step * 100ms);
+        calculations.push_back(RowOf(engine, busy).Calculations);
+        if (step < 30) {
+            EXPECT_EQ(RowOf(engine, busy).State, TWatchState::Writing) << step;
+        }
+    }
+    // Read once it had changed for three seconds, and again three seconds later.
+    EXPECT_EQ(calculations[28], 1);
+    EXPECT_EQ(calculations[30], 2);
+    EXPECT_EQ(calculations[58], 2);
+    EXPECT_EQ(calculations[60], 3);
+    EXPECT_EQ(RowOf(engine, quiet).State, TWatchState::UpToDate);
+    // Once it stops, its last content is read as any other.
+    PollAt(engine, 9s);
+    EXPECT_EQ(RowOf(engine, busy).State, TWatchState::UpToDate);
+}
+
+TEST_F(WatchEngineTest, FolderOfThousandsOfFilesKeepsTheListGoing) {
+    const std::string folder = Dir.File("many");
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 3000; ++i)
+        WriteFile(fmt::format("{}/f{:04}.csv", folder, i), RandomWalk(3, nullptr, static_cast<std::uint64_t>(i)));
+    WriteFile(folder + "/zz_EURUSD60.csv", RandomWalk(40));
+    TWatchEngine engine(Config());
+    engine.Add({folder, true});
+    PollAt(engine, 0ms);
+    PollAt(engine, 1s);
+    const std::vector<TWatchRow> rows = engine.Rows();
+    ASSERT_EQ(rows.size(), 3001u);
+    EXPECT_EQ(rows[1234].State, TWatchState::Error);
+    EXPECT_EQ(rows[1234].Error, "The export holds 3 price rows; at least 10 are needed.");
+    EXPECT_EQ(rows.back().State, TWatchState::UpToDate) << rows.back().Error;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WatchEngineTest, RecordReportsItsProgressAndTheEngineStopsItWhenDestroyed) {
+    const std::string file = Dir.Write("EURUSD60.csv", RandomWalk(260));
+    auto config = Config(true);
+    config.ReadAtFirstLook = true;
+    std::optional<TWatchEngine> engine(std::in_place, config);
+    engine->Add({file, false});
+    engine->Poll();
+    kestrova::TWatchRecord record;
+    for (int wait = 0; wait < 6000 && record.Done == 0; ++wait) {
+        std::this_thread::sleep_for(10ms);
+        record = RowOf(*engine, file).Record;
+    }
+    EXPECT_EQ(record.State, kestrova::TWatchRecord::TState::Calculating);
+    EXPECT_GT(record.Done, 0);
+    EXPECT_EQ(record.Total, 200);
+    EXPECT_EQ(RowOf(*engine, file).State, TWatchState::UpToDate); // the signals came first
+    engine.reset(); // stops the backtest at its next epoch and joins the workers
 }
 
 } // namespace

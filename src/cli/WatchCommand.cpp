@@ -1,0 +1,282 @@
+// kestrova-cli watch: the watchlist over export files and folders. Each export is computed as
+// `signal FILE` with the settings it tells and the seed of its prices, printed as a table or as
+// JSON; with --follow the program keeps watching and prints one JSON line per export that was
+// calculated again, until SIGINT or SIGTERM.
+
+#include "cli/CliCommand.h"
+#include "cli/RunSettings.h"
+
+#include "app/OptionsStore.h"
+#include "base/AppPaths.h"
+#include "base/NumberText.h"
+#include "prices/ExportDetection.h"
+#include "watch/WatchEngine.h"
+#include "watch/WatchJson.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace kestrova::cli {
+
+namespace {
+
+struct TWatchOptions {
+    std::vector<std::string> Paths;
+    bool Json = false;
+    bool Record = false;
+    bool Follow = false;
+    std::optional<int> Threads;
+    bool NoCache = false;
+};
+
+std::atomic<bool> StopRequested{false};
+
+extern "C" void RequestStop(int) {
+    StopRequested = true;
+}
+
+TSettingSource SourceOf(TSettingOrigin origin) {
+    switch (origin) {
+    case TSettingOrigin::Override:
+        return TSettingSource::Flag;
+    case TSettingOrigin::Export:
+        return TSettingSource::Export;
+    case TSettingOrigin::Options:
+        break;
+    }
+    return TSettingSource::Options;
+}
+
+// The settings of a row as `signal` prints them.
+TRunSettings RunSettingsOf(const TWatchSettings& s) {
+    TRunSettings r;
+    r.File = s.File;
+    r.Instrument = s.Instrument;
+    r.TimeFrame = s.TimeFrame;
+    r.Decimals = s.Decimals;
+    r.Digits = s.Digits;
+    r.StopLoss = s.StopLoss;
+    r.TakeProfit = s.TakeProfit;
+    r.Seed = s.Seed;
+    r.TimeFrameFrom = SourceOf(s.TimeFrameFrom);
+    r.DecimalsFrom = SourceOf(s.DecimalsFrom);
+    r.StopLossFrom = SourceOf(s.StopLossFrom);
+    r.TakeProfitFrom = SourceOf(s.TakeProfitFrom);
+    r.ExportRead = true;
+    r.TimeFrameDetected = s.TimeFrameDetected;
+    r.TypicalMove = s.TypicalMove;
+    return r;
+}
+
+nlohmann::json OrNull(const std::optional<std::string>& text) {
+    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+}
+
+nlohmann::json RecordJson(const TWatchRecord& record) {
+    nlohmann::json json = {{"short", nullptr}, {"long", nullptr}, {"error", nullptr}};
+    if (record.State == TWatchRecord::TState::Error) json["error"] = record.Error;
+    if (record.Result)
+        for (const TStrategyResult& s : record.Result->Horizons)
+            json[s.Name] = StatisticsJson(s.Statistics);
+    return json;
+}
+
+nlohmann::json RowJson(const TWatchRow& row, bool record) {
+    const bool ok = row.State != TWatchState::Error && row.Settings && row.Horizons[0] && row.Horizons[1];
+    nlohmann::json json = {
+        {"file", row.File},
+        {"state", ok ? "ok" : "error"},
+        {"error", ok ? nlohmann::json(nullptr) : nlohmann::json(row.Error)},
+        {"seed", row.Settings ? nlohmann::json(row.Settings->Seed) : nlohmann::json(nullptr)},
+        {"settings", row.Settings ? SettingsJson(RunSettingsOf(*row.Settings)) : nlohmann::json(nullptr)},
+        {"warnings", row.Settings ? nlohmann::json(row.Settings->Warnings) : nlohmann::json::array()},
+        {"last_time", ok ? OrNull(row.LastTime) : nlohmann::json(nullptr)},
+        {"last_close", ok && row.LastClose ? nlohmann::json(*row.LastClose) : nlohmann::json(nullptr)},
+        {"short", ok ? HorizonJson(*row.Horizons[0]) : nlohmann::json(nullptr)},
+        {"long", ok ? HorizonJson(*row.Horizons[1]) : nlohmann::json(nullptr)}};
+    if (record) json["record"] = RecordJson(row.Record);
+    return json;
+}
+
+std::string HorizonCell(const std::optional<TWatchHorizon>& h) {
+    if (!h) return "-";
+    if (h->NoData) return "no data";
+    return fmt::format("{} ({})", SignalKindName(h->Kind), h->Probability);
+}
+
+std::string RecordCell(const TWatchRecord& record) {
+    if (record.State == TWatchRecord::TState::Error) return "record: " + record.Error;
+    if (!record.Result) return "record: -";
+    std::string text = "record:";
+    for (const TStrategyResult& s : record.Result->Horizons) {
+        const TBacktestStatistics& st = s.Statistics;
+        text += fmt::format(" {} win rate {}", s.Name,
+                            st.WinRate ? fmt::format("{:.1f}%", *st.WinRate * 100) : std::string("-"));
+        if (st.WinRateInterval)
+            text += fmt::format(" ({:.1f}-{:.1f}%)", st.WinRateInterval->first * 100,
+                                st.WinRateInterval->second * 100);
+        text += fmt::format(", average {} pips", st.AveragePips ? fmt::format("{:.2f}", *st.AveragePips) : "-");
+        if (st.Verdict) text += ", " + st.Verdict->Text;
+        text += ";";
+    }
+    text.pop_back();
+    return text;
+}
+
+void PrintTable(const std::vector<TWatchRow>& rows, bool record) {
+    for (const TWatchRow& row : rows) {
+        if (row.State == TWatchState::Error || !row.Settings) {
+            std::cout << row.File << "  error: " << row.Error << "\n";
+            continue;
+        }
+        const TWatchSettings& s = *row.Settings;
+        std::cout << row.File << "  " << s.Instrument.value_or(FileNameOf(row.File)) << " "
+                  << TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)] << "  " << row.LastTime.value_or("-")
+                  << "  close " << (row.LastClose ? FormatFixed(*row.LastClose, s.Digits.value_or(s.Decimals), 1) : "-")
+                  << "  short " << HorizonCell(row.Horizons[0]) << "  long " << HorizonCell(row.Horizons[1]);
+        if (record) std::cout << "  " << RecordCell(row.Record);
+        std::cout << "\n";
+    }
+}
+
+void PrintLine(const nlohmann::json& json) {
+    std::cout << json.dump() << std::endl; // flushed at once: a script reads each line as it comes
+}
+
+bool RecordSettled(const TWatchRow& row) {
+    return row.Record.State == TWatchRecord::TState::Done || row.Record.State == TWatchRecord::TState::Error;
+}
+
+// Polls until SIGINT or SIGTERM, printing a line for each export calculated again.
+void Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
+            std::map<std::string, std::vector<TWatchEvent>>& events) {
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    std::map<std::string, std::pair<std::optional<std::chrono::system_clock::time_point>, TWatchState>> shown;
+    for (const TWatchRow& row : engine.Rows())
+        shown[row.File] = {row.UpdatedAt, row.State};
+    std::map<std::string, bool> pending; // calculated again, its line not printed yet
+    auto nextPoll = std::chrono::steady_clock::now();
+    while (!StopRequested) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextPoll) {
+            engine.Poll(now);
+            nextPoll = now + std::chrono::milliseconds(250);
+            if (const auto due = engine.NextPollDue(); due && *due < nextPoll) nextPoll = std::max(*due, now);
+        }
+        for (const TWatchRow& row : engine.Rows()) {
+            auto& [updated, state] = shown[row.File];
+            const bool newResult = row.UpdatedAt != updated;
+            const bool newError = row.State == TWatchState::Error && state != TWatchState::Error;
+            updated = row.UpdatedAt;
+            state = row.State;
+            if (newResult || newError) pending[row.File] = true;
+            if (!pending.contains(row.File)) continue;
+            if (o.Record && row.State != TWatchState::Error && !RecordSettled(row)) continue;
+            pending.erase(row.File);
+            nlohmann::json changes = nlohmann::json::array();
+            {
+                std::lock_guard lock(eventLock);
+                for (const TWatchEvent& e : events[row.File])
+                    changes.push_back({{"horizon", e.Horizon == TWatchHorizonIndex::Short ? "short" : "long"},
+                                       {"from", SignalKindName(e.From)},
+                                       {"to", SignalKindName(e.To)}});
+                events.erase(row.File);
+            }
+            const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+            PrintLine({{"time", fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(now))},
+                       {"file", row.File},
+                       {"changes", changes},
+                       {"row", RowJson(row, o.Record)}});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+int RunWatch(const TWatchOptions& o) {
+    if (o.Paths.empty()) throw CLI::RequiredError("PATH");
+    TWatchEngineConfig config;
+    config.Threads = o.Threads.value_or(0);
+    config.Records = o.Record;
+    config.CacheFolder = o.NoCache ? std::string() : WatchCacheFolder();
+    config.ReadAtFirstLook = true;
+    // The options file is read once, as the run found it.
+    std::array<TTimeFrameParams, TimeFrameCount> params;
+    for (int tf = 0; tf < TimeFrameCount; ++tf)
+        params[static_cast<std::size_t>(tf)] = ReadTimeFrameParams(tf);
+    config.TimeFrameParams = [params](int tf) { return params[static_cast<std::size_t>(tf)]; };
+
+    std::mutex eventLock;
+    std::map<std::string, std::vector<TWatchEvent>> events;
+    TWatchEngine engine(config);
+    engine.OnEvent = [&](const TWatchEvent& e) {
+        std::lock_guard lock(eventLock);
+        events[e.File].push_back(e);
+    };
+    for (const std::string& path : o.Paths) {
+        std::error_code error;
+        engine.Add({path, std::filesystem::is_directory(path, error)});
+    }
+    engine.Poll();
+    engine.WaitIdle();
+    const std::vector<TWatchRow> rows = engine.Rows();
+    {
+        std::lock_guard lock(eventLock);
+        events.clear();
+    }
+    bool failed = false;
+    for (const TWatchRow& row : rows) {
+        failed = failed || row.State == TWatchState::Error;
+        if (row.Settings)
+            for (const std::string& text : row.Settings->Warnings)
+                std::cerr << "warning: " << row.File << ": " << text << "\n";
+    }
+    if (o.Json || o.Follow) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const TWatchRow& row : rows)
+            list.push_back(RowJson(row, o.Record));
+        if (o.Follow)
+            PrintLine({{"rows", list}});
+        else
+            PrintJson({{"rows", list}});
+    } else {
+        PrintTable(rows, o.Record);
+    }
+    if (!o.Follow) return failed ? ExitError : ExitOk;
+    Follow(engine, o, eventLock, events);
+    return ExitOk;
+}
+
+const TCommandRegistrar registrar(
+    "watch", "The watchlist: the signals of export files and folders, kept current with --follow",
+    [](CLI::App& sub) -> TCommandRunner {
+        auto o = std::make_shared<TWatchOptions>();
+        sub.add_option("paths", o->Paths, "price exports (CSV, XML, TXT) and folders of them")->required();
+        sub.add_flag("--json", o->Json, "print one JSON object");
+        sub.add_flag("--record", o->Record, "add each export's record (the backtest of its last 200 rows)");
+        sub.add_flag("--follow", o->Follow,
+                     "keep watching and print one JSON line per export calculated again (until SIGINT/SIGTERM)");
+        sub.add_option("--threads", o->Threads, "worker threads (default: one per core)")
+            ->check(CLI::Range(1, 1024));
+        sub.add_flag("--no-cache", o->NoCache, "calculate everything, neither reading nor writing the cache");
+        return [o] { return RunWatch(*o); };
+    });
+
+} // namespace
+
+} // namespace kestrova::cli
