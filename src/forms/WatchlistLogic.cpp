@@ -410,10 +410,8 @@ void TWatchlistLogic::Start() {
         Engine_->Add(source);
     for (const auto& [file, overrides] : List_.Overrides)
         Engine_->SetOverrides(file, overrides);
-    // A file left out of its folder and then added on its own is watched.
     for (const std::string& file : List_.LeftOut)
-        if (std::find(List_.Sources.begin(), List_.Sources.end(), TWatchSource{file, false}) == List_.Sources.end())
-            Engine_->RemoveRow(file);
+        Engine_->RemoveRow(file);
     Poll();
     Refresh();
 }
@@ -546,10 +544,7 @@ void TWatchlistLogic::SortBy(TWatchColumn column, bool ascending) {
 
 void TWatchlistLogic::SaveList() {
     List_.Sources = Engine_->Sources();
-    List_.LeftOut.clear();
-    for (const std::string& file : Engine_->LeftOut())
-        if (std::find(List_.Sources.begin(), List_.Sources.end(), TWatchSource{file, false}) == List_.Sources.end())
-            List_.LeftOut.push_back(file);
+    List_.LeftOut = Engine_->LeftOut();
     if (Config_.ListFile.empty()) MakeConfigFolder();
     WriteWatchList(ListFile_, List_);
 }

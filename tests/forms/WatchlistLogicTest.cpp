@@ -344,6 +344,15 @@ TEST_F(WatchlistLogicTest, FilesFoldersAndDropsAreAddedRemovedAndKeptBetweenRuns
     EXPECT_FALSE(again.Row(gold));
     ASSERT_TRUE(again.Row(usdjpy) && again.Row(usdjpy)->Settings);
     EXPECT_EQ(again.Row(usdjpy)->Overrides, (TWatchOverrides{std::nullopt, 2, 300, std::nullopt}));
+    // Left out of its folder, then added on its own: watched, also in the next run.
+    again.AddPaths({gold});
+    EXPECT_TRUE(again.Row(gold));
+    {
+        TWatchlistLogic third(Config());
+        third.Start();
+        EXPECT_TRUE(third.Row(gold));
+    }
+    again.Remove(gold);
     again.RemoveFolder(Dir.File("exports"));
     again.Remove(dropped);
     EXPECT_EQ(Files(again.Rows()), (std::vector<std::string>{eurusd}));
