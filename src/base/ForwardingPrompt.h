@@ -52,7 +52,8 @@ private:
 // other question on: a file opened from a list goes through the ordinary import.
 class TPresetFilePrompt final : public TForwardingPrompt {
 public:
-    TPresetFilePrompt(IUserPrompt& next, std::string file) : TForwardingPrompt(next), File_(std::move(file)) {}
+    TPresetFilePrompt(IUserPrompt& next, std::string file)
+        : TForwardingPrompt(next), File_(std::move(file)) {}
     std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override {
         if (File_.empty()) return Next().OpenFile(filters);
         return std::exchange(File_, std::string());

@@ -21,11 +21,23 @@
 
 namespace kestrova {
 
-const std::array<const char*, WatchColumnCount> WatchColumnTitles = {
-    "Instrument",         "Time\nframe",      "State",           "Last row",         "Close",
-    "Short term",         "Short\nrecord",    "Long term",       "Long\nrecord",     "Short\npredicted",
-    "Short\nstop loss",   "Short\ntake profit", "Long\npredicted", "Long\nstop loss", "Long\ntake profit",
-    "Updated\nat",        "Seed"};
+const std::array<const char*, WatchColumnCount> WatchColumnTitles = {"Instrument",
+                                                                     "Time\nframe",
+                                                                     "State",
+                                                                     "Last row",
+                                                                     "Close",
+                                                                     "Short term",
+                                                                     "Short\nrecord",
+                                                                     "Long term",
+                                                                     "Long\nrecord",
+                                                                     "Short\npredicted",
+                                                                     "Short\nstop loss",
+                                                                     "Short\ntake profit",
+                                                                     "Long\npredicted",
+                                                                     "Long\nstop loss",
+                                                                     "Long\ntake profit",
+                                                                     "Updated\nat",
+                                                                     "Seed"};
 
 const std::array<const char*, 8> TWatchOverridesForm::TimeFrameItems = {
     "As detected", "5 Min", "15 Min", "30 Min", "1 Hour", "4 Hours", "1 Day", "1 Week"};
@@ -62,8 +74,8 @@ std::string LocalTimeText(std::chrono::system_clock::time_point time) {
     localtime_r(&now, &today);
     if (at.tm_year == today.tm_year && at.tm_yday == today.tm_yday)
         return fmt::format("{:02}:{:02}:{:02}", at.tm_hour, at.tm_min, at.tm_sec);
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", at.tm_year + 1900, at.tm_mon + 1, at.tm_mday, at.tm_hour,
-                       at.tm_min);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", at.tm_year + 1900, at.tm_mon + 1, at.tm_mday,
+                       at.tm_hour, at.tm_min);
 }
 
 const TWatchHorizon* HorizonOf(const TWatchRow& row, TWatchHorizonIndex horizon) {
@@ -119,7 +131,8 @@ std::optional<int> DistanceOverride(const std::string& text, std::string_view na
     if (trimmed.empty()) return std::nullopt;
     const std::optional<int> pips = TryParseInteger(trimmed);
     if (!pips) throw EConvertError::NotInteger(std::string(trimmed));
-    if (std::string refusal = PipDistanceRefusal(name, *pips); !refusal.empty()) throw EKestrovaError(refusal);
+    if (std::string refusal = PipDistanceRefusal(name, *pips); !refusal.empty())
+        throw EKestrovaError(refusal);
     return pips;
 }
 
@@ -184,7 +197,8 @@ std::string WatchCellText(const TWatchRow& row, TWatchColumn column) {
     case TWatchColumn::Instrument:
         return WatchRowName(row);
     case TWatchColumn::TimeFrame:
-        return settings ? std::string(TimeFrameCodes[static_cast<std::size_t>(settings->TimeFrame)]) : std::string();
+        return settings ? std::string(TimeFrameCodes[static_cast<std::size_t>(settings->TimeFrame)])
+                        : std::string();
     case TWatchColumn::LastTime:
         return row.LastTime.value_or(std::string());
     case TWatchColumn::Close:
@@ -229,7 +243,9 @@ TWatchSortKey WatchSortKey(const TWatchRow& row, TWatchColumn column) {
         // Buy, then Sell, then No trade; the surest first within each.
         return NumberKey(SignalKindCode(h->Kind) * 1000.0 - std::max(h->Buy, h->Sell));
     };
-    const auto priceKey = [&](TWatchColumn textColumn) { return NumberKey(TryParsePrice(WatchCellText(row, textColumn))); };
+    const auto priceKey = [&](TWatchColumn textColumn) {
+        return NumberKey(TryParsePrice(WatchCellText(row, textColumn)));
+    };
     const auto recordKey = [&](TWatchHorizonIndex horizon) -> TWatchSortKey {
         const TStrategyResult* strategy = RecordStrategy(row.Record, horizon);
         if (!strategy || !strategy->Statistics.WinRate) return {};
@@ -303,9 +319,10 @@ std::string WatchRowDetails(const TWatchRow& row) {
     std::string text = row.File;
     if (row.Settings) {
         const TWatchSettings& s = *row.Settings;
-        text += fmt::format("\n{}{} ({}), {} decimals ({}", s.Instrument ? *s.Instrument + ", " : std::string(),
-                            TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)], OriginName(s.TimeFrameFrom),
-                            s.Decimals, OriginName(s.DecimalsFrom));
+        text +=
+            fmt::format("\n{}{} ({}), {} decimals ({}", s.Instrument ? *s.Instrument + ", " : std::string(),
+                        TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)], OriginName(s.TimeFrameFrom),
+                        s.Decimals, OriginName(s.DecimalsFrom));
         if (s.Digits) text += fmt::format("; prices written with {} digits", *s.Digits);
         text += fmt::format("), stop loss {} pips ({}), take profit {} pips ({}), seed {}", s.StopLoss,
                             OriginName(s.StopLossFrom), s.TakeProfit, OriginName(s.TakeProfitFrom), s.Seed);
@@ -366,7 +383,8 @@ TWatchlistLogic::TWatchlistLogic(TWatchlistConfig config)
     TWatchEngineConfig engine;
     engine.Threads = Config_.Threads;
     engine.Records = Config_.Records;
-    if (Config_.UseCache) engine.CacheFolder = Config_.CacheFolder.empty() ? WatchCacheFolder() : Config_.CacheFolder;
+    if (Config_.UseCache)
+        engine.CacheFolder = Config_.CacheFolder.empty() ? WatchCacheFolder() : Config_.CacheFolder;
     engine.TimeFrameParams = Config_.TimeFrameParams ? Config_.TimeFrameParams : [this](int timeFrame) {
         const std::lock_guard lock(OptionsLock_);
         return Options_[static_cast<std::size_t>(std::clamp(timeFrame, 0, TimeFrameCount - 1))];
@@ -466,9 +484,10 @@ void TWatchlistLogic::AddPaths(const std::vector<std::string>& paths) {
         std::string names;
         for (const std::string& name : passedOver)
             names += (names.empty() ? "" : ", ") + name;
-        ShowMessage(Caption,
-                    "Only price exports (CSV, XML, TXT) and folders of them can be watched. Left out: " + names + ".",
-                    TMsgIcon::Information);
+        ShowMessage(
+            Caption,
+            "Only price exports (CSV, XML, TXT) and folders of them can be watched. Left out: " + names + ".",
+            TMsgIcon::Information);
     }
 }
 
@@ -510,7 +529,8 @@ void TWatchlistLogic::OptionsChanged() {
 }
 
 void TWatchlistLogic::Acknowledge(const std::string& file) {
-    const auto row = std::find_if(All_.begin(), All_.end(), [&](const TWatchRow& r) { return r.File == file; });
+    const auto row =
+        std::find_if(All_.begin(), All_.end(), [&](const TWatchRow& r) { return r.File == file; });
     if (row == All_.end() || (!row->ChangedFrom[0] && !row->ChangedFrom[1])) return;
     Engine_->Acknowledge(file);
     Refresh();
@@ -608,7 +628,8 @@ void TWatchlistLogic::OpenInWorkspace(const std::string& file) {
     const std::optional<TWatchRow> row = Row(file);
     if (!row) return;
     if (!row->Settings) {
-        ShowMessage(Caption, "The export '" + FileNameOf(file) + "' has not been read yet.", TMsgIcon::Information);
+        ShowMessage(Caption, "The export '" + FileNameOf(file) + "' has not been read yet.",
+                    TMsgIcon::Information);
         return;
     }
     if (!NewWorkspace) return;
@@ -619,7 +640,8 @@ void TWatchlistLogic::OpenRecord(const std::string& file) {
     const std::optional<TWatchRow> row = Row(file);
     if (!row) return;
     if (!row->Settings) {
-        ShowMessage(Caption, "The export '" + FileNameOf(file) + "' has not been read yet.", TMsgIcon::Information);
+        ShowMessage(Caption, "The export '" + FileNameOf(file) + "' has not been read yet.",
+                    TMsgIcon::Information);
         return;
     }
     if (OpenBacktest) OpenBacktest(RecordExport(*row));
@@ -628,7 +650,8 @@ void TWatchlistLogic::OpenRecord(const std::string& file) {
 // ---- What the view shows ---------------------------------------------------------------------------
 
 std::optional<TWatchRow> TWatchlistLogic::Row(const std::string& file) const {
-    const auto row = std::find_if(All_.begin(), All_.end(), [&](const TWatchRow& r) { return r.File == file; });
+    const auto row =
+        std::find_if(All_.begin(), All_.end(), [&](const TWatchRow& r) { return r.File == file; });
     if (row == All_.end()) return std::nullopt;
     return *row;
 }
@@ -668,7 +691,8 @@ void TWatchlistLogic::Refresh() {
 
 std::string TWatchlistLogic::ProgressText() const {
     if (ProgressTotal_ == 0) return {};
-    return fmt::format("{} {} of {}", ProgressRecords_ ? "Records, rows" : "Signals", ProgressDone_, ProgressTotal_);
+    return fmt::format("{} {} of {}", ProgressRecords_ ? "Records, rows" : "Signals", ProgressDone_,
+                       ProgressTotal_);
 }
 
 std::string TWatchlistLogic::StatusText() const {
@@ -698,8 +722,8 @@ std::string TWatchlistLogic::StatusText() const {
         if (row.Record.State == TWatchRecord::TState::Calculating && running.empty())
             running = fmt::format("{} {}/{}", WatchRowName(row), row.Record.Done, row.Record.Total);
     }
-    std::string text = fmt::format("{} {}: {} up to date", All_.size(), All_.size() == 1 ? "export" : "exports",
-                                   upToDate);
+    std::string text =
+        fmt::format("{} {}: {} up to date", All_.size(), All_.size() == 1 ? "export" : "exports", upToDate);
     if (calculating) text += fmt::format(", {} calculating", calculating);
     if (waiting) text += fmt::format(", {} waiting", waiting);
     if (writing) text += fmt::format(", {} being written", writing);

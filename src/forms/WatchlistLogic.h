@@ -118,10 +118,10 @@ public:
     // The dialog as the row's overrides fill it; the row's settings give what an empty field means.
     explicit TWatchOverridesForm(const TWatchRow& row);
 
-    std::string Title;          // "Settings of EURUSD60.csv"
-    int TimeFrameComboBox = 0;  // 0: as detected, 1..7: the time frame 0..6
-    int DecimalsComboBox = 0;   // 0: as detected, 1..5: the decimals
-    std::string StopLossEdit;   // empty: the options'
+    std::string Title;         // "Settings of EURUSD60.csv"
+    int TimeFrameComboBox = 0; // 0: as detected, 1..7: the time frame 0..6
+    int DecimalsComboBox = 0;  // 0: as detected, 1..5: the decimals
+    std::string StopLossEdit;  // empty: the options'
     std::string TakeProfitEdit;
     // What an empty field or "As detected" gives now: "50 pips (options)", "H1 (export)".
     std::string StopLossHint, TakeProfitHint, TimeFrameHint, DecimalsHint;

@@ -34,11 +34,11 @@ TDesktopNotifier::TWay TDesktopNotifier::Available() {
 TDesktopNotifier::TWay TDesktopNotifier::Show(const QString& title, const QString& text) {
     const TWay way = Available();
     if (way == TWay::Service) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(NotificationService, NotificationPath, NotificationService, QStringLiteral("Notify"));
+        QDBusMessage call = QDBusMessage::createMethodCall(NotificationService, NotificationPath,
+                                                           NotificationService, QStringLiteral("Notify"));
         // app name, id to replace (none), icon, summary, body, actions, hints, timeout (the server's).
-        call << QApplication::applicationName() << 0u << QStringLiteral("kestrova") << title << text << QStringList()
-             << QVariantMap() << -1;
+        call << QApplication::applicationName() << 0u << QStringLiteral("kestrova") << title << text
+             << QStringList() << QVariantMap() << -1;
         // The answer (the notification's id) is not needed: the call does not wait for it.
         QDBusConnection::sessionBus().asyncCall(call);
     } else if (way == TWay::Tray) {

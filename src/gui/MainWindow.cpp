@@ -334,8 +334,9 @@ void TMainWindow::ShowWatchlist() {
         QWidget* watchlist = WatchlistFactory_();
         if (!watchlist) return;
         const QList<QMdiSubWindow*> before = MdiArea_->subWindowList(QMdiArea::CreationOrder);
-        Watchlist_ = MdiArea_->addSubWindow(watchlist, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        Watchlist_ =
+            MdiArea_->addSubWindow(watchlist, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
         Watchlist_->setAttribute(Qt::WA_DeleteOnClose);
         Watchlist_->setWindowIcon(watchlist->windowIcon());
         PlaceNewChild(Watchlist_, before);

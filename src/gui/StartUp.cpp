@@ -38,7 +38,9 @@ TKestrovaWindows::TKestrovaWindows() {
             auto* workspace = qobject_cast<TWorkspaceWindow*>(form->ActiveWorkspace());
             return workspace ? &workspace->Logic() : nullptr;
         };
-        logic.OpenBacktest = [form](const TBacktestExport& source) { TBacktestWindow::ShowFor(source, form); };
+        logic.OpenBacktest = [form](const TBacktestExport& source) {
+            TBacktestWindow::ShowFor(source, form);
+        };
         QObject::connect(form, &TMainWindow::OptionsSaved, window, &TWatchlistWindow::OptionsChanged);
         // At start the list is read once the main window is on show, so that a message about it
         // has a window to stand before.

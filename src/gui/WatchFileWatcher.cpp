@@ -76,7 +76,8 @@ void TWatchFileWatcher::ScheduleNextPoll() {
         DueTimer_->stop();
         return;
     }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+    const auto wait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
     DueTimer_->start(static_cast<int>(std::clamp<long long>(wait.count() + 1, 0, SlowPollMs)));
 }
 

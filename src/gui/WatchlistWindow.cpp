@@ -83,9 +83,10 @@ const QPixmap& KindPicture(TSignalKind kind) {
 TWatchlistModel::TWatchlistModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TWatchlistModel::SetRows(const std::vector<TWatchRow>& rows) {
-    const bool sameFiles = rows.size() == Rows_.size() &&
-                           std::equal(rows.begin(), rows.end(), Rows_.begin(),
-                                      [](const TWatchRow& a, const TWatchRow& b) { return a.File == b.File; });
+    const bool sameFiles =
+        rows.size() == Rows_.size() &&
+        std::equal(rows.begin(), rows.end(), Rows_.begin(),
+                   [](const TWatchRow& a, const TWatchRow& b) { return a.File == b.File; });
     if (!sameFiles) {
         beginResetModel();
         Rows_ = rows;
@@ -134,13 +135,15 @@ QVariant TWatchlistModel::data(const QModelIndex& index, int role) const {
         return Q(WatchCellText(row, column));
     case Qt::DecorationRole:
         if (signal)
-            if (const std::optional<TSignalKind> kind = WatchSignalKind(row, *signal)) return KindPicture(*kind);
+            if (const std::optional<TSignalKind> kind = WatchSignalKind(row, *signal))
+                return KindPicture(*kind);
         return {};
     case Qt::ToolTipRole: {
         QString tip = Q(WatchRowDetails(row));
         if (changed)
             tip = QStringLiteral("Changed from %1\n")
-                      .arg(QString::fromLatin1(SignalKindName(*row.ChangedFrom[static_cast<std::size_t>(*signal)]))) +
+                      .arg(QString::fromLatin1(
+                          SignalKindName(*row.ChangedFrom[static_cast<std::size_t>(*signal)]))) +
                   tip;
         if (IsRecordLink(index)) tip = QStringLiteral("Click to open the backtest of this record\n") + tip;
         return tip;
@@ -162,7 +165,8 @@ QVariant TWatchlistModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
         if (column == TWatchColumn::State && row.State == TWatchState::Error) return QColor(0xc0, 0x1c, 0x28);
         if (IsRecordLink(index)) return QColor(0x1f, 0x5f, 0xb0);
-        if (column == TWatchColumn::State && row.State != TWatchState::UpToDate) return QColor(0x6b, 0x77, 0x85);
+        if (column == TWatchColumn::State && row.State != TWatchState::UpToDate)
+            return QColor(0x6b, 0x77, 0x85);
         return {};
     default:
         return {};
@@ -171,7 +175,8 @@ QVariant TWatchlistModel::data(const QModelIndex& index, int role) const {
 
 QVariant TWatchlistModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= WatchColumnCount) return {};
-    if (role == Qt::DisplayRole) return QString::fromLatin1(WatchColumnTitles[static_cast<std::size_t>(section)]);
+    if (role == Qt::DisplayRole)
+        return QString::fromLatin1(WatchColumnTitles[static_cast<std::size_t>(section)]);
     if (role == Qt::ToolTipRole) {
         const TWatchColumn column = ColumnAt(section);
         if (RecordHorizon(column))
@@ -242,7 +247,9 @@ TWatchlistWindow::TWatchlistWindow(TWatchlistConfig config, QWidget* parent)
             Qt::QueuedConnection);
     };
     Logic_.OnChange = [this] { Refresh(); };
-    Logic_.OnNotify = [this](const TWatchNotice& notice) { Notifier_->Show(Q(notice.Title), Q(notice.Text)); };
+    Logic_.OnNotify = [this](const TWatchNotice& notice) {
+        Notifier_->Show(Q(notice.Title), Q(notice.Text));
+    };
     Refresh();
 }
 
@@ -271,8 +278,9 @@ void TWatchlistWindow::BuildCommands(QVBoxLayout& layout) {
     button("AddFolderButton", QStringLiteral("Add F&older..."),
            QStringLiteral("Watch every price export of a folder, and those that appear in it later"),
            &TWatchlistWindow::AddFolder);
-    RemoveButton_ = button("RemoveButton", QStringLiteral("&Remove"), QStringLiteral("Stop watching the selected exports"),
-                           &TWatchlistWindow::RemoveSelected);
+    RemoveButton_ =
+        button("RemoveButton", QStringLiteral("&Remove"),
+               QStringLiteral("Stop watching the selected exports"), &TWatchlistWindow::RemoveSelected);
     SettingsButton_ = button("SettingsButton", QStringLiteral("&Settings..."),
                              QStringLiteral("Time frame, decimals and distances of the selected export"),
                              &TWatchlistWindow::EditSettings);
@@ -280,7 +288,8 @@ void TWatchlistWindow::BuildCommands(QVBoxLayout& layout) {
     BuySellOnly_ = new QCheckBox(QStringLiteral("&Buy/Sell only"), this);
     BuySellOnly_->setObjectName(QStringLiteral("BuySellOnlyCheckBox"));
     BuySellOnly_->setToolTip(QStringLiteral("Show only the exports with a Buy or Sell signal"));
-    connect(BuySellOnly_, &QCheckBox::toggled, this, [this](bool on) { Run([&] { Logic_.SetBuySellOnly(on); }); });
+    connect(BuySellOnly_, &QCheckBox::toggled, this,
+            [this](bool on) { Run([&] { Logic_.SetBuySellOnly(on); }); });
     row->addWidget(BuySellOnly_);
     Notifications_ = new QCheckBox(QStringLiteral("&Notifications"), this);
     Notifications_->setObjectName(QStringLiteral("NotificationsCheckBox"));
@@ -324,15 +333,18 @@ void TWatchlistWindow::BuildTable() {
         });
     });
 
-    const auto action = [&](const char* objectName, const QString& text, void (TWatchlistWindow::*handler)()) {
+    const auto action = [&](const char* objectName, const QString& text,
+                            void (TWatchlistWindow::*handler)()) {
         auto* a = new QAction(text, Table_);
         a->setObjectName(QString::fromLatin1(objectName));
         connect(a, &QAction::triggered, this, handler);
         Table_->addAction(a);
         return a;
     };
-    action("OpenInWorkspaceAction", QStringLiteral("Open in a Workspace"), &TWatchlistWindow::OpenSelectedInWorkspace);
-    action("OpenRecordAction", QStringLiteral("Open the Record in the Backtest"), &TWatchlistWindow::OpenSelectedRecord);
+    action("OpenInWorkspaceAction", QStringLiteral("Open in a Workspace"),
+           &TWatchlistWindow::OpenSelectedInWorkspace);
+    action("OpenRecordAction", QStringLiteral("Open the Record in the Backtest"),
+           &TWatchlistWindow::OpenSelectedRecord);
     action("SettingsAction", QStringLiteral("Settings..."), &TWatchlistWindow::EditSettings);
     QAction* remove = action("RemoveAction", QStringLiteral("Remove"), &TWatchlistWindow::RemoveSelected);
     remove->setShortcut(QKeySequence::Delete);
@@ -395,9 +407,10 @@ void TWatchlistWindow::ShowRows() {
     // The selection is kept by file across a new order or new rows.
     const std::vector<std::string> selected = SelectedFiles();
     const std::string current = Model_->FileAt(Table_->currentIndex().row());
-    const bool reordered = Logic_.Rows().size() != Model_->Rows().size() ||
-                           !std::equal(Logic_.Rows().begin(), Logic_.Rows().end(), Model_->Rows().begin(),
-                                       [](const TWatchRow& a, const TWatchRow& b) { return a.File == b.File; });
+    const bool reordered =
+        Logic_.Rows().size() != Model_->Rows().size() ||
+        !std::equal(Logic_.Rows().begin(), Logic_.Rows().end(), Model_->Rows().begin(),
+                    [](const TWatchRow& a, const TWatchRow& b) { return a.File == b.File; });
     {
         const QSignalBlocker block(Table_->selectionModel());
         Model_->SetRows(Logic_.Rows());
@@ -408,7 +421,8 @@ void TWatchlistWindow::ShowRows() {
                     selection.select(Model_->index(row, 0), Model_->index(row, WatchColumnCount - 1));
             Table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
             if (const int row = Model_->RowOf(current); row >= 0)
-                Table_->selectionModel()->setCurrentIndex(Model_->index(row, 0), QItemSelectionModel::NoUpdate);
+                Table_->selectionModel()->setCurrentIndex(Model_->index(row, 0),
+                                                          QItemSelectionModel::NoUpdate);
         }
     }
     QHeaderView* header = Table_->horizontalHeader();
@@ -427,7 +441,8 @@ void TWatchlistWindow::ShowRows() {
         for (int c = 0; c < WatchColumnCount; ++c)
             if (header->sectionSize(c) > MaxAutoWidth) header->resizeSection(c, MaxAutoWidth);
         // A record's progress fits while it runs.
-        const int progressWidth = Table_->fontMetrics().horizontalAdvance(QStringLiteral("calculating 200/200")) + 12;
+        const int progressWidth =
+            Table_->fontMetrics().horizontalAdvance(QStringLiteral("calculating 200/200")) + 12;
         for (TWatchColumn c : {TWatchColumn::ShortRecord, TWatchColumn::LongRecord})
             if (header->sectionSize(static_cast<int>(c)) < progressWidth)
                 header->resizeSection(static_cast<int>(c), progressWidth);
@@ -436,8 +451,9 @@ void TWatchlistWindow::ShowRows() {
 
 void TWatchlistWindow::ShowEvents() {
     const auto& events = Logic_.Events();
-    const std::string top = events.empty() ? std::string() : events.front().Time + events.front().File +
-                                                                 events.front().Horizon + events.front().Change;
+    const std::string top = events.empty() ? std::string()
+                                           : events.front().Time + events.front().File +
+                                                 events.front().Horizon + events.front().Change;
     if (events.size() == ShownEvents_ && top == ShownEventsTop_) return;
     ShownEvents_ = events.size();
     ShownEventsTop_ = top;
@@ -468,11 +484,13 @@ void TWatchlistWindow::RemoveSelected() {
         // A file of a watched folder: the user says whether the folder goes too.
         std::vector<std::string> foldersAsked;
         for (const std::string& file : files) {
-            const auto folder = std::find_if(Logic_.Sources().begin(), Logic_.Sources().end(), [&](const TWatchSource& s) {
-                return s.Folder && file.starts_with(s.Path + "/");
-            });
-            const bool ownSource = std::any_of(Logic_.Sources().begin(), Logic_.Sources().end(),
-                                               [&](const TWatchSource& s) { return !s.Folder && s.Path == file; });
+            const auto folder =
+                std::find_if(Logic_.Sources().begin(), Logic_.Sources().end(), [&](const TWatchSource& s) {
+                    return s.Folder && file.starts_with(s.Path + "/");
+                });
+            const bool ownSource =
+                std::any_of(Logic_.Sources().begin(), Logic_.Sources().end(),
+                            [&](const TWatchSource& s) { return !s.Folder && s.Path == file; });
             if (folder == Logic_.Sources().end() || ownSource) {
                 Logic_.Remove(file);
                 continue;

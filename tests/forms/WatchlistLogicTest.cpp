@@ -119,7 +119,8 @@ TEST(WatchlistTexts, CellsOfARowAsTheTableShowsThem) {
     EXPECT_EQ(WatchSignalKind(row, TWatchHorizonIndex::Short), TSignalKind::Buy);
     EXPECT_EQ(WatchSignalKind(row, TWatchHorizonIndex::Long), TSignalKind::NoTrade);
     const std::string details = WatchRowDetails(row);
-    EXPECT_NE(details.find("H1 (export), 4 decimals (export; prices written with 5 digits)"), std::string::npos)
+    EXPECT_NE(details.find("H1 (export), 4 decimals (export; prices written with 5 digits)"),
+              std::string::npos)
         << details;
     EXPECT_NE(details.find("stop loss 50 pips (options)"), std::string::npos) << details;
 
@@ -134,7 +135,8 @@ TEST(WatchlistTexts, CellsOfARowAsTheTableShowsThem) {
     failed.State = TWatchState::Error;
     failed.Error = "The file '/data/EURUSD60.csv' is gone.";
     EXPECT_EQ(WatchCellText(failed, TWatchColumn::State), failed.Error);
-    EXPECT_EQ(WatchCellText(failed, TWatchColumn::ShortSignal), "Buy 57.12% Sell 42.88%"); // the last result stays
+    EXPECT_EQ(WatchCellText(failed, TWatchColumn::ShortSignal),
+              "Buy 57.12% Sell 42.88%"); // the last result stays
 
     struct TRecordCase {
         TWatchRecord::TState State;
@@ -145,7 +147,8 @@ TEST(WatchlistTexts, CellsOfARowAsTheTableShowsThem) {
     for (const TRecordCase& c : std::vector<TRecordCase>{
              {TWatchRecord::TState::Waiting, 0, 0, "", "waiting"},
              {TWatchRecord::TState::Calculating, 57, 200, "", "calculating 57/200"},
-             {TWatchRecord::TState::Error, 0, 0, "Only 30 rows can be evaluated", "Only 30 rows can be evaluated"},
+             {TWatchRecord::TState::Error, 0, 0, "Only 30 rows can be evaluated",
+              "Only 30 rows can be evaluated"},
          }) {
         TWatchRecord record;
         record.State = c.State;
@@ -158,8 +161,8 @@ TEST(WatchlistTexts, CellsOfARowAsTheTableShowsThem) {
 
 TEST(WatchlistTexts, SortsNumbersAsNumbersWithEmptyCellsLastAndFiltersBuySell) {
     std::vector<TWatchRow> rows;
-    const auto add = [&](const std::string& name, std::optional<double> close, std::optional<TWatchHorizon> shortTerm,
-                         std::optional<TWatchHorizon> longTerm) {
+    const auto add = [&](const std::string& name, std::optional<double> close,
+                         std::optional<TWatchHorizon> shortTerm, std::optional<TWatchHorizon> longTerm) {
         TWatchRow row = ComputedRow("/data/" + name);
         row.Settings->Instrument = name;
         row.LastClose = close;
@@ -181,11 +184,23 @@ TEST(WatchlistTexts, SortsNumbersAsNumbersWithEmptyCellsLastAndFiltersBuySell) {
         std::vector<std::string> Order;
     };
     for (const TCase& c : std::vector<TCase>{
-             {TWatchColumn::Close, true, false, {"/data/e", "/data/f", "/data/b", "/data/d", "/data/a", "/data/c"}},
-             {TWatchColumn::Close, false, false, {"/data/a", "/data/d", "/data/b", "/data/f", "/data/e", "/data/c"}},
+             {TWatchColumn::Close,
+              true,
+              false,
+              {"/data/e", "/data/f", "/data/b", "/data/d", "/data/a", "/data/c"}},
+             {TWatchColumn::Close,
+              false,
+              false,
+              {"/data/a", "/data/d", "/data/b", "/data/f", "/data/e", "/data/c"}},
              // Buy before Sell before No trade, the surest first.
-             {TWatchColumn::ShortSignal, true, false, {"/data/e", "/data/b", "/data/a", "/data/d", "/data/f", "/data/c"}},
-             {TWatchColumn::Instrument, false, false, {"/data/f", "/data/e", "/data/d", "/data/c", "/data/b", "/data/a"}},
+             {TWatchColumn::ShortSignal,
+              true,
+              false,
+              {"/data/e", "/data/b", "/data/a", "/data/d", "/data/f", "/data/c"}},
+             {TWatchColumn::Instrument,
+              false,
+              false,
+              {"/data/f", "/data/e", "/data/d", "/data/c", "/data/b", "/data/a"}},
              {TWatchColumn::Close, true, true, {"/data/e", "/data/b", "/data/d", "/data/a"}},
          }) {
         EXPECT_EQ(Files(WatchRowsOnShow(rows, c.BuySellOnly, c.Column, c.Ascending)), c.Order)
@@ -294,15 +309,18 @@ TEST_F(WatchlistLogicTest, DamagedListFileIsNamedAndLeftAsItIsUntilTheUserChange
     {
         TWatchlistLogic window(Config());
         window.Start();
-        EXPECT_NE(Prompt.LastMessage().find(Dir.File("watchlist.json")), std::string::npos) << Prompt.LastMessage();
-        EXPECT_NE(Prompt.LastMessage().find("It is left as it is."), std::string::npos) << Prompt.LastMessage();
+        EXPECT_NE(Prompt.LastMessage().find(Dir.File("watchlist.json")), std::string::npos)
+            << Prompt.LastMessage();
+        EXPECT_NE(Prompt.LastMessage().find("It is left as it is."), std::string::npos)
+            << Prompt.LastMessage();
         EXPECT_EQ(window.AllRows(), 0u);
         window.SetBuySellOnly(true); // no change of the list
         EXPECT_EQ(ReadFile(Dir.File("watchlist.json")), damaged);
         window.AddPaths({fixture});
     }
     EXPECT_NE(ReadFile(Dir.File("watchlist.json")), damaged);
-    EXPECT_EQ(ReadWatchList(Dir.File("watchlist.json")).Sources, (std::vector<TWatchSource>{{fixture, false}}));
+    EXPECT_EQ(ReadWatchList(Dir.File("watchlist.json")).Sources,
+              (std::vector<TWatchSource>{{fixture, false}}));
     EXPECT_TRUE(TWatchlistLogic::ListWanted(Dir.File("watchlist.json")));
 }
 
@@ -320,8 +338,9 @@ TEST_F(WatchlistLogicTest, FilesFoldersAndDropsAreAddedRemovedAndKeptBetweenRuns
         Prompt.Folders.push_back(Dir.File("exports"));
         window.AddFolder();
         window.AddPaths({dropped, Dir.File("notes.png")});
-        EXPECT_EQ(Prompt.LastMessage(),
-                  "Only price exports (CSV, XML, TXT) and folders of them can be watched. Left out: notes.png.");
+        EXPECT_EQ(
+            Prompt.LastMessage(),
+            "Only price exports (CSV, XML, TXT) and folders of them can be watched. Left out: notes.png.");
         Settle(window);
         // By instrument, then in the list's order.
         EXPECT_EQ(Files(window.Rows()), (std::vector<std::string>{eurusd, usdjpy, gold, dropped}));
@@ -439,7 +458,7 @@ TEST_F(WatchlistLogicTest, SignalChangesAreListedAndNotifiedWhileNotificationsAr
     };
     change(TSignalKind::NoTrade, TSignalKind::Buy, true);
     change(TSignalKind::Buy, TSignalKind::Sell, false); // the same bar again: listed, not notified
-    EXPECT_TRUE(window.Events().empty()); // nothing before the window's thread runs the reports
+    EXPECT_TRUE(window.Events().empty());               // nothing before the window's thread runs the reports
     window.DeliverQueued();
     ASSERT_EQ(window.Events().size(), 2u);
     EXPECT_EQ(window.Events()[0].Change, "Buy \u2192 Sell");

@@ -23,7 +23,8 @@ public:
 public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout) {
-        Received << QStringLiteral("%1|%2|%3|%4|%5").arg(appName).arg(replacesId).arg(summary, body).arg(timeout);
+        Received
+            << QStringLiteral("%1|%2|%3|%4|%5").arg(appName).arg(replacesId).arg(summary, body).arg(timeout);
         Q_UNUSED(icon);
         Q_UNUSED(actions);
         Q_UNUSED(hints);
@@ -41,7 +42,8 @@ private slots:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty()) QSKIP("no dbus-daemon to run a private session bus");
         QProcess bus;
-        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address")});
         QVERIFY(bus.waitForStarted());
         QVERIFY(bus.waitForReadyRead(10000));
         const QByteArray address = bus.readLine().trimmed();
@@ -54,16 +56,18 @@ private slots:
         QVERIFY(TDesktopNotifier::Available() != TDesktopNotifier::TWay::Service);
 
         TNotificationService service;
-        QDBusConnection serviceBus = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("service"));
+        QDBusConnection serviceBus =
+            QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("service"));
         QVERIFY(serviceBus.isConnected());
         QVERIFY(serviceBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
                                           QDBusConnection::ExportAllSlots));
         QVERIFY(serviceBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
-        QCOMPARE(notifier.Show(QStringLiteral("EURUSD: Buy"), QString::fromUtf8("Short term: No trade \u2192 Buy")),
+        QCOMPARE(notifier.Show(QStringLiteral("EURUSD: Buy"),
+                               QString::fromUtf8("Short term: No trade \u2192 Buy")),
                  TDesktopNotifier::TWay::Service);
-        QTRY_COMPARE(service.Received,
-                     QStringList{QString::fromUtf8("Kestrova|0|EURUSD: Buy|Short term: No trade \u2192 Buy|-1")});
+        QTRY_COMPARE(service.Received, QStringList{QString::fromUtf8(
+                                           "Kestrova|0|EURUSD: Buy|Short term: No trade \u2192 Buy|-1")});
         QCOMPARE(notifier.Shown(), 1);
 
         QDBusConnection::disconnectFromBus(QStringLiteral("service"));

@@ -5,6 +5,7 @@
 
 #include "base/ScriptedPrompt.h"
 #include "forms/WatchlistLogic.h"
+#include "gui/BacktestWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/StartUp.h"
 #include "gui/WatchFileWatcher.h"
@@ -145,7 +146,8 @@ private slots:
                     QVERIFY(r.File.ends_with("broken.csv"));
                 } else {
                     QVERIFY2(signal.startsWith("Buy ") || r.Horizons[0]->NoData, qPrintable(signal));
-                    QVERIFY(!window.Model()->index(row, static_cast<int>(TWatchColumn::ShortSignal))
+                    QVERIFY(!window.Model()
+                                 ->index(row, static_cast<int>(TWatchColumn::ShortSignal))
                                  .data(Qt::DecorationRole)
                                  .isNull());
                 }
@@ -170,7 +172,8 @@ private slots:
             }
             QVERIFY(QFile::remove(eurusd));
             QVERIFY(QFile::rename(dir.File("exports/EURUSD60.csv.part"), eurusd));
-            QTRY_VERIFY_WITH_TIMEOUT(window.Logic().Row(eurusd.toStdString())->LastTime != lastTime, FillTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(window.Logic().Row(eurusd.toStdString())->LastTime != lastTime,
+                                     FillTimeoutMs);
             QTRY_VERIFY(window.FileWatcher()->Watched().contains(eurusd));
             QTRY_VERIFY_WITH_TIMEOUT(Settled(window), FillTimeoutMs);
 
@@ -187,6 +190,26 @@ private slots:
             QVERIFY(workspace);
             QCOMPARE(workspace->Logic().ShortProbabilityText(),
                      window.Logic().Row(dir.Path("exports/EURUSD60.csv"))->Horizons[0]->Probability);
+
+            // The export long enough for a record: a click on it opens the Backtest window of the
+            // export with the record's settings and seed.
+            const std::string longest = dir.Path("exports/backtest_eurusd_60.csv");
+            QTRY_VERIFY_WITH_TIMEOUT(window.Logic().Row(longest)->Record.State == TWatchRecord::TState::Done,
+                                     FillTimeoutMs);
+            QTRY_VERIFY(window.Model()->IsRecordLink(window.Model()->index(
+                window.Model()->RowOf(longest), static_cast<int>(TWatchColumn::ShortRecord))));
+            const QModelIndex record = window.Model()->index(window.Model()->RowOf(longest),
+                                                             static_cast<int>(TWatchColumn::ShortRecord));
+            window.Table()->scrollTo(record);
+            QTest::mouseClick(window.Table()->viewport(), Qt::LeftButton, {},
+                              window.Table()->visualRect(record).center());
+            const QList<TBacktestWindow*> backtests =
+                windows.MainWindow->findChildren<TBacktestWindow*>(Qt::FindDirectChildrenOnly);
+            QCOMPARE(backtests.size(), 1);
+            QCOMPARE(backtests.front()->windowTitle(), QString("Backtest - backtest_eurusd_60.csv"));
+            QCOMPARE(backtests.front()->Logic().SeedEdit(),
+                     std::to_string(window.Logic().Row(longest)->Settings->Seed));
+            QCOMPARE(backtests.front()->Logic().BarsEdit(), std::string("200"));
         }
         // The next start watches the list again, its window in front; a file named at start
         // still goes into the workspace the start made.
