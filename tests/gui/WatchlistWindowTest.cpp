@@ -222,6 +222,26 @@ private slots:
         QCOMPARE(qobject_cast<TWorkspaceWindow*>(again.MainWindow->ActiveWorkspace())->Logic().Caption,
                  std::string("Calculate - USDJPY1440.csv"));
     }
+
+    void beyondThousandsOfFilesOnlyTheFoldersAreWatched() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TWatchlistLogic logic;
+        TWatchFileWatcher watcher(logic);
+        QDir(dir.File("")).mkpath(QStringLiteral("many"));
+        std::vector<std::string> paths{dir.Path("many")};
+        for (int i = 0; i <= TWatchFileWatcher::MaxWatchedPaths; ++i) {
+            const QString file = dir.File(QStringLiteral("many/E%1.csv").arg(i));
+            QFile(file).open(QIODevice::WriteOnly);
+            paths.push_back(file.toStdString());
+        }
+        watcher.SetPaths({paths.begin(), paths.begin() + 3});
+        QVERIFY(!watcher.PollingOnly());
+        QCOMPARE(watcher.Watched().size(), 3);
+        watcher.SetPaths(paths);
+        QVERIFY(watcher.PollingOnly());
+        QCOMPARE(watcher.Watched(), QStringList{dir.File("many")});
+    }
 };
 
 QTEST_MAIN(WatchlistWindowTest)
