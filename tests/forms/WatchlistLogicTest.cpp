@@ -3,6 +3,8 @@
 // engine and real exports.
 #include "forms/WatchlistLogic.h"
 
+#include "app/OptionsStore.h"
+
 #include "base/Errors.h"
 #include "base/NumberText.h"
 #include "base/ScriptedPrompt.h"
@@ -474,4 +476,26 @@ TEST_F(WatchlistLogicTest, SignalChangesAreListedAndNotifiedWhileNotificationsAr
     EXPECT_EQ(window.Events().size(), 3u);
     EXPECT_EQ(notices.size(), 1u);
     EXPECT_FALSE(ReadWatchList(Dir.File("watchlist.json")).Notifications);
+}
+
+TEST_F(WatchlistLogicTest, OptionsSavedInTheOptionsDialogReachTheRowsThatUseThem) {
+    const std::string eurusd = Copy("EURUSD60.csv", "EURUSD60.csv"); // one hour
+    const std::string gold = Copy("XAUUSD_H1.csv", "XAUUSD_H1.csv");
+    TWatchlistConfig config = Config();
+    config.TimeFrameParams = nullptr; // the options file's
+    TWatchlistLogic window(config);
+    window.Start();
+    window.AddPaths({eurusd, gold});
+    window.SetOverrides(gold, {std::nullopt, std::nullopt, 120, 130});
+    Settle(window);
+    ASSERT_TRUE(window.Row(eurusd)->Settings);
+    EXPECT_EQ(window.Row(eurusd)->Settings->StopLoss, ReadTimeFrameParams(3).StopLoss);
+
+    WriteTimeFrameParams(3, 77, 99, 4);
+    window.OptionsChanged();
+    Settle(window);
+    EXPECT_EQ(window.Row(eurusd)->Settings->StopLoss, 77);
+    EXPECT_EQ(window.Row(eurusd)->Settings->TakeProfit, 99);
+    EXPECT_EQ(window.Row(gold)->Settings->StopLoss, 120); // its own stay
+    EXPECT_EQ(window.Row(gold)->Settings->TakeProfit, 130);
 }
