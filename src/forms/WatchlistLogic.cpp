@@ -728,6 +728,7 @@ std::string TWatchlistLogic::StatusText() const {
     if (waiting) text += fmt::format(", {} waiting", waiting);
     if (writing) text += fmt::format(", {} being written", writing);
     if (errors) text += fmt::format(", {} {}", errors, errors == 1 ? "error" : "errors");
+    if (Shown_.size() != All_.size()) text += fmt::format(" ({} on show)", Shown_.size());
     if (Config_.Records) {
         text += fmt::format("; records {} of {}", records, All_.size());
         if (!running.empty()) text += " (" + running + ")";

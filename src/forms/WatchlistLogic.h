@@ -211,7 +211,7 @@ public:
     // The newest first.
     const std::deque<TWatchEventLine>& Events() const { return Events_; }
     const std::vector<TWatchSource>& Sources() const { return List_.Sources; }
-    // "12 exports: 9 up to date, 2 calculating, 1 error; records 57/200 of GBPUSD240"
+    // "12 exports: 9 up to date, 2 calculating, 1 error (8 on show); records 7 of 12 (GBPUSD 57/200)"
     std::string StatusText() const;
     // Rows done of the signals and records now running, for a progress bar (0 of 0 when idle).
     int ProgressDone() const { return ProgressDone_; }

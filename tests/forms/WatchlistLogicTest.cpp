@@ -344,6 +344,13 @@ TEST_F(WatchlistLogicTest, FilesFoldersAndDropsAreAddedRemovedAndKeptBetweenRuns
             Prompt.LastMessage(),
             "Only price exports (CSV, XML, TXT) and folders of them can be watched. Left out: notes.png.");
         Settle(window);
+        EXPECT_EQ(window.StatusText(), "4 exports: 4 up to date");
+        window.SetBuySellOnly(true);
+        EXPECT_EQ(window.StatusText().find(fmt::format(" ({} on show)", window.Rows().size())) !=
+                      std::string::npos,
+                  window.Rows().size() != 4u)
+            << window.StatusText();
+        window.SetBuySellOnly(false);
         // By instrument, then in the list's order.
         EXPECT_EQ(Files(window.Rows()), (std::vector<std::string>{eurusd, usdjpy, gold, dropped}));
         window.SortBy(TWatchColumn::Instrument); // the same column again: the other way round
