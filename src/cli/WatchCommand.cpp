@@ -4,6 +4,7 @@
 // calculated again, until SIGINT or SIGTERM.
 
 #include "cli/CliCommand.h"
+#include "cli/OutputFile.h"
 #include "cli/RunSettings.h"
 
 #include "app/OptionsStore.h"
@@ -150,16 +151,20 @@ void PrintTable(const std::vector<TWatchRow>& rows, bool record) {
     }
 }
 
-void PrintLine(const nlohmann::json& json) {
-    std::cout << json.dump() << std::endl; // flushed at once: a script reads each line as it comes
+// One line, flushed at once: a script reads each line as it comes. False when it could not be
+// written (main says why).
+bool PrintLine(const nlohmann::json& json) {
+    std::cout << json.dump() << '\n';
+    return !FlushStandardOutput();
 }
 
 bool RecordSettled(const TWatchRow& row) {
     return row.Record.State == TWatchRecord::TState::Done || row.Record.State == TWatchRecord::TState::Error;
 }
 
-// Polls until SIGINT or SIGTERM, printing a line for each export calculated again.
-void Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
+// Polls until SIGINT or SIGTERM, printing a line for each export calculated again; false when the
+// output cannot be written.
+bool Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
             std::map<std::string, std::vector<TWatchEvent>>& events) {
     struct sigaction action {};
     action.sa_handler = RequestStop;
@@ -199,13 +204,15 @@ void Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
                 events.erase(row.File);
             }
             const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-            PrintLine({{"time", fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(now))},
-                       {"file", row.File},
-                       {"changes", changes},
-                       {"row", RowJson(row, o.Record)}});
+            if (!PrintLine({{"time", fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(now))},
+                            {"file", row.File},
+                            {"changes", changes},
+                            {"row", RowJson(row, o.Record)}}))
+                return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    return true;
 }
 
 int RunWatch(const TWatchOptions& o) {
@@ -250,16 +257,15 @@ int RunWatch(const TWatchOptions& o) {
         nlohmann::json list = nlohmann::json::array();
         for (const TWatchRow& row : rows)
             list.push_back(RowJson(row, o.Record));
-        if (o.Follow)
-            PrintLine({{"rows", list}});
-        else
+        if (o.Follow) {
+            if (!PrintLine({{"rows", list}})) return ExitError;
+        } else
             PrintJson({{"rows", list}});
     } else {
         PrintTable(rows, o.Record);
     }
     if (!o.Follow) return failed ? ExitError : ExitOk;
-    Follow(engine, o, eventLock, events);
-    return ExitOk;
+    return Follow(engine, o, eventLock, events) ? ExitOk : ExitError;
 }
 
 const TCommandRegistrar registrar(
