@@ -15,9 +15,12 @@
 #include "neural/NeuralNetBP.h"
 
 #include "neural/NeuralErrors.h"
+#include "neural/TeachingExp.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -38,7 +41,30 @@ namespace {
 // Networks per lane group. Measured with bench_teach (BM_TeachAlone against BM_TeachTogether), a
 // network of the signal's shape took about 0.6 of its lone time in a group of eight, 0.7 in groups
 // of two or four.
-constexpr std::size_t MaxLanes = 8;
+constexpr std::size_t MaxLanes = 16;
+
+// K lanes are stepped through in chunks of up to four: one GCC generic vector a chunk, which the
+// AVX2 code holds in one register and the code for any x86-64 in two, and for one lane a plain
+// number. Arithmetic on them is the same IEEE operation lane by lane as on single doubles. (The
+// vector types are spelled out here: GCC drops vector_size from a type that depends on a
+// template parameter.)
+using TLanes2 = double __attribute__((vector_size(2 * sizeof(double))));
+using TLanes4 = double __attribute__((vector_size(4 * sizeof(double))));
+
+template <std::size_t K> struct TLaneChunk {
+    using Type = std::conditional_t<(K >= 4), TLanes4, std::conditional_t<(K >= 2), TLanes2, double>>;
+    static constexpr std::size_t Width = sizeof(Type) / sizeof(double);
+    using Count = std::conditional_t<(K >= 2), decltype(Type{} < Type{}), long long>;
+    static_assert(K % Width == 0 && sizeof(Count) == sizeof(Type));
+};
+
+template <typename T> [[gnu::always_inline]] inline void LoadLanes(T& lanes, const double* from) {
+    std::memcpy(&lanes, from, sizeof lanes);
+}
+template <typename P, typename T> [[gnu::always_inline]] inline void StoreLanes(P* to, const T& lanes) {
+    static_assert(sizeof(P) == sizeof(double));
+    std::memcpy(to, &lanes, sizeof lanes);
+}
 
 // The layer sizes and pattern count that a lane group shares, with where each layer's units and
 // weights start in the group's arrays.
@@ -150,13 +176,15 @@ struct TLaneTeacher {
             return Epoch<2>(work, shape, sizes, lanes, real);
         case 4:
             return Epoch<4>(work, shape, sizes, lanes, real);
-        default:
+        case 8:
             return Epoch<8>(work, shape, sizes, lanes, real);
+        default:
+            return Epoch<16>(work, shape, sizes, lanes, real);
         }
     }
 };
 
-static_assert(MaxLanes == 8, "TLaneTeacher::Group dispatches up to eight lanes");
+static_assert(MaxLanes == 16, "TLaneTeacher::Group dispatches up to sixteen lanes");
 
 bool TNeuralNetBP::PrepareFusedEpoch() {
     const std::size_t layers = Layers_.size();
