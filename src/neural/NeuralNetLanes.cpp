@@ -66,6 +66,19 @@ template <typename P, typename T> [[gnu::always_inline]] inline void StoreLanes(
     std::memcpy(to, &lanes, sizeof lanes);
 }
 
+// How many of `alike` networks of one shape to teach as the next group. A group runs in a
+// power-of-two count of lanes, a short group repeating a network in the lanes it does not fill,
+// and a lane costs less the more lanes there are (bench_teach, per network of the signal's
+// shape: about 1, 0.7, 0.5, 0.42 and 0.41 of its lone time in 1, 2, 4, 8 and 16 lanes). So one
+// spare lane is filled (3, 7, 15 networks), and otherwise the largest power of two goes first
+// (12 as 8 and 4, not 16 lanes of which four idle).
+std::size_t LanesToTake(std::size_t alike) {
+    std::size_t power = 1;
+    while (power * 2 <= alike)
+        power *= 2;
+    return power == alike || power * 2 == alike + 1 ? alike : power;
+}
+
 // The layer sizes and pattern count that a lane group shares, with where each layer's units and
 // weights start in the group's arrays.
 struct TLaneShape {
@@ -317,8 +330,12 @@ void TNeuralNetBP::TeachTogether(std::span<TNeuralNetBP* const> nets) {
                 continue;
             }
             if (state[i] == 2) continue;
+            std::size_t alike = 0;
+            for (std::size_t j = i; j < active.size() && alike < MaxLanes; ++j)
+                alike += state[j] == 1 && shapes[j] == shapes[i];
+            const std::size_t take = LanesToTake(alike);
             group.clear();
-            for (std::size_t j = i; j < active.size() && group.size() < MaxLanes; ++j) {
+            for (std::size_t j = i; j < active.size() && group.size() < take; ++j) {
                 if (state[j] != 1 || !(shapes[j] == shapes[i])) continue;
                 group.push_back(active[j]);
                 state[j] = 2;
