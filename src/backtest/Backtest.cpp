@@ -20,7 +20,7 @@ namespace {
 constexpr int RowLength = 10;
 
 // Rows a worker teaches side by side: the lanes of one group.
-constexpr int RowsTaughtTogether = 16;
+constexpr int RowsTaughtTogether = 8;
 
 // The ten prices of the rows ending with row t as a Load of the cut history types them: each
 // close with the workspace's decimals.

@@ -4,9 +4,9 @@
 // waits on the weights the pattern before changed, and each unit's logistic waits on an exp
 // and a division. Networks taught together have no such dependence on each other, so their
 // epochs run in lanes: the weights, outputs and error terms of up to MaxLanes networks of one
-// shape lie side by side (structure of arrays, lane index innermost), every step runs over the
-// lanes in one loop that the compiler turns into vector instructions, and the exp calls of
-// different lanes overlap in the processor. A lone network runs the same loop with one lane.
+// shape lie side by side (structure of arrays, lane index innermost), every step works on
+// vectors of the lanes' values, and the exp calls of a whole layer's units and lanes run in one
+// loop, where they overlap in the processor. A lone network runs the same loop with one lane.
 //
 // Each lane computes exactly what the network computes alone: the same operations in the same
 // order on its own values, with no sum taken across lanes. The engine is built without
@@ -38,10 +38,10 @@ namespace kestrova {
 
 namespace {
 
-// Networks per lane group. Measured with bench_teach (BM_TeachAlone against BM_TeachTogether), a
-// network of the signal's shape took about 0.6 of its lone time in a group of eight, 0.7 in groups
-// of two or four.
-constexpr std::size_t MaxLanes = 16;
+// Networks per lane group. Measured with bench_teach (BM_TeachTogether), a network of the signal's
+// shape with 46 patterns took 0.70, 0.43 and 0.36 of its lone time in groups of two, four and
+// eight; sixteen gained nothing over eight, and a backtest's last groups are smaller with eight.
+constexpr std::size_t MaxLanes = 8;
 
 // K lanes are stepped through in chunks of up to four: one GCC generic vector a chunk, which the
 // AVX2 code holds in one register and the code for any x86-64 in two, and for one lane a plain
@@ -64,19 +64,6 @@ template <typename T> [[gnu::always_inline]] inline void LoadLanes(T& lanes, con
 template <typename P, typename T> [[gnu::always_inline]] inline void StoreLanes(P* to, const T& lanes) {
     static_assert(sizeof(P) == sizeof(double));
     std::memcpy(to, &lanes, sizeof lanes);
-}
-
-// How many of `alike` networks of one shape to teach as the next group. A group runs in a
-// power-of-two count of lanes, a short group repeating a network in the lanes it does not fill,
-// and a lane costs less the more lanes there are (bench_teach, per network of the signal's
-// shape: about 1, 0.7, 0.5, 0.42 and 0.41 of its lone time in 1, 2, 4, 8 and 16 lanes). So one
-// spare lane is filled (3, 7, 15 networks), and otherwise the largest power of two goes first
-// (12 as 8 and 4, not 16 lanes of which four idle).
-std::size_t LanesToTake(std::size_t alike) {
-    std::size_t power = 1;
-    while (power * 2 <= alike)
-        power *= 2;
-    return power == alike || power * 2 == alike + 1 ? alike : power;
 }
 
 // The layer sizes and pattern count that a lane group shares, with where each layer's units and
@@ -165,12 +152,7 @@ struct TLaneTeacher {
         while (k < real)
             k *= 2;
         lanes.resize(k, lanes.front());
-        // A lone network of the signal's shape runs fully unrolled; in lanes, the loops over the
-        // lanes already give the processor enough to do, and unrolling them only makes the code
-        // bigger (bench_teach).
-        if (k == 1 && IsSignalShape(shape))
-            EpochUnrolled<1>(work, shape, TSignalSizes{}, lanes.data(), real);
-        else if (IsSignalShape(shape))
+        if (IsSignalShape(shape))
             Dispatch(k, work, shape, TSignalSizes{}, lanes.data(), real);
         else
             Dispatch(k, work, shape,
@@ -179,25 +161,35 @@ struct TLaneTeacher {
                      lanes.data(), real);
     }
 
+    // The signal's shape, alone or in lanes, runs fully unrolled: with every loop over layers,
+    // units and weights gone, its loads, stores and vector steps schedule freely (bench_teach:
+    // 0.85 of the looped time in groups of eight, 0.9 in groups of sixteen).
+    template <std::size_t K, typename TSizes>
+    static void Run(TLaneWork& work, const TLaneShape& shape, const TSizes& sizes, TNeuralNetBP* const* lanes,
+                    std::size_t real) {
+        if constexpr (std::is_same_v<TSizes, TSignalSizes>)
+            EpochUnrolled<K>(work, shape, sizes, lanes, real);
+        else
+            Epoch<K>(work, shape, sizes, lanes, real);
+    }
+
     template <typename TSizes>
     static void Dispatch(std::size_t k, TLaneWork& work, const TLaneShape& shape, const TSizes& sizes,
                          TNeuralNetBP* const* lanes, std::size_t real) {
         switch (k) {
         case 1:
-            return Epoch<1>(work, shape, sizes, lanes, real);
+            return Run<1>(work, shape, sizes, lanes, real);
         case 2:
-            return Epoch<2>(work, shape, sizes, lanes, real);
+            return Run<2>(work, shape, sizes, lanes, real);
         case 4:
-            return Epoch<4>(work, shape, sizes, lanes, real);
-        case 8:
-            return Epoch<8>(work, shape, sizes, lanes, real);
+            return Run<4>(work, shape, sizes, lanes, real);
         default:
-            return Epoch<16>(work, shape, sizes, lanes, real);
+            return Run<8>(work, shape, sizes, lanes, real);
         }
     }
 };
 
-static_assert(MaxLanes == 16, "TLaneTeacher::Group dispatches up to sixteen lanes");
+static_assert(MaxLanes == 8, "TLaneTeacher::Group dispatches up to eight lanes");
 
 bool TNeuralNetBP::PrepareFusedEpoch() {
     const std::size_t layers = Layers_.size();
@@ -330,12 +322,8 @@ void TNeuralNetBP::TeachTogether(std::span<TNeuralNetBP* const> nets) {
                 continue;
             }
             if (state[i] == 2) continue;
-            std::size_t alike = 0;
-            for (std::size_t j = i; j < active.size() && alike < MaxLanes; ++j)
-                alike += state[j] == 1 && shapes[j] == shapes[i];
-            const std::size_t take = LanesToTake(alike);
             group.clear();
-            for (std::size_t j = i; j < active.size() && group.size() < take; ++j) {
+            for (std::size_t j = i; j < active.size() && group.size() < MaxLanes; ++j) {
                 if (state[j] != 1 || !(shapes[j] == shapes[i])) continue;
                 group.push_back(active[j]);
                 state[j] = 2;
