@@ -136,15 +136,20 @@ namespace {
 // drawn before. The marks only spare searching the numbers drawn so far. Written without a
 // branch on the draw: a rejected draw is stored and then overwritten by the next one, so the
 // processor does not guess wrong at every second rejection of a long shuffle.
+// The draws come from a copy of the source, put back at the end: a store to a mark (a char,
+// which may alias anything) would otherwise make the compiler store and reload the source's
+// state around every draw, and the draws would wait on memory.
 void DrawPatternOrder(TRandomSource& random, int n, char* marks, int* order) {
     const auto size = static_cast<std::size_t>(n);
     std::fill(marks, marks + size, 0);
+    TRandomSource source = random;
     for (std::size_t i = 0; i < size;) {
-        const auto r = static_cast<std::size_t>(random.Int(n));
+        const auto r = static_cast<std::size_t>(source.Int(n));
         order[i] = static_cast<int>(r);
         i += marks[r] == 0;
         marks[r] = 1;
     }
+    random = source;
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 // waits on the weights the pattern before changed, and each unit's logistic waits on an exp
 // and a division. Networks taught together have no such dependence on each other, so their
 // epochs run in lanes: the weights, outputs and error terms of up to MaxLanes networks of one
-// shape lie side by side (structure of arrays, lane index innermost), every step runs over the
-// lanes in one loop that the compiler turns into vector instructions, and the exp calls of
-// different lanes overlap in the processor. A lone network runs the same loop with one lane.
+// shape lie side by side (structure of arrays, lane index innermost), every step works on
+// vectors of the lanes' values, and the exp calls of a whole layer's units and lanes run in one
+// loop, where they overlap in the processor. A lone network runs the same loop with one lane.
 //
 // Each lane computes exactly what the network computes alone: the same operations in the same
 // order on its own values, with no sum taken across lanes. The engine is built without
@@ -15,16 +15,20 @@
 #include "neural/NeuralNetBP.h"
 
 #include "neural/NeuralErrors.h"
+#include "neural/TeachingExp.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
 // Where the processor has AVX2, the lane loops run on its four-wide vectors, chosen when the
 // program starts; elsewhere on the two-wide vectors every x86-64 has. Only the width changes:
 // each lane's operations and their order are the same, and neither version contracts into fused
-// multiply-adds, so both give the same bits. (Eight-wide AVX-512 was slower in bench_teach.)
+// multiply-adds, so both give the same bits. (Eight-wide AVX-512 was slower in bench_teach, and
+// an AVX-512 build of the four-wide steps no faster than AVX2.)
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 #define KESTROVA_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
@@ -35,10 +39,33 @@ namespace kestrova {
 
 namespace {
 
-// Networks per lane group. Measured with bench_teach (BM_TeachAlone against BM_TeachTogether), a
-// network of the signal's shape took about 0.6 of its lone time in a group of eight, 0.7 in groups
-// of two or four.
+// Networks per lane group. Measured with bench_teach (BM_TeachTogether), a network of the signal's
+// shape with 46 patterns took 0.70, 0.43 and 0.36 of its lone time in groups of two, four and
+// eight; sixteen gained nothing over eight, and a backtest's last groups are smaller with eight.
 constexpr std::size_t MaxLanes = 8;
+
+// K lanes are stepped through in chunks of up to four: one GCC generic vector a chunk, which the
+// AVX2 code holds in one register and the code for any x86-64 in two, and for one lane a plain
+// number. Arithmetic on them is the same IEEE operation lane by lane as on single doubles. (The
+// vector types are spelled out here: GCC drops vector_size from a type that depends on a
+// template parameter.)
+using TLanes2 = double __attribute__((vector_size(2 * sizeof(double))));
+using TLanes4 = double __attribute__((vector_size(4 * sizeof(double))));
+
+template <std::size_t K> struct TLaneChunk {
+    using Type = std::conditional_t<(K >= 4), TLanes4, std::conditional_t<(K >= 2), TLanes2, double>>;
+    static constexpr std::size_t Width = sizeof(Type) / sizeof(double);
+    using Count = std::conditional_t<(K >= 2), decltype(Type{} < Type{}), long long>;
+    static_assert(K % Width == 0 && sizeof(Count) == sizeof(Type));
+};
+
+template <typename T> [[gnu::always_inline]] inline void LoadLanes(T& lanes, const double* from) {
+    std::memcpy(&lanes, from, sizeof lanes);
+}
+template <typename P, typename T> [[gnu::always_inline]] inline void StoreLanes(P* to, const T& lanes) {
+    static_assert(sizeof(P) == sizeof(double));
+    std::memcpy(to, &lanes, sizeof lanes);
+}
 
 // The layer sizes and pattern count that a lane group shares, with where each layer's units and
 // weights start in the group's arrays.
@@ -126,12 +153,7 @@ struct TLaneTeacher {
         while (k < real)
             k *= 2;
         lanes.resize(k, lanes.front());
-        // A lone network of the signal's shape runs fully unrolled; in lanes, the loops over the
-        // lanes already give the processor enough to do, and unrolling them only makes the code
-        // bigger (bench_teach).
-        if (k == 1 && IsSignalShape(shape))
-            EpochUnrolled<1>(work, shape, TSignalSizes{}, lanes.data(), real);
-        else if (IsSignalShape(shape))
+        if (IsSignalShape(shape))
             Dispatch(k, work, shape, TSignalSizes{}, lanes.data(), real);
         else
             Dispatch(k, work, shape,
@@ -140,18 +162,30 @@ struct TLaneTeacher {
                      lanes.data(), real);
     }
 
+    // The signal's shape, alone or in lanes, runs fully unrolled: with every loop over layers,
+    // units and weights gone, its loads, stores and vector steps schedule freely (bench_teach:
+    // 0.85 of the looped time in groups of eight, 0.9 in groups of sixteen).
+    template <std::size_t K, typename TSizes>
+    static void Run(TLaneWork& work, const TLaneShape& shape, const TSizes& sizes, TNeuralNetBP* const* lanes,
+                    std::size_t real) {
+        if constexpr (std::is_same_v<TSizes, TSignalSizes>)
+            EpochUnrolled<K>(work, shape, sizes, lanes, real);
+        else
+            Epoch<K>(work, shape, sizes, lanes, real);
+    }
+
     template <typename TSizes>
     static void Dispatch(std::size_t k, TLaneWork& work, const TLaneShape& shape, const TSizes& sizes,
                          TNeuralNetBP* const* lanes, std::size_t real) {
         switch (k) {
         case 1:
-            return Epoch<1>(work, shape, sizes, lanes, real);
+            return Run<1>(work, shape, sizes, lanes, real);
         case 2:
-            return Epoch<2>(work, shape, sizes, lanes, real);
+            return Run<2>(work, shape, sizes, lanes, real);
         case 4:
-            return Epoch<4>(work, shape, sizes, lanes, real);
+            return Run<4>(work, shape, sizes, lanes, real);
         default:
-            return Epoch<8>(work, shape, sizes, lanes, real);
+            return Run<8>(work, shape, sizes, lanes, real);
         }
     }
 };
