@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libfmt-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth locales-all fonts-dejavu-core
+  xvfb xauth locales-all fonts-dejavu-core dbus-daemon
   file desktop-file-utils appstream groff-base shared-mime-info
 )
 if [ "${1:-}" = "--list" ]; then
