@@ -436,15 +436,11 @@ void TWatchlistLogic::Start() {
 
 // ---- Commands --------------------------------------------------------------------------------------
 
-void TWatchlistLogic::AddSource(const TWatchSource& source) {
-    Engine_->Add(source);
-}
-
 void TWatchlistLogic::AddFiles() {
     const std::vector<std::string> files = Prompt().OpenFiles(PriceFileFilters());
     if (files.empty()) return;
     for (const std::string& file : files)
-        AddSource({ListPath(file), false});
+        Engine_->Add({ListPath(file), false});
     SaveList();
     Poll();
     Refresh();
@@ -453,7 +449,7 @@ void TWatchlistLogic::AddFiles() {
 void TWatchlistLogic::AddFolder() {
     const std::optional<std::string> folder = Prompt().ChooseFolder("Add Folder");
     if (!folder || folder->empty()) return;
-    AddSource({ListPath(*folder), true});
+    Engine_->Add({ListPath(*folder), true});
     SaveList();
     Poll();
     Refresh();
@@ -466,10 +462,10 @@ void TWatchlistLogic::AddPaths(const std::vector<std::string>& paths) {
         std::error_code error;
         const std::string listed = ListPath(path);
         if (std::filesystem::is_directory(listed, error)) {
-            AddSource({listed, true});
+            Engine_->Add({listed, true});
             added = true;
         } else if (IsPriceExportName(listed) && std::filesystem::is_regular_file(listed, error)) {
-            AddSource({listed, false});
+            Engine_->Add({listed, false});
             added = true;
         } else {
             passedOver.push_back(FileNameOf(listed));

@@ -255,7 +255,6 @@ private:
     void Report(bool later, std::function<void()> report);
     void EngineRowsChanged();
     void EngineEvent(const TWatchEvent& event);
-    void AddSource(const TWatchSource& source);
     // Writes the list file; the list was changed by the user.
     void SaveList();
     void ReadOptions();
