@@ -189,7 +189,18 @@ TEST_P(WatchChangeRulesTest, ChangedExportIsReadOnceStableAndComplete) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, WatchChangeRulesTest,
                          ::testing::Values(TWriteWay::InPlace, TWriteWay::TruncateAndRewrite,
-                                           TWriteWay::ReplaceByRename));
+                                           TWriteWay::ReplaceByRename),
+                         [](const ::testing::TestParamInfo<TWriteWay>& info) {
+                             switch (info.param) {
+                             case TWriteWay::InPlace:
+                                 return std::string("InPlace");
+                             case TWriteWay::TruncateAndRewrite:
+                                 return std::string("TruncateAndRewrite");
+                             case TWriteWay::ReplaceByRename:
+                                 break;
+                             }
+                             return std::string("ReplaceByRename");
+                         });
 
 TEST_F(WatchEngineTest, HalfWrittenLineIsNotReadUntilComplete) {
     long long last = 0;
