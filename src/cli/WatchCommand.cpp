@@ -154,7 +154,7 @@ void PrintTable(const std::vector<TWatchRow>& rows, bool record) {
 // One line, flushed at once: a script reads each line as it comes. False when it could not be
 // written (main says why).
 bool PrintLine(const nlohmann::json& json) {
-    std::cout << json.dump() << '\n';
+    std::cout << json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return !FlushStandardOutput();
 }
 

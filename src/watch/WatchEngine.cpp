@@ -596,8 +596,8 @@ struct TWatchEngine::TState {
             if (!r || r->Identity != identity) return;
             if (result) {
                 r->Row.Record.State = TWatchRecord::TState::Done;
-                r->Row.Record.Result = std::move(result);
-                entry.Record = WithoutRows(*r->Row.Record.Result);
+                r->Row.Record.Result = WithoutRows(std::move(*result));
+                entry.Record = *r->Row.Record.Result;
                 write = true;
             } else {
                 r->Row.Record.State = TWatchRecord::TState::Error;
@@ -634,15 +634,29 @@ struct TWatchEngine::TState {
                 continue;
             }
             ++RunningSignalJobs;
+            const std::vector<TJob> taken = jobs;
             lock.unlock();
             Notify(true, {});
             bool cancelled = false;
+            std::optional<std::string> failure;
             try {
                 RunSignalJobs(std::move(jobs));
             } catch (const EBacktestCancelled&) {
                 cancelled = true;
+            } catch (const std::exception& e) {
+                // Whatever else goes wrong (memory, a callback) stays with these exports' rows: a
+                // worker never ends the program, and the list goes on.
+                failure = e.what();
             }
             lock.lock();
+            if (failure)
+                for (const TJob& job : taken)
+                    if (TRowState* r = Find(job.File); r && r->Generation == job.Generation && r->Running) {
+                        r->Running = false;
+                        r->Done = job.Stamp;
+                        r->Row.State = TWatchState::Error;
+                        r->Row.Error = *failure;
+                    }
             --RunningSignalJobs;
             Idle.notify_all();
             Wake.notify_all(); // the records' worker waits for the signals to be done
@@ -673,7 +687,11 @@ struct TWatchEngine::TState {
             lock.unlock();
             {
                 const std::stop_callback onStop(stop, [source = RecordStop]() mutable { source.request_stop(); });
-                RunRecord(file, recordStop);
+                try {
+                    RunRecord(file, recordStop);
+                } catch (const std::exception&) {
+                    // The record stays as it was shown; the list goes on.
+                }
             }
             lock.lock();
             RecordRunning = false;

@@ -121,7 +121,9 @@ void WriteWatchList(const std::string& path, const TWatchListFile& list) {
                                  {"overrides", overrides},
                                  {"left_out", list.LeftOut},
                                  {"notifications", list.Notifications}};
-    const std::string text = json.dump(2) + "\n";
+    // JSON holds UTF-8 only: a file name that is none is kept with replacement characters and
+    // shows as gone after a restart, rather than the whole list failing to save.
+    const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw EWriteError(path);

@@ -69,7 +69,7 @@ struct TWatchRecord {
     TState State = TState::Waiting;
     std::string Error;        // why there is none (too few rows...), when State is Error
     int Done = 0, Total = 0;  // rows, while calculating
-    std::optional<TBacktestResult> Result; // without the per-row signals and trades when restored from the cache
+    std::optional<TBacktestResult> Result; // the statistics: the per-row signals and trades are not kept
 };
 
 // The state of a row.

@@ -3,6 +3,7 @@
 #include "watch/WatchCache.h"
 #include "watch/WatchEngine.h"
 #include "watch/WatchExport.h"
+#include "watch/WatchListFile.h"
 
 #include "support/TempDir.h"
 
@@ -328,6 +329,30 @@ TEST_F(WatchEngineTest, CacheGivesResultsAtOnceAndDamagedEntriesAreRewritten) {
     EXPECT_EQ(again[1].Calculations, 1);
     EXPECT_EQ(again[1].Horizons[0]->Probability, calculated[1].Horizons[0]->Probability);
     EXPECT_TRUE(run()[1].FromCache);
+}
+
+// JSON holds UTF-8 only: an export whose name is none is calculated each time rather than
+// cached, and neither the cache nor the list file stops the run.
+TEST_F(WatchEngineTest, ExportNamedInAnotherEncodingIsCalculatedAndTheListKept) {
+    const std::string file = Dir.Write("EURUSD\xff" "60.csv", RandomWalk(60));
+    auto config = Config();
+    config.CacheFolder = Dir.File("cache");
+    config.ReadAtFirstLook = true;
+    for (int run = 0; run < 2; ++run) {
+        TWatchEngine engine(config);
+        engine.Add({file, false});
+        engine.Poll();
+        ASSERT_TRUE(engine.WaitIdle(60s));
+        const TWatchRow row = RowOf(engine, file);
+        EXPECT_EQ(row.State, TWatchState::UpToDate) << row.Error;
+        EXPECT_TRUE(row.Horizons[0].has_value());
+        EXPECT_FALSE(row.FromCache);
+    }
+    kestrova::TWatchListFile list;
+    list.Sources.push_back({file, false});
+    const std::string listPath = Dir.File("watchlist.json");
+    kestrova::WriteWatchList(listPath, list);
+    EXPECT_EQ(kestrova::ReadWatchList(listPath).Sources.size(), 1u);
 }
 
 TEST_F(WatchEngineTest, FolderRowsInNameOrderNewFilesAddedRemovedOnesLeftOut) {
