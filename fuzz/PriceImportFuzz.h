@@ -20,7 +20,7 @@
 
 namespace kestrova::fuzz {
 
-using TPriceReader = void (*)(const std::string&, TLineList&);
+using TPriceReader = void (*)(const std::string&, TLineList&, TColumnPrompt);
 
 // The error message, or "" when read went through.
 template <typename TRead> std::string Outcome(TRead read) {
@@ -42,7 +42,13 @@ inline int FuzzPriceImport(const std::string& fileName, TPriceReader reader, con
     TScriptedPrompt prompt;
     prompt.StandingInput = ColumnAnswer(size);
     TLineList direct;
-    const std::string directError = Outcome([&] { reader(path, direct); });
+    const std::string directError = Outcome([&] { reader(path, direct, TColumnPrompt::Ask); });
+    // Read where nobody can be asked (the watchlist's workers): a row too short for the price
+    // column is an error, never a question.
+    const std::size_t asked = prompt.Shown.size();
+    TLineList unasked;
+    Outcome([&] { reader(path, unasked, TColumnPrompt::NobodyToAsk); });
+    if (prompt.Shown.size() != asked) __builtin_trap();
 
     TChartSeries price("Price", {0, 0, 255}, 3);
     SetSupportPriceSeries(&price);
