@@ -18,7 +18,6 @@
 #include "forms/InputLimits.h"
 #include "forms/WorkspaceLogic.h"
 
-#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -69,15 +68,6 @@ void FillPrices(TWorkspaceLogic& ws, const TSignalOptions& o) {
         for (int i = 0; i < 10; ++i)
             ws.SetLongPrice(i, longTexts[static_cast<std::size_t>(i)]);
     }
-}
-
-// A single-precision score as the shortest decimal that names it: 97.04, not 97.04000091552734.
-double ScoreNumber(float score) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, score).ptr;
-    double value = score;
-    std::from_chars(text, end, value);
-    return value;
 }
 
 struct THorizonView {

@@ -4,6 +4,7 @@
 #include "base/NumberText.h"
 #include "base/Random.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace kestrova {
@@ -96,6 +97,14 @@ TSignalScores ScoresOfProbabilityText(const std::string& text) {
     auto sell = TryParsePrice(std::string_view(text).substr(sellBegin, text.size() - 1 - sellBegin));
     if (!buy || !sell) return {};
     return {static_cast<float>(*buy), static_cast<float>(*sell)};
+}
+
+double ScoreNumber(float score) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, score).ptr;
+    double value = score;
+    std::from_chars(text, end, value);
+    return value;
 }
 
 } // namespace kestrova

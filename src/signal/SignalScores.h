@@ -69,4 +69,7 @@ TSignalTexts SignalTexts(const TSignalDecision& decision, double predicted, int 
 // has another form (a workspace file keeps only the line).
 TSignalScores ScoresOfProbabilityText(const std::string& text);
 
+// A single-precision score as the shortest decimal that names it: 97.04, not 97.04000091552734.
+double ScoreNumber(float score);
+
 } // namespace kestrova

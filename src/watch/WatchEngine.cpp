@@ -9,6 +9,7 @@
 #include "base/NumberText.h"
 #include "base/Text.h"
 #include "prices/PriceFileReaders.h"
+#include "signal/SignalScores.h"
 #include "watch/WatchCache.h"
 #include "watch/WatchExport.h"
 #include "watch/WatchJson.h"

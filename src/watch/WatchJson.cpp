@@ -1,6 +1,5 @@
 #include "watch/WatchJson.h"
 
-#include <charconv>
 
 namespace kestrova {
 
@@ -44,14 +43,6 @@ std::vector<TStrategyResult> StrategiesOf(const nlohmann::json& list) {
 }
 
 } // namespace
-
-double ScoreNumber(float score) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, score).ptr;
-    double value = score;
-    std::from_chars(text, end, value);
-    return value;
-}
 
 nlohmann::json HorizonJson(const TWatchHorizon& h) {
     if (h.NoData) return {{"no_data", true}};

@@ -16,9 +16,6 @@ nlohmann::json HorizonJson(const TWatchHorizon& horizon);
 // Throws nlohmann::json::exception when the object has another shape.
 TWatchHorizon HorizonOfJson(const nlohmann::json& json);
 
-// A single-precision score as the shortest decimal that names it: 97.04, not 97.04000091552734.
-double ScoreNumber(float score);
-
 // {"buy", "sell", "no_trade", "trades", "wins", "win_rate", ..., "quarters"}, and for horizons
 // "versus", "verdict" and "verdict_reason".
 nlohmann::json StatisticsJson(const TBacktestStatistics& statistics);
