@@ -17,18 +17,6 @@ nlohmann::json OrNull(const std::optional<std::string>& text) {
 
 } // namespace
 
-const char* SourceName(TSettingSource source) {
-    switch (source) {
-    case TSettingSource::Flag:
-        return "flag";
-    case TSettingSource::Export:
-        return "export";
-    case TSettingSource::Options:
-        break;
-    }
-    return "options";
-}
-
 nlohmann::json SettingsJson(const TRunSettings& s) {
     return {{"file", OrNull(s.File)},
             {"instrument", OrNull(s.Instrument)},
@@ -40,20 +28,20 @@ nlohmann::json SettingsJson(const TRunSettings& s) {
             {"seed", s.Seed ? nlohmann::json(*s.Seed) : nlohmann::json(nullptr)},
             {"version", ProgramVersion()},
             {"source",
-             {{"decimals", SourceName(s.DecimalsFrom)},
-              {"time_frame", SourceName(s.TimeFrameFrom)},
-              {"stop_loss", SourceName(s.StopLossFrom)},
-              {"take_profit", SourceName(s.TakeProfitFrom)}}}};
+             {{"decimals", SettingSourceName(s.DecimalsFrom)},
+              {"time_frame", SettingSourceName(s.TimeFrameFrom)},
+              {"stop_loss", SettingSourceName(s.StopLossFrom)},
+              {"take_profit", SettingSourceName(s.TakeProfitFrom)}}}};
 }
 
 std::string SettingsLine(const TRunSettings& s) {
     std::string line = "Settings: " + (s.File ? *s.File : std::string("typed prices"));
     if (s.Instrument) line += ", " + *s.Instrument;
     line += fmt::format(", {} ({}), {} decimals ({}", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)],
-                        SourceName(s.TimeFrameFrom), s.Decimals, SourceName(s.DecimalsFrom));
+                        SettingSourceName(s.TimeFrameFrom), s.Decimals, SettingSourceName(s.DecimalsFrom));
     if (s.Digits) line += fmt::format("; prices written with {} digits", *s.Digits);
     line += fmt::format("), stop loss {} pips ({}), take profit {} pips ({})", s.StopLoss,
-                        SourceName(s.StopLossFrom), s.TakeProfit, SourceName(s.TakeProfitFrom));
+                        SettingSourceName(s.StopLossFrom), s.TakeProfit, SettingSourceName(s.TakeProfitFrom));
     if (s.Seed) line += fmt::format(", seed {}", *s.Seed);
     return line + ", version " + ProgramVersion();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/Version.h"
+#include "prices/ExportDetection.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace kestrova::cli {
-
-enum class TSettingSource { Flag, Export, Options };
-
-// "flag", "export", "options".
-const char* SourceName(TSettingSource source);
 
 struct TRunSettings {
     std::optional<std::string> File; // the file loaded, as given; none for typed prices

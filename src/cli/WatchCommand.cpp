@@ -47,18 +47,6 @@ extern "C" void RequestStop(int) {
     StopRequested = true;
 }
 
-TSettingSource SourceOf(TSettingOrigin origin) {
-    switch (origin) {
-    case TSettingOrigin::Override:
-        return TSettingSource::Flag;
-    case TSettingOrigin::Export:
-        return TSettingSource::Export;
-    case TSettingOrigin::Options:
-        break;
-    }
-    return TSettingSource::Options;
-}
-
 // The settings of a row as `signal` prints them.
 TRunSettings RunSettingsOf(const TWatchSettings& s) {
     TRunSettings r;
@@ -70,10 +58,10 @@ TRunSettings RunSettingsOf(const TWatchSettings& s) {
     r.StopLoss = s.StopLoss;
     r.TakeProfit = s.TakeProfit;
     r.Seed = s.Seed;
-    r.TimeFrameFrom = SourceOf(s.TimeFrameFrom);
-    r.DecimalsFrom = SourceOf(s.DecimalsFrom);
-    r.StopLossFrom = SourceOf(s.StopLossFrom);
-    r.TakeProfitFrom = SourceOf(s.TakeProfitFrom);
+    r.TimeFrameFrom = s.TimeFrameFrom;
+    r.DecimalsFrom = s.DecimalsFrom;
+    r.StopLossFrom = s.StopLossFrom;
+    r.TakeProfitFrom = s.TakeProfitFrom;
     r.ExportRead = true;
     r.TimeFrameDetected = s.TimeFrameDetected;
     r.TypicalMove = s.TypicalMove;

@@ -53,13 +53,13 @@ const char* HorizonTitle(TWatchHorizonIndex horizon) {
     return horizon == TWatchHorizonIndex::Short ? "Short term" : "Long term";
 }
 
-const char* OriginName(TSettingOrigin origin) {
+const char* OriginName(TSettingSource origin) {
     switch (origin) {
-    case TSettingOrigin::Override:
+    case TSettingSource::Flag:
         return "set for this export";
-    case TSettingOrigin::Export:
+    case TSettingSource::Export:
         return "export";
-    case TSettingOrigin::Options:
+    case TSettingSource::Options:
         break;
     }
     return "options";

@@ -438,6 +438,18 @@ TExportDetection DetectExport(const std::string& fileName, const TLineList& clos
     return DetectFromRows(fileName, closes, timestamps);
 }
 
+const char* SettingSourceName(TSettingSource source) {
+    switch (source) {
+    case TSettingSource::Flag:
+        return "flag";
+    case TSettingSource::Export:
+        return "export";
+    case TSettingSource::Options:
+        break;
+    }
+    return "options";
+}
+
 std::vector<std::string> SettingsFitWarnings(const TSettingsFit& fit) {
     std::vector<std::string> warnings;
     if (fit.ExportRead && !fit.TimeFrameDetected && !fit.TimeFrameGiven)

@@ -86,6 +86,13 @@ inline constexpr double TypicalMoveShare = 0.1;
 std::string DistanceWarning(std::string_view name, int pips, int decimals, std::optional<double> typicalMove,
                             std::optional<int> digits);
 
+// Where a setting came from: given by the user (a flag of kestrova-cli, a watchlist row's own
+// setting), told by the export, or the options file's for the time frame.
+enum class TSettingSource { Flag, Export, Options };
+
+// "flag", "export", "options".
+const char* SettingSourceName(TSettingSource source);
+
 // The settings an export is computed with, as far as their fit to the export is checked.
 struct TSettingsFit {
     bool ExportRead = false;        // the settings are those of an export that was read

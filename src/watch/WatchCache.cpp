@@ -54,18 +54,6 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-const char* OriginName(TSettingOrigin origin) {
-    switch (origin) {
-    case TSettingOrigin::Override:
-        return "flag";
-    case TSettingOrigin::Export:
-        return "export";
-    case TSettingOrigin::Options:
-        break;
-    }
-    return "options";
-}
-
 } // namespace
 
 std::string WatchCacheIdentity(std::uint64_t contentHash, const std::string& file, const TWatchSettings& s) {
@@ -115,10 +103,10 @@ bool WriteWatchCache(const std::string& folder, const std::string& identity, con
           {"take_profit", s.TakeProfit},
           {"seed", s.Seed},
           {"source",
-           {{"time_frame", OriginName(s.TimeFrameFrom)},
-            {"decimals", OriginName(s.DecimalsFrom)},
-            {"stop_loss", OriginName(s.StopLossFrom)},
-            {"take_profit", OriginName(s.TakeProfitFrom)}}}}},
+           {{"time_frame", SettingSourceName(s.TimeFrameFrom)},
+            {"decimals", SettingSourceName(s.DecimalsFrom)},
+            {"stop_loss", SettingSourceName(s.StopLossFrom)},
+            {"take_profit", SettingSourceName(s.TakeProfitFrom)}}}}},
         {"last_time", entry.LastTime ? nlohmann::json(*entry.LastTime) : nlohmann::json(nullptr)},
         {"last_close", entry.LastClose ? nlohmann::json(*entry.LastClose) : nlohmann::json(nullptr)},
         {"short", HorizonJson(*entry.Horizons[0])},

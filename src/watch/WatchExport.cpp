@@ -109,10 +109,10 @@ TWatchSettings ResolveWatchSettings(const std::string& file, const TWatchExport&
     // what the user gave, come after it.
     if (o.TimeFrame) {
         s.TimeFrame = *o.TimeFrame;
-        s.TimeFrameFrom = TSettingOrigin::Override;
+        s.TimeFrameFrom = TSettingSource::Flag;
     } else if (d.TimeFrame) {
         s.TimeFrame = *d.TimeFrame;
-        s.TimeFrameFrom = TSettingOrigin::Export;
+        s.TimeFrameFrom = TSettingSource::Export;
     } else {
         s.TimeFrame = WorkspaceTimeFrame;
     }
@@ -123,18 +123,18 @@ TWatchSettings ResolveWatchSettings(const std::string& file, const TWatchExport&
     s.TakeProfit = params.TakeProfit;
     if (o.Decimals) {
         s.Decimals = *o.Decimals;
-        s.DecimalsFrom = TSettingOrigin::Override;
+        s.DecimalsFrom = TSettingSource::Flag;
     } else if (d.Decimals) {
         s.Decimals = *d.Decimals;
-        s.DecimalsFrom = TSettingOrigin::Export;
+        s.DecimalsFrom = TSettingSource::Export;
     }
     if (o.StopLoss) {
         s.StopLoss = *o.StopLoss;
-        s.StopLossFrom = TSettingOrigin::Override;
+        s.StopLossFrom = TSettingSource::Flag;
     }
     if (o.TakeProfit) {
         s.TakeProfit = *o.TakeProfit;
-        s.TakeProfitFrom = TSettingOrigin::Override;
+        s.TakeProfitFrom = TSettingSource::Flag;
     }
     s.Seed = SeedOfPrices(content.History);
 

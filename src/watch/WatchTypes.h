@@ -5,6 +5,7 @@
 
 #include "backtest/Backtest.h"
 #include "base/SignalKind.h"
+#include "prices/ExportDetection.h"
 
 #include <array>
 #include <chrono>
@@ -25,9 +26,6 @@ struct TWatchOverrides {
     bool operator==(const TWatchOverrides&) const = default;
 };
 
-// Where a setting came from.
-enum class TSettingOrigin { Override, Export, Options };
-
 // The settings an export is computed with, as `kestrova-cli signal FILE` would take them with the
 // overrides given as flags, and the seed derived from the prices it computes on.
 struct TWatchSettings {
@@ -39,10 +37,10 @@ struct TWatchSettings {
     int StopLoss = 0;
     int TakeProfit = 0;
     std::uint64_t Seed = 0;
-    TSettingOrigin TimeFrameFrom = TSettingOrigin::Options;
-    TSettingOrigin DecimalsFrom = TSettingOrigin::Options;
-    TSettingOrigin StopLossFrom = TSettingOrigin::Options;
-    TSettingOrigin TakeProfitFrom = TSettingOrigin::Options;
+    TSettingSource TimeFrameFrom = TSettingSource::Options;
+    TSettingSource DecimalsFrom = TSettingSource::Options;
+    TSettingSource StopLossFrom = TSettingSource::Options;
+    TSettingSource TakeProfitFrom = TSettingSource::Options;
     bool TimeFrameDetected = false;
     std::optional<double> TypicalMove;
     std::vector<std::string> Warnings; // as `signal` prints them

@@ -469,7 +469,7 @@ TEST_F(WatchEngineTest, SettingsFollowOverridesAndTheSeedThePrices) {
     TWatchRow row = RowOf(engine, file);
     ASSERT_TRUE(row.Settings);
     EXPECT_EQ(row.Settings->TimeFrame, 3);
-    EXPECT_EQ(row.Settings->TimeFrameFrom, kestrova::TSettingOrigin::Export);
+    EXPECT_EQ(row.Settings->TimeFrameFrom, kestrova::TSettingSource::Export);
     EXPECT_EQ(row.Settings->Decimals, 4);
     EXPECT_LT(row.Settings->Seed, std::uint64_t{1} << 53);
     const std::uint64_t seed = row.Settings->Seed;
@@ -482,7 +482,7 @@ TEST_F(WatchEngineTest, SettingsFollowOverridesAndTheSeedThePrices) {
     ASSERT_TRUE(engine.WaitIdle(60s));
     row = RowOf(engine, file);
     EXPECT_EQ(row.Settings->TimeFrame, 5);
-    EXPECT_EQ(row.Settings->TimeFrameFrom, kestrova::TSettingOrigin::Override);
+    EXPECT_EQ(row.Settings->TimeFrameFrom, kestrova::TSettingSource::Flag);
     EXPECT_EQ(row.Settings->StopLoss, 80);
     EXPECT_EQ(row.Settings->TakeProfit, kestrova::DefaultTimeFrameParams(5).TakeProfit);
     EXPECT_EQ(row.Settings->Seed, seed); // the same prices
@@ -501,7 +501,7 @@ TEST_F(WatchEngineTest, SettingsFollowOverridesAndTheSeedThePrices) {
     row = RowOf(engine, later);
     ASSERT_TRUE(row.Settings.has_value());
     EXPECT_EQ(row.Settings->Decimals, 3);
-    EXPECT_EQ(row.Settings->DecimalsFrom, kestrova::TSettingOrigin::Override);
+    EXPECT_EQ(row.Settings->DecimalsFrom, kestrova::TSettingSource::Flag);
 }
 
 } // namespace
