@@ -67,6 +67,18 @@ template <typename P, typename T> [[gnu::always_inline]] inline void StoreLanes(
     std::memcpy(to, &lanes, sizeof lanes);
 }
 
+// The four vectors of four as the four vectors of their columns: to[i][j] = from[j][i].
+[[gnu::always_inline]] inline void TransposeLanes(const TLanes4 (&from)[5], TLanes4 (&to)[4]) {
+    const TLanes4 low01 = __builtin_shufflevector(from[0], from[1], 0, 4, 2, 6);
+    const TLanes4 high01 = __builtin_shufflevector(from[0], from[1], 1, 5, 3, 7);
+    const TLanes4 low23 = __builtin_shufflevector(from[2], from[3], 0, 4, 2, 6);
+    const TLanes4 high23 = __builtin_shufflevector(from[2], from[3], 1, 5, 3, 7);
+    to[0] = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+    to[1] = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+    to[2] = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    to[3] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+}
+
 // The layer sizes and pattern count that a lane group shares, with where each layer's units and
 // weights start in the group's arrays.
 struct TLaneShape {
@@ -147,6 +159,137 @@ struct TLaneTeacher {
 #undef KESTROVA_UNROLL
 #undef KESTROVA_LANE_EPOCH
 
+    // A lone network of the signal's shape. Alone, one network is one chain of dependent steps,
+    // and what holds it back is less the length of that chain than the number of instructions
+    // the processor must get through to find the next steps of it: so here the four units of a
+    // layer lie side by side in one vector (the weights by input, W1[j] holding weight j of the
+    // four units), and every step of the four units is one vector operation. Each unit still
+    // computes exactly what it computes alone, in the same order. The error terms of the first
+    // layer read the second layer's weights by unit, so a copy of those in that order follows
+    // every change.
+    KESTROVA_WIDER_VECTORS static void LoneSignalEpoch(TNeuralNetBP& net, std::size_t patterns) {
+        using V = TLanes4;
+        const double alpha = net.Alpha_, rate = net.TeachRate_, momentum = net.Momentum_;
+        const double identError = net.IdentError_;
+        const V alphaV = V{} + alpha, rateV = V{} + rate, momentumV = V{} + momentum, one = V{} + 1.0;
+        const TExpFunction libraryExp = TeachingExp();
+        const auto* const units = net.FusedUnits_.data(); // inputs 0-3, layers 4-7 and 8-11, output 12
+
+        V w1[5], dw1[5], w2[5], dw2[5], w2ByUnit[4], w3, dw3;
+        for (std::size_t j = 0; j < 5; ++j) {
+            w1[j] = V{units[4].Weights[j], units[5].Weights[j], units[6].Weights[j], units[7].Weights[j]};
+            dw1[j] = V{units[4].DeltaWeights[j], units[5].DeltaWeights[j], units[6].DeltaWeights[j],
+                       units[7].DeltaWeights[j]};
+            w2[j] = V{units[8].Weights[j], units[9].Weights[j], units[10].Weights[j], units[11].Weights[j]};
+            dw2[j] = V{units[8].DeltaWeights[j], units[9].DeltaWeights[j], units[10].DeltaWeights[j],
+                       units[11].DeltaWeights[j]};
+        }
+        for (std::size_t k = 0; k < 4; ++k)
+            LoadLanes(w2ByUnit[k], units[8 + k].Weights);
+        LoadLanes(w3, units[12].Weights);
+        LoadLanes(dw3, units[12].DeltaWeights);
+        double b3 = units[12].Weights[4], db3 = units[12].DeltaWeights[4];
+
+        double errorSum = 0, errorMax = 0;
+        int identified = 0;
+        const double* x = nullptr;
+        double target = 0, out = 0, d3 = 0;
+        V h1{}, h2{}, d1{}, d2{};
+        for (std::size_t k = 0; k < patterns; ++k) {
+            const auto p = static_cast<std::size_t>(net.PatternOrder_[k]);
+            x = net.InputRows_[p];
+            target = net.OutputRows_[p][0];
+
+            V s = V{} + w1[0] * x[0];
+            s += w1[1] * x[1];
+            s += w1[2] * x[2];
+            s += w1[3] * x[3];
+            // The four exp calls of a layer follow one another, so that they overlap.
+            V e = -alphaV * (s + w1[4]);
+            h1 = one / (one + V{libraryExp(e[0]), libraryExp(e[1]), libraryExp(e[2]), libraryExp(e[3])});
+            s = V{} + w2[0] * h1[0];
+            s += w2[1] * h1[1];
+            s += w2[2] * h1[2];
+            s += w2[3] * h1[3];
+            e = -alphaV * (s + w2[4]);
+            h2 = one / (one + V{libraryExp(e[0]), libraryExp(e[1]), libraryExp(e[2]), libraryExp(e[3])});
+            const V product = w3 * h2;
+            double a = 0.0 + product[0];
+            a += product[1];
+            a += product[2];
+            a += product[3];
+            out = 1.0 / (1.0 + libraryExp(-alpha * (a + b3)));
+
+            const double diff = out - target;
+            const double error = (0.0 + diff * diff) / 2;
+            identified += error < identError;
+            errorSum += error;
+            // std::max's choice: the first unless it is less than the second.
+            errorMax = k == 0 ? error : (errorMax < error ? error : errorMax);
+
+            // Error terms from the weights before they change.
+            d3 = (out - target) * (alpha * out * (1.0 - out));
+            d2 = (alphaV * h2 * (one - h2)) * (V{} + w3 * d3);
+            V back = V{} + w2ByUnit[0] * d2[0];
+            back += w2ByUnit[1] * d2[1];
+            back += w2ByUnit[2] * d2[2];
+            back += w2ByUnit[3] * d2[3];
+            d1 = (alphaV * h1 * (one - h1)) * back;
+
+            // On-line weight changes with momentum.
+            const V step1 = -rateV * d1;
+            for (std::size_t j = 0; j < 4; ++j) {
+                const V d = step1 * x[j] + momentumV * dw1[j];
+                w1[j] += d;
+                dw1[j] = d;
+            }
+            V d = step1 + momentumV * dw1[4];
+            w1[4] += d;
+            dw1[4] = d;
+            const V step2 = -rateV * d2;
+            for (std::size_t j = 0; j < 4; ++j) {
+                d = step2 * h1[j] + momentumV * dw2[j];
+                w2[j] += d;
+                dw2[j] = d;
+            }
+            d = step2 + momentumV * dw2[4];
+            w2[4] += d;
+            dw2[4] = d;
+            const double step3 = -rate * d3;
+            d = step3 * h2 + momentumV * dw3;
+            w3 += d;
+            dw3 = d;
+            const double bias = step3 + momentum * db3;
+            b3 += bias;
+            db3 = bias;
+            TransposeLanes(w2, w2ByUnit);
+        }
+
+        net.TeachErrorSum_ = errorSum;
+        net.TeachErrorMax_ = errorMax;
+        net.TeachIdentified_ += identified;
+        for (std::size_t i = 0; i < 4; ++i) {
+            units[i].Unit->Output = x[i];
+            units[4 + i].Unit->Output = h1[i];
+            units[4 + i].Unit->Delta = d1[i];
+            units[8 + i].Unit->Output = h2[i];
+            units[8 + i].Unit->Delta = d2[i];
+            for (std::size_t j = 0; j < 5; ++j) {
+                units[4 + i].Weights[j] = w1[j][i];
+                units[4 + i].DeltaWeights[j] = dw1[j][i];
+                units[8 + i].Weights[j] = w2[j][i];
+                units[8 + i].DeltaWeights[j] = dw2[j][i];
+            }
+        }
+        units[12].Unit->Output = out;
+        units[12].Unit->Delta = d3;
+        StoreLanes(units[12].Weights, w3);
+        StoreLanes(units[12].DeltaWeights, dw3);
+        units[12].Weights[4] = b3;
+        units[12].DeltaWeights[4] = db3;
+        net.TargetOutputs_[0] = target;
+    }
+
     static void Group(TLaneWork& work, const TLaneShape& shape, std::vector<TNeuralNetBP*>& lanes) {
         const std::size_t real = lanes.size();
         std::size_t k = 1;
@@ -168,7 +311,9 @@ struct TLaneTeacher {
     template <std::size_t K, typename TSizes>
     static void Run(TLaneWork& work, const TLaneShape& shape, const TSizes& sizes, TNeuralNetBP* const* lanes,
                     std::size_t real) {
-        if constexpr (std::is_same_v<TSizes, TSignalSizes>)
+        if constexpr (K == 1 && std::is_same_v<TSizes, TSignalSizes>)
+            LoneSignalEpoch(*lanes[0], shape.Patterns);
+        else if constexpr (std::is_same_v<TSizes, TSignalSizes>)
             EpochUnrolled<K>(work, shape, sizes, lanes, real);
         else
             Epoch<K>(work, shape, sizes, lanes, real);

@@ -24,7 +24,10 @@ struct TCase {
     double Alpha = 1, Rate = 0.1, Momentum = 0.9;
     int StopAtEpoch = 0; // a handler stops the teaching after this epoch; 0 never
     bool Steep = false;  // a descendant with an activation of its own, taught step by step
+    bool ByStep = false; // a descendant that changes nothing: the same network, taught step by step
 };
+
+class TByStepNet : public TNeuralNetBP {};
 
 class TSteepNet : public TNeuralNetBP {
 public:
@@ -33,8 +36,9 @@ public:
 };
 
 std::unique_ptr<TNeuralNetBP> MakeNet(const TCase& c) {
-    std::unique_ptr<TNeuralNetBP> net =
-        c.Steep ? std::make_unique<TSteepNet>() : std::make_unique<TNeuralNetBP>();
+    std::unique_ptr<TNeuralNetBP> net = c.Steep    ? std::make_unique<TSteepNet>()
+                                        : c.ByStep ? std::make_unique<TByStepNet>()
+                                                   : std::make_unique<TNeuralNetBP>();
     net->Random().SetFixedSeed(c.Seed);
     net->CreateLayers(c.Layers);
     const int inputs = c.Layers.front(), outputs = c.Layers.back();
@@ -142,6 +146,25 @@ TEST(TeachTogether, ManySeedsOfBothSignalShapes) {
     for (std::uint64_t seed = 1; seed <= 64; ++seed)
         cases.push_back({{4, 4, 4, 1}, seed % 3 == 0 ? 46 : 6, seed * 7919, 200});
     ExpectTogetherEqualsAlone(cases);
+}
+
+TEST(TeachTogether, TheSignalsShapeAloneEqualsItsStepByStepTeaching) {
+    // Alone, the program's shape is taught with its four units of a layer side by side in
+    // vectors; each unit must still compute exactly what the network's own steps compute.
+    const struct {
+        double Alpha, Rate, Momentum;
+    } settings[] = {{1, 0.1, 0.9}, {1.7, 0.5, 0.3}, {0.4, 0.9, 0}, {-1, 0.05, 0.99}};
+    for (std::uint64_t seed = 1; seed <= 48; ++seed) {
+        const auto& s = settings[seed % 4];
+        TCase c{{4, 4, 4, 1}, seed % 3 == 0 ? 46 : seed % 3 == 1 ? 6 : 1, seed * 104729, 120, s.Alpha, s.Rate,
+                s.Momentum, seed % 8 == 5 ? 33 : 0};
+        auto alone = MakeNet(c);
+        alone->Teach();
+        c.ByStep = true;
+        auto byStep = MakeNet(c);
+        byStep->Teach();
+        EXPECT_EQ(Fingerprint(*alone), Fingerprint(*byStep)) << "seed " << c.Seed;
+    }
 }
 
 TEST(TeachTogether, EventsSeeEachNetworkUpToDateBetweenEpochs) {
