@@ -196,7 +196,7 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     }
     CompleteSettings(ws, prompt, o.Column, o.Typed, run);
     run.Seed = o.Seed;
-    const std::vector<std::string> warnings = SettingsWarnings(run);
+    const std::vector<std::string> warnings = SettingsFitWarnings(run);
     PrintWarnings(warnings);
 
     TBacktestSettings settings;

@@ -39,7 +39,7 @@ int RunImport(const TImportOptions& o) {
     TRunSettings settings = PrepareSettings(ws, o.File, o.Typed);
     LoadIntoWorkspace(ws, prompt, o.File, o.Column);
     CompleteSettings(ws, prompt, o.Column, o.Typed, settings);
-    const std::vector<std::string> warnings = SettingsWarnings(settings);
+    const std::vector<std::string> warnings = SettingsFitWarnings(settings);
     PrintWarnings(warnings);
 
     const auto shortFields = Row(ws, 1);

@@ -46,20 +46,6 @@ std::string SettingsLine(const TRunSettings& s) {
     return line + ", version " + ProgramVersion();
 }
 
-std::vector<std::string> SettingsWarnings(const TRunSettings& s) {
-    TSettingsFit fit;
-    fit.ExportRead = s.ExportRead;
-    fit.TimeFrameDetected = s.TimeFrameDetected;
-    fit.TimeFrameGiven = s.TimeFrameFrom == TSettingSource::Flag;
-    fit.TimeFrame = s.TimeFrame;
-    fit.Decimals = s.Decimals;
-    fit.StopLoss = s.StopLoss;
-    fit.TakeProfit = s.TakeProfit;
-    fit.TypicalMove = s.TypicalMove;
-    fit.Digits = s.Digits;
-    return SettingsFitWarnings(fit);
-}
-
 void PrintWarnings(const std::vector<std::string>& warnings) {
     for (const std::string& text : warnings)
         std::cerr << "warning: " << text << "\n";

@@ -146,7 +146,7 @@ int RunSignal(const TSignalOptions& o) {
         FillPrices(ws, o);
     CompleteSettings(ws, prompt, o.Column, o.Typed, settings);
     settings.Seed = o.Seed;
-    const std::vector<std::string> warnings = SettingsWarnings(settings);
+    const std::vector<std::string> warnings = SettingsFitWarnings(settings);
     PrintWarnings(warnings);
     if (ws.NotCalculated()) ws.Calculate();
     // The results are printed even when the workspace file cannot be written at the end.

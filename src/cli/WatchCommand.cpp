@@ -50,21 +50,8 @@ extern "C" void RequestStop(int) {
 // The settings of a row as `signal` prints them.
 TRunSettings RunSettingsOf(const TWatchSettings& s) {
     TRunSettings r;
-    r.File = s.File;
-    r.Instrument = s.Instrument;
-    r.TimeFrame = s.TimeFrame;
-    r.Decimals = s.Decimals;
-    r.Digits = s.Digits;
-    r.StopLoss = s.StopLoss;
-    r.TakeProfit = s.TakeProfit;
+    static_cast<TExportSettings&>(r) = s;
     r.Seed = s.Seed;
-    r.TimeFrameFrom = s.TimeFrameFrom;
-    r.DecimalsFrom = s.DecimalsFrom;
-    r.StopLossFrom = s.StopLossFrom;
-    r.TakeProfitFrom = s.TakeProfitFrom;
-    r.ExportRead = true;
-    r.TimeFrameDetected = s.TimeFrameDetected;
-    r.TypicalMove = s.TypicalMove;
     return r;
 }
 

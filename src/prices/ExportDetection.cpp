@@ -450,9 +450,9 @@ const char* SettingSourceName(TSettingSource source) {
     return "options";
 }
 
-std::vector<std::string> SettingsFitWarnings(const TSettingsFit& fit) {
+std::vector<std::string> SettingsFitWarnings(const TExportSettings& fit) {
     std::vector<std::string> warnings;
-    if (fit.ExportRead && !fit.TimeFrameDetected && !fit.TimeFrameGiven)
+    if (fit.ExportRead && !fit.TimeFrameDetected && fit.TimeFrameFrom != TSettingSource::Flag)
         warnings.push_back(fmt::format("Neither the export's file name nor its rows tell its time frame: the {} "
                                        "distances of the options file are used. Give --timeframe.",
                                        TimeFrameCodes[static_cast<std::size_t>(fit.TimeFrame)]));

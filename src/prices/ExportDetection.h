@@ -93,23 +93,31 @@ enum class TSettingSource { Flag, Export, Options };
 // "flag", "export", "options".
 const char* SettingSourceName(TSettingSource source);
 
-// The settings an export is computed with, as far as their fit to the export is checked.
-struct TSettingsFit {
-    bool ExportRead = false;        // the settings are those of an export that was read
-    bool TimeFrameDetected = false; // the export told its time frame
-    bool TimeFrameGiven = false;    // the user gave the time frame (a flag, an override)
-    int TimeFrame = 1;              // 0..6
+// The settings an export (or typed prices) is calculated with and where each came from: what
+// kestrova-cli prints as its settings and the watchlist shows for a row.
+struct TExportSettings {
+    std::optional<std::string> File; // the file read, as given; none for typed prices
+    std::optional<std::string> Instrument;
+    int TimeFrame = 1; // 0..6
     int Decimals = 4;
-    int StopLoss = 0; // pips
+    std::optional<int> Digits; // the digits the export's closes are written with
+    int StopLoss = 0;          // pips
     int TakeProfit = 0;
+    TSettingSource TimeFrameFrom = TSettingSource::Options; // Flag: the user gave it (a flag, an override)
+    TSettingSource DecimalsFrom = TSettingSource::Options;
+    TSettingSource StopLossFrom = TSettingSource::Options;
+    TSettingSource TakeProfitFrom = TSettingSource::Options;
+    // What the export told: whether it named a time frame, and its typical move from one row to
+    // the next (in price); both unknown for typed prices and workspace files.
+    bool ExportRead = false; // the settings are those of an export that was read
+    bool TimeFrameDetected = false;
     std::optional<double> TypicalMove;
-    std::optional<int> Digits;
 };
 
 // What does not fit, as kestrova-cli prints it: a distance that an ordinary row of the export
 // passes (DistanceWarning, naming the option that changes it), an export whose time frame
 // nothing told.
-std::vector<std::string> SettingsFitWarnings(const TSettingsFit& fit);
+std::vector<std::string> SettingsFitWarnings(const TExportSettings& settings);
 
 // The rows the digits and the typical move are taken from: the last ones.
 inline constexpr std::size_t DetectionRows = 200;

@@ -94,7 +94,7 @@ bool WriteWatchCache(const std::string& folder, const std::string& identity, con
         {"format", CacheFormat},
         {"identity", identity},
         {"settings",
-         {{"file", s.File},
+         {{"file", s.File.value_or("")},
           {"instrument", s.Instrument ? nlohmann::json(*s.Instrument) : nlohmann::json(nullptr)},
           {"time_frame", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)]},
           {"decimals", s.Decimals},

@@ -138,17 +138,8 @@ TWatchSettings ResolveWatchSettings(const std::string& file, const TWatchExport&
     }
     s.Seed = SeedOfPrices(content.History);
 
-    TSettingsFit fit;
-    fit.ExportRead = true;
-    fit.TimeFrameDetected = s.TimeFrameDetected;
-    fit.TimeFrameGiven = o.TimeFrame.has_value();
-    fit.TimeFrame = s.TimeFrame;
-    fit.Decimals = s.Decimals;
-    fit.StopLoss = s.StopLoss;
-    fit.TakeProfit = s.TakeProfit;
-    fit.TypicalMove = s.TypicalMove;
-    fit.Digits = s.Digits;
-    s.Warnings = SettingsFitWarnings(fit);
+    s.ExportRead = true;
+    s.Warnings = SettingsFitWarnings(s);
     return s;
 }
 

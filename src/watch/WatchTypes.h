@@ -28,21 +28,8 @@ struct TWatchOverrides {
 
 // The settings an export is computed with, as `kestrova-cli signal FILE` would take them with the
 // overrides given as flags, and the seed derived from the prices it computes on.
-struct TWatchSettings {
-    std::string File;
-    std::optional<std::string> Instrument;
-    int TimeFrame = 3; // 0..6
-    int Decimals = 4;
-    std::optional<int> Digits; // the digits the export's closes are written with
-    int StopLoss = 0;
-    int TakeProfit = 0;
+struct TWatchSettings : TExportSettings {
     std::uint64_t Seed = 0;
-    TSettingSource TimeFrameFrom = TSettingSource::Options;
-    TSettingSource DecimalsFrom = TSettingSource::Options;
-    TSettingSource StopLossFrom = TSettingSource::Options;
-    TSettingSource TakeProfitFrom = TSettingSource::Options;
-    bool TimeFrameDetected = false;
-    std::optional<double> TypicalMove;
     std::vector<std::string> Warnings; // as `signal` prints them
 };
 
