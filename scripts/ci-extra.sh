@@ -5,12 +5,15 @@
 #      listed, with their reasons, in scripts/lsan.supp. ASAN_GUI=OFF leaves the windows out.
 #   2. The libFuzzer targets built with clang into build-fuzz, each run for FUZZ_SECONDS
 #      (30 by default) on a copy of its seed corpus in fuzz/corpus/<reader>/.
+#   3. With TSAN=ON only (it adds about 20 minutes on 2 cores): the test suite without the windows,
+#      built with ThreadSanitizer into build-tsan; a data race fails the test that meets it.
 # Each step prints how long it took. Crash inputs land in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 JOBS="${JOBS:-2}"
 ASAN_GUI="${ASAN_GUI:-ON}"
+TSAN="${TSAN:-OFF}"
 
 step() {
   local name=$1
@@ -33,6 +36,16 @@ sanitized_tests() {
     LSAN_OPTIONS="suppressions=${PWD}/scripts/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build-asan --output-on-failure -j"${JOBS}"
+}
+
+thread_sanitized_build() {
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE_THREAD=ON \
+    -DKESTROVA_WERROR=ON -DKESTROVA_GUI=OFF
+  cmake --build build-tsan -j"${JOBS}"
+}
+
+thread_sanitized_tests() {
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --test-dir build-tsan --output-on-failure -j"${JOBS}"
 }
 
 fuzz_build() {
@@ -77,3 +90,7 @@ step "sanitized build" sanitized_build
 step "sanitized tests" sanitized_tests
 step "fuzz build" fuzz_build
 step "fuzz run (${FUZZ_SECONDS} s per target)" fuzz_run
+if [ "${TSAN}" = ON ]; then
+  step "thread-sanitized build" thread_sanitized_build
+  step "thread-sanitized tests" thread_sanitized_tests
+fi

@@ -36,8 +36,15 @@ TBacktestSettings Small(int bars) {
     return s;
 }
 
-// The threads of this process as the kernel lists them.
+// The threads of this process as the kernel lists them. One thread is started and joined first:
+// a runtime that starts a thread of its own at a program's first thread (the thread sanitizer's)
+// has then done so, and its thread is counted before as after.
 std::size_t ThreadCount() {
+    static const bool firstThreadStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)firstThreadStarted;
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         ++n;
