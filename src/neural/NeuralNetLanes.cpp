@@ -233,7 +233,7 @@ struct TLaneTeacher {
             errorMax = k == 0 ? error : (errorMax < error ? error : errorMax);
 
             // Error terms from the weights before they change.
-            d3 = (out - target) * (alpha * out * (1.0 - out));
+            d3 = diff * (alpha * out * (1.0 - out));
             d2 = (alphaV * h2 * (one - h2)) * (V{} + w3 * d3);
             V back = V{} + w2ByUnit[0] * d2[0];
             back += w2ByUnit[1] * d2[1];

@@ -450,19 +450,21 @@ const char* SettingSourceName(TSettingSource source) {
     return "options";
 }
 
-std::vector<std::string> SettingsFitWarnings(const TExportSettings& fit) {
+std::vector<std::string> SettingsFitWarnings(const TExportSettings& settings) {
     std::vector<std::string> warnings;
-    if (fit.ExportRead && !fit.TimeFrameDetected && fit.TimeFrameFrom != TSettingSource::Flag)
-        warnings.push_back(fmt::format("Neither the export's file name nor its rows tell its time frame: the {} "
-                                       "distances of the options file are used. Give --timeframe.",
-                                       TimeFrameCodes[static_cast<std::size_t>(fit.TimeFrame)]));
-    if (fit.TypicalMove) {
-        const auto warning = [&fit](const char* name, const char* option, int pips) {
-            const std::string text = DistanceWarning(name, pips, fit.Decimals, fit.TypicalMove, fit.Digits);
+    if (settings.ExportRead && !settings.TimeFrameDetected && settings.TimeFrameFrom != TSettingSource::Flag)
+        warnings.push_back(
+            fmt::format("Neither the export's file name nor its rows tell its time frame: the {} "
+                        "distances of the options file are used. Give --timeframe.",
+                        TimeFrameCodes[static_cast<std::size_t>(settings.TimeFrame)]));
+    if (settings.TypicalMove) {
+        const auto warning = [&settings](const char* name, const char* option, int pips) {
+            const std::string text =
+                DistanceWarning(name, pips, settings.Decimals, settings.TypicalMove, settings.Digits);
             return text.empty() ? text : text + " Give a larger " + option + ".";
         };
-        for (std::string text : {warning("stop loss", "--stop-loss", fit.StopLoss),
-                                 warning("take profit", "--take-profit", fit.TakeProfit)})
+        for (std::string text : {warning("stop loss", "--stop-loss", settings.StopLoss),
+                                 warning("take profit", "--take-profit", settings.TakeProfit)})
             if (!text.empty()) warnings.push_back(std::move(text));
     }
     return warnings;

@@ -120,7 +120,8 @@ bool WriteWatchCache(const std::string& folder, const std::string& identity, con
     if (fd < 0) return false;
     // JSON holds UTF-8 only: a file name that is none is written with replacement characters, so
     // its entry never matches and the export is calculated afresh, but nothing fails.
-    const bool written = WriteAll(fd, json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    const bool written =
+        WriteAll(fd, json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());

@@ -528,10 +528,10 @@ struct TWatchEngine::TState {
         return changed;
     }
 
-    void RunSignalJobs(std::vector<TJob> jobs) {
+    void RunSignalJobs(const std::vector<TJob>& jobs) {
         std::vector<TReadResult> reads(jobs.size());
         for (std::size_t i = 0; i < jobs.size(); ++i) {
-            reads[i].Job = std::move(jobs[i]);
+            reads[i].Job = jobs[i];
             ReadJob(reads[i]);
         }
         Calculate(reads);
@@ -635,13 +635,12 @@ struct TWatchEngine::TState {
                 continue;
             }
             ++RunningSignalJobs;
-            const std::vector<TJob> taken = jobs;
             lock.unlock();
             Notify(true, {});
             bool cancelled = false;
             std::optional<std::string> failure;
             try {
-                RunSignalJobs(std::move(jobs));
+                RunSignalJobs(jobs);
             } catch (const EBacktestCancelled&) {
                 cancelled = true;
             } catch (const std::exception& e) {
@@ -651,7 +650,7 @@ struct TWatchEngine::TState {
             }
             lock.lock();
             if (failure)
-                for (const TJob& job : taken)
+                for (const TJob& job : jobs)
                     if (TRowState* r = Find(job.File); r && r->Generation == job.Generation && r->Running) {
                         r->Running = false;
                         r->Done = job.Stamp;

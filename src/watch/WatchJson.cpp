@@ -1,6 +1,5 @@
 #include "watch/WatchJson.h"
 
-
 namespace kestrova {
 
 namespace {
