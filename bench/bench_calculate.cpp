@@ -17,9 +17,9 @@
 #include "base/NumberText.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
+#include "forms/WorkspaceLogic.h"
 #include "signal/TeachingSample.h"
 #include "signal/Wavelets.h"
-#include "forms/WorkspaceLogic.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -80,7 +80,7 @@ private:
 // --- the workspace ---------------------------------------------------------------------------
 
 std::unique_ptr<TWorkspaceLogic> MakeWorkspace(bool fifty, TScriptedPrompt& prompt,
-                                                   const TBenchFolder& folder) {
+                                               const TBenchFolder& folder) {
     auto ws = std::make_unique<TWorkspaceLogic>();
     if (fifty) {
         prompt.FileNames.push_back(folder.ExportPath());

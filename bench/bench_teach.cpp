@@ -147,9 +147,9 @@ std::vector<std::unique_ptr<TNeuralNetBP>> SeveralNetworks(int n, int patterns) 
         net->Random().SetFixedSeed(Seed + static_cast<std::uint64_t>(i));
         net->CreateLayers({4, 4, 4, 1});
         for (int p = 0; p < patterns; ++p)
-            net->AddPattern({Sample().Inputs[p][0], Sample().Inputs[p][1], Sample().Inputs[p][2],
-                             Sample().Inputs[p][3]},
-                            {Sample().Targets[p]});
+            net->AddPattern(
+                {Sample().Inputs[p][0], Sample().Inputs[p][1], Sample().Inputs[p][2], Sample().Inputs[p][3]},
+                {Sample().Targets[p]});
         net->SetEpochCount(Epochs);
         nets.push_back(std::move(net));
     }

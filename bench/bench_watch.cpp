@@ -35,7 +35,7 @@ struct TInstrument {
 };
 
 constexpr TInstrument Instruments[] = {
-    {"EURUSD", 108500, 5, 40}, {"GBPUSD", 126700, 5, 55}, {"USDJPY", 149800, 3, 45},
+    {"EURUSD", 108500, 5, 40},  {"GBPUSD", 126700, 5, 55}, {"USDJPY", 149800, 3, 45},
     {"XAUUSD", 203500, 2, 250}, {"AUDUSD", 65900, 5, 30},
 };
 
@@ -68,8 +68,9 @@ std::string Rows(const TInstrument& instrument, TWalk& walk, int count) {
     for (int k = 0; k < count; ++k) {
         walk.Seed = walk.Seed * 6364136223846793005ull + 1442695040888963407ull;
         const long long open = walk.Price;
-        walk.Price += static_cast<long long>((walk.Seed >> 33) % static_cast<std::uint64_t>(2 * instrument.Step + 1)) -
-                      instrument.Step;
+        walk.Price +=
+            static_cast<long long>((walk.Seed >> 33) % static_cast<std::uint64_t>(2 * instrument.Step + 1)) -
+            instrument.Step;
         text += Row(walk.Rows++, open, walk.Price, instrument.Digits, 100 + (walk.Seed >> 50));
     }
     return text;
@@ -100,7 +101,8 @@ double SignalProcessCpu(const std::string& cli, const std::vector<std::string>& 
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("signal failed on " + file);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("signal failed on " + file);
     }
     rusage after{};
     getrusage(RUSAGE_CHILDREN, &after);
@@ -139,10 +141,12 @@ int main(int argc, char** argv) {
         if (option == "--keep") keep = argv[i + 1];
         if (option == "--threads") threads = std::stoi(argv[i + 1]);
     }
-    const int cores = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores =
+        threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::string root = keep;
     if (root.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-bench-watch-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kestrova-bench-watch-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return 1;
         root = pattern;
     }
@@ -176,7 +180,8 @@ int main(int argc, char** argv) {
         engine.Poll();
         engine.WaitIdle();
         for (const kestrova::TWatchRow& row : engine.Rows())
-            if (row.State != kestrova::TWatchState::UpToDate) throw std::runtime_error(row.File + ": " + row.Error);
+            if (row.State != kestrova::TWatchState::UpToDate)
+                throw std::runtime_error(row.File + ": " + row.Error);
     }
     const double fill = Seconds(TClock::now() - fillStart);
     const double fillCpu = ProcessCpu() - cpuBefore;
@@ -231,17 +236,18 @@ int main(int argc, char** argv) {
 
     const double bound = signalCpu > 0 ? 1.2 * (100 * signalCpu / cores) : 0;
     std::printf("exports: 100 x 2000 rows, %d worker threads\n", cores);
-    if (signalCpu > 0)
-        std::printf("one signal process: %.3f s CPU (mean of 10)\n", signalCpu);
+    if (signalCpu > 0) std::printf("one signal process: %.3f s CPU (mean of 10)\n", signalCpu);
     std::printf("(a) first fill of the signals: %.2f s (bound 1.2 x 100 x %.3f / %d = %.2f s) %s\n", fill,
-                signalCpu, cores, bound, signalCpu > 0 ? (fill <= bound ? "holds" : "MISSED") : "(no kestrova-cli)");
+                signalCpu, cores, bound,
+                signalCpu > 0 ? (fill <= bound ? "holds" : "MISSED") : "(no kestrova-cli)");
     std::printf("    its CPU time: %.2f s, %.3f s an export (%.2f of one signal process's)\n", fillCpu,
                 fillCpu / 100, signalCpu > 0 ? fillCpu / 100 / signalCpu : 0.0);
     std::printf("(b) reopening from the cache: %.3f s, %d of 100 from the cache (bound 0.5 s) %s\n", reopen,
                 fromCache, reopen <= 0.5 && fromCache == 100 ? "holds" : "MISSED");
-    std::printf("(c) one export rewritten -> its new signal: %.3f s after the write, of which %.3f s settling "
-                "(bound 1 s) %s\n",
-                latency, Seconds(Config(cache, threads).SettleTime), latency <= 1.0 ? "holds" : "MISSED");
+    std::printf(
+        "(c) one export rewritten -> its new signal: %.3f s after the write, of which %.3f s settling "
+        "(bound 1 s) %s\n",
+        latency, Seconds(Config(cache, threads).SettleTime), latency <= 1.0 ? "holds" : "MISSED");
     if (keep.empty()) std::filesystem::remove_all(root);
     return 0;
 }

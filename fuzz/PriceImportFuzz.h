@@ -8,12 +8,12 @@
 
 #include "FuzzSupport.h"
 
+#include "base/ChartSeries.h"
 #include "base/LineList.h"
 #include "base/ScriptedPrompt.h"
-#include "base/ChartSeries.h"
 #include "forms/ToolLinks.h"
-#include "prices/PriceFileReaders.h"
 #include "forms/WorkspaceLogic.h"
+#include "prices/PriceFileReaders.h"
 
 #include <algorithm>
 #include <string>

@@ -4,10 +4,10 @@
 // the file written back is read again the same way.
 #include "FuzzSupport.h"
 
-#include "forms/OptionsLogic.h"
 #include "app/OptionsStore.h"
 #include "base/ScriptedPrompt.h"
 #include "forms/MoneyManagerLogic.h"
+#include "forms/OptionsLogic.h"
 #include "forms/WorkspaceLogic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -17,9 +17,10 @@ bool SameState(const TWorkspaceLogic& a, const TWorkspaceLogic& b) {
     return a.ShortAddText() == b.ShortAddText() && a.LongChart() == b.LongChart() &&
            a.LongTermSource() == b.LongTermSource() && a.TimeFrame() == b.TimeFrame() &&
            a.Market() == b.Market() && a.Currency() == b.Currency() &&
-           a.ShortSignalKind() == b.ShortSignalKind() && a.LongSignalKind() == b.LongSignalKind() && a.ShortProbabilityText() == b.ShortProbabilityText() &&
-           a.LongProbabilityText() == b.LongProbabilityText() && a.StopLossShortText() == b.StopLossShortText() &&
-           a.PredictedLongText() == b.PredictedLongText() &&
+           a.ShortSignalKind() == b.ShortSignalKind() && a.LongSignalKind() == b.LongSignalKind() &&
+           a.ShortProbabilityText() == b.ShortProbabilityText() &&
+           a.LongProbabilityText() == b.LongProbabilityText() &&
+           a.StopLossShortText() == b.StopLossShortText() && a.PredictedLongText() == b.PredictedLongText() &&
            a.NotCalculated() == b.NotCalculated() &&
            a.ShortColumn.SignalVisible == b.ShortColumn.SignalVisible &&
            a.LongColumn.ChartVisible == b.LongColumn.ChartVisible;

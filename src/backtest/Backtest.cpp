@@ -130,7 +130,7 @@ int FirstEvaluatedRow(int rows, int bars, int hold) {
 }
 
 std::vector<TRowResults> CalculateHistoryRows(std::span<const THistoryRow> rows,
-                                             const std::function<bool()>& cancelled) {
+                                              const std::function<bool()>& cancelled) {
     // Everything a row needs for its two horizons; networks stay where they were made.
     struct TRow {
         TNeuralNetExtended ShortNet, LongNet;
@@ -148,8 +148,8 @@ std::vector<TRowResults> CalculateHistoryRows(std::span<const THistoryRow> rows,
         SetUpRowNetwork(row->LongNet, cancelled);
         if (s.Seed) row->ShortNet.Random().SetFixedSeed(*s.Seed + static_cast<std::uint64_t>(t));
         const std::array<double, 10> typed = TypedRow(history, t, s.Decimals);
-        row->ShortInputs = InputsOfRow(THorizon::Short, typed, TVector(typed.begin(), typed.end()), s.StopLossPips,
-                                       s.TakeProfitPips, s.Decimals, divisor);
+        row->ShortInputs = InputsOfRow(THorizon::Short, typed, TVector(typed.begin(), typed.end()),
+                                       s.StopLossPips, s.TakeProfitPips, s.Decimals, divisor);
         row->ShortSeries = HorizonSeries(THorizon::Short, row->ShortInputs.Prices);
         row->LongInputs = InputsOfRow(THorizon::Long, typed, LongPricesUpTo(history, t), s.StopLossPips,
                                       s.TakeProfitPips, s.Decimals, divisor);
@@ -194,7 +194,7 @@ std::vector<TRowResults> CalculateHistoryRows(std::span<const THistoryRow> rows,
 }
 
 std::vector<TRowResults> CalculateRows(const TLineList& history, std::span<const int> rows,
-                                      const TBacktestSettings& s, const std::function<bool()>& cancelled) {
+                                       const TBacktestSettings& s, const std::function<bool()>& cancelled) {
     std::vector<THistoryRow> historyRows;
     historyRows.reserve(rows.size());
     for (int t : rows)

@@ -97,9 +97,9 @@ struct TBacktestStatistics {
     std::optional<double> AveragePips;
     std::optional<double> ProfitFactor; // winning pips / |losing pips|; none when nothing was lost
     double MaxDrawdownPips = 0;
-    std::optional<double> DirectionAccuracy; // horizons only
-    double TotalPrice = 0;                   // net, in price units
-    std::optional<double> AveragePercent;    // of the entry, net
+    std::optional<double> DirectionAccuracy;     // horizons only
+    double TotalPrice = 0;                       // net, in price units
+    std::optional<double> AveragePercent;        // of the entry, net
     std::optional<double> HoldDirectionAccuracy; // signal against the move over the hold
     // Moving-block bootstrap over the evaluated rows, 95 %.
     std::optional<TInterval> WinRateInterval;
@@ -175,8 +175,8 @@ TRowResults CalculateRow(const TLineList& history, int t, const TBacktestSetting
 // CalculateRow for several rows, their networks taught side by side in lanes: each row's
 // results are the very ones CalculateRow gives alone.
 std::vector<TRowResults> CalculateRows(const TLineList& history, std::span<const int> rows,
-                                      const TBacktestSettings& settings,
-                                      const std::function<bool()>& cancelled = {});
+                                       const TBacktestSettings& settings,
+                                       const std::function<bool()>& cancelled = {});
 
 // A row of a history with the settings it is calculated with (their horizons, seed, decimals
 // and distances), for calculating rows of several histories together.
@@ -189,7 +189,7 @@ struct THistoryRow {
 // CalculateRow for rows of several histories, each with its own settings, their networks taught
 // side by side in lanes: each row's results are the very ones CalculateRow gives alone.
 std::vector<TRowResults> CalculateHistoryRows(std::span<const THistoryRow> rows,
-                                             const std::function<bool()>& cancelled = {});
+                                              const std::function<bool()>& cancelled = {});
 
 // The trades of a strategy's signals under the exit rule: closes of the rows after the entry,
 // stop loss first, then take profit, else the close Hold rows later. The cost in pips is taken

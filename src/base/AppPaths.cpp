@@ -3,8 +3,8 @@
 #include "base/Errors.h"
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -137,7 +137,8 @@ private:
     // during a calculation) are removed before a new one is made beside them.
     static void RemoveStaleFolders(const std::string& parent) {
         std::error_code error;
-        for (std::filesystem::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
+        for (std::filesystem::directory_iterator it(parent, error), end; !error && it != end;
+             it.increment(error)) {
             const std::string name = it->path().filename().string();
             if (!name.starts_with("kestrova-")) continue;
             const std::string_view rest = std::string_view(name).substr(9);

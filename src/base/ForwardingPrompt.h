@@ -26,7 +26,8 @@ public:
     std::optional<std::string> ChooseFolder(const std::string& caption) override {
         return Next_.ChooseFolder(caption);
     }
-    std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters, bool overwritePrompt) override {
+    std::optional<std::string> SaveFile(const std::vector<TFileFilter>& filters,
+                                        bool overwritePrompt) override {
         return Next_.SaveFile(filters, overwritePrompt);
     }
     std::optional<std::string> SaveFileNamed(const std::vector<TFileFilter>& filters, bool overwritePrompt,

@@ -231,7 +231,8 @@ mode_t CurrentUmask() {
             const std::string_view digits = TrimBlanks(std::string_view(line).substr(6));
             unsigned mask = 0;
             const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), mask, 8);
-            if (error == std::errc() && end == digits.data() + digits.size()) return static_cast<mode_t>(mask & 0777);
+            if (error == std::errc() && end == digits.data() + digits.size())
+                return static_cast<mode_t>(mask & 0777);
         }
     const mode_t mask = ::umask(022);
     ::umask(mask);
@@ -264,7 +265,8 @@ void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& nam
         const auto dot = rest.find('.');
         if (dot == std::string_view::npos || rest.size() - dot - 1 != 6) continue;
         const auto pid = TryParseInteger(rest.substr(0, dot));
-        if (!pid || *pid <= 0 || rest.substr(0, dot).find_first_not_of("0123456789") != std::string_view::npos)
+        if (!pid || *pid <= 0 ||
+            rest.substr(0, dot).find_first_not_of("0123456789") != std::string_view::npos)
             continue;
         if (*pid == ::getpid() || ::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
         const std::string file = folder + "/" + std::string(entryName);

@@ -6,7 +6,8 @@ TMsgResult TScriptedPrompt::MessageBox(const std::string& caption, const std::st
                                        TMsgButtons buttons) {
     Shown.push_back(TShown{"message", caption, text, icon, buttons, {}, {}, false});
     if (buttons == TMsgButtons::OK) return TMsgResult::OK;
-    if (Answers.empty()) return buttons == TMsgButtons::SaveDiscardCancel ? TMsgResult::Discard : TMsgResult::No;
+    if (Answers.empty())
+        return buttons == TMsgButtons::SaveDiscardCancel ? TMsgResult::Discard : TMsgResult::No;
     TMsgResult answer = Answers.front();
     Answers.pop_front();
     return answer;

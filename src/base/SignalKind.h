@@ -12,7 +12,9 @@ enum class TSignalKind { Buy = 0, Sell = 1, NoTrade = 2 };
 const char* SignalKindName(TSignalKind kind);
 
 // The code a file stores: 0, 1 or 2.
-constexpr int SignalKindCode(TSignalKind kind) { return static_cast<int>(kind); }
+constexpr int SignalKindCode(TSignalKind kind) {
+    return static_cast<int>(kind);
+}
 
 // The kind of a stored code; none for any other number.
 constexpr std::optional<TSignalKind> SignalKindOfCode(long long code) {

@@ -140,13 +140,15 @@ void PrintTable(const TBacktestResult& r, const std::string& file) {
     for (const TStrategyResult* s : strategies) {
         const TBacktestStatistics& st = s->Statistics;
         const std::string counts = fmt::format("{}/{}/{}", st.Buy, st.Sell, st.NoTrade);
-        const std::string rate = st.WinRate ? fmt::format("{} ({}-{})", PercentText(st.WinRate),
-                                                          PercentText(st.WinRateLow), PercentText(st.WinRateHigh))
-                                            : "-";
+        const std::string rate = st.WinRate
+                                     ? fmt::format("{} ({}-{})", PercentText(st.WinRate),
+                                                   PercentText(st.WinRateLow), PercentText(st.WinRateHigh))
+                                     : "-";
         std::cout << fmt::format("{:<15} {:>13} {:>6} {:>22} {:>11.1f} {:>9} {:>7} {:>10.1f} {:>9} {:>9}\n",
                                  StrategyTitle(s->Name), counts, st.Trades, rate, st.TotalPips,
-                                 FixedText(st.AveragePips, 2), FixedText(st.ProfitFactor, 2), st.MaxDrawdownPips,
-                                 PercentText(st.DirectionAccuracy), PercentText(st.HoldDirectionAccuracy));
+                                 FixedText(st.AveragePips, 2), FixedText(st.ProfitFactor, 2),
+                                 st.MaxDrawdownPips, PercentText(st.DirectionAccuracy),
+                                 PercentText(st.HoldDirectionAccuracy));
     }
 
     std::cout << "\nBlock bootstrap, 95% (holds for overlapping trades):\n";

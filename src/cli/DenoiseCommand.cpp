@@ -33,11 +33,11 @@ long long FewestValues(int order, int levels) {
 int RunDenoise(const TDenoiseOptions& options) {
     const long long needed = FewestValues(options.Order, options.Levels);
     if (static_cast<long long>(options.Values.size()) < needed)
-        throw CLI::ValidationError("--levels", fmt::format("{} level{} of order {} need{} at least {} values; {} {} given",
-                                                           options.Levels, options.Levels == 1 ? "" : "s",
-                                                           options.Order, options.Levels == 1 ? "s" : "", needed,
-                                                           options.Values.size(),
-                                                           options.Values.size() == 1 ? "was" : "were"));
+        throw CLI::ValidationError(
+            "--levels",
+            fmt::format("{} level{} of order {} need{} at least {} values; {} {} given", options.Levels,
+                        options.Levels == 1 ? "" : "s", options.Order, options.Levels == 1 ? "s" : "", needed,
+                        options.Values.size(), options.Values.size() == 1 ? "was" : "were"));
     TVector signal;
     signal.reserve(options.Values.size());
     for (const auto& text : options.Values)

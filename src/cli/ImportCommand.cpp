@@ -61,16 +61,16 @@ int RunImport(const TImportOptions& o) {
     return ExitOk;
 }
 
-const TCommandRegistrar registrar(
-    "import", "Load a price export (CSV, XML, TXT) or a workspace file (SAV) into a new workspace",
-    [](CLI::App& sub) -> TCommandRunner {
-        auto o = std::make_shared<TImportOptions>();
-        sub.add_option("file", o->File, "the file to load")->required();
-        AddParameterOptions(sub, o->Typed);
-        AddColumnOption(sub, o->Column);
-        sub.add_flag("--json", o->Json, "print one JSON object");
-        return [o] { return RunImport(*o); };
-    });
+const TCommandRegistrar
+    registrar("import", "Load a price export (CSV, XML, TXT) or a workspace file (SAV) into a new workspace",
+              [](CLI::App& sub) -> TCommandRunner {
+                  auto o = std::make_shared<TImportOptions>();
+                  sub.add_option("file", o->File, "the file to load")->required();
+                  AddParameterOptions(sub, o->Typed);
+                  AddColumnOption(sub, o->Column);
+                  sub.add_flag("--json", o->Json, "print one JSON object");
+                  return [o] { return RunImport(*o); };
+              });
 
 } // namespace
 

@@ -7,14 +7,14 @@
 #include "forms/InputLimits.h"
 #include "prices/PriceFileReaders.h"
 
+#include "base/ForwardingPrompt.h"
+#include "base/Text.h"
+#include "prices/ExportDetection.h"
 #include <charconv>
 #include <cstdint>
 #include <fmt/format.h>
 #include <limits>
 #include <optional>
-#include "base/ForwardingPrompt.h"
-#include "base/Text.h"
-#include "prices/ExportDetection.h"
 
 namespace kestrova::cli {
 

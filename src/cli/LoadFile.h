@@ -44,12 +44,13 @@ void AddColumnOption(CLI::App& sub, std::optional<std::string>& column);
 
 // Before the load: types the flags given into the workspace and notes them in the settings
 // (file empty for typed prices).
-TRunSettings PrepareSettings(TWorkspaceLogic& ws, const std::string& file, const TTypedParameters& parameters);
+TRunSettings PrepareSettings(TWorkspaceLogic& ws, const std::string& file,
+                             const TTypedParameters& parameters);
 
 // After the load. For a price export: the flags win over what the load took from it (from the
-// closes it read and the time stamps of its last rows), which stands where no flag was given. For a workspace file: the flags are typed
-// again over what it brought. Then the time frame, decimals and distances the workspace holds
-// complete the settings.
+// closes it read and the time stamps of its last rows), which stands where no flag was given. For a workspace
+// file: the flags are typed again over what it brought. Then the time frame, decimals and distances the
+// workspace holds complete the settings.
 void CompleteSettings(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
                       const TTypedParameters& parameters, TRunSettings& settings);
 

@@ -14,9 +14,9 @@
 #include "base/NumberText.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
-#include "signal/SignalScores.h"
 #include "forms/InputLimits.h"
 #include "forms/WorkspaceLogic.h"
+#include "signal/SignalScores.h"
 
 #include <cstdint>
 #include <iostream>
@@ -74,43 +74,26 @@ struct THorizonView {
     bool NoData;
     TSignalKind Kind;
     float Buy, Sell;
-    std::string Probability, Predicted, StopLoss, TakeProfit; // copies: some accessors give their text by value
+    std::string Probability, Predicted, StopLoss,
+        TakeProfit; // copies: some accessors give their text by value
     const TVector& Series;
 };
 
 THorizonView ViewOf(const TWorkspaceLogic& ws, THorizon horizon) {
     if (horizon == THorizon::Short)
-        return {ws.ShortTermNoData(),
-                ws.ShortSignalKind(),
-                ws.ShortBuy(),
-                ws.ShortSell(),
-                ws.ShortProbabilityText(),
-                ws.PredictedShortText(),
-                ws.StopLossShortText(),
-                ws.TakeProfitShortText(),
-                ws.ShortChart()};
-    return {ws.LongTermNoData(),
-            ws.LongSignalKind(),
-            ws.LongBuy(),
-            ws.LongSell(),
-            ws.LongProbabilityText(),
-            ws.PredictedLongText(),
-            ws.StopLossLongText(),
-            ws.TakeProfitLongText(),
-            ws.LongChart()};
+        return {ws.ShortTermNoData(),   ws.ShortSignalKind(),      ws.ShortBuy(),
+                ws.ShortSell(),         ws.ShortProbabilityText(), ws.PredictedShortText(),
+                ws.StopLossShortText(), ws.TakeProfitShortText(),  ws.ShortChart()};
+    return {ws.LongTermNoData(),   ws.LongSignalKind(),      ws.LongBuy(),
+            ws.LongSell(),         ws.LongProbabilityText(), ws.PredictedLongText(),
+            ws.StopLossLongText(), ws.TakeProfitLongText(),  ws.LongChart()};
 }
 
 nlohmann::json HorizonJson(const THorizonView& h) {
     if (h.NoData) return {{"no_data", true}};
-    return {{"no_data", false},
-            {"kind", SignalKindCode(h.Kind)},
-            {"signal", SignalKindName(h.Kind)},
-            {"buy", ScoreNumber(h.Buy)},
-            {"sell", ScoreNumber(h.Sell)},
-            {"probability", h.Probability},
-            {"predicted", h.Predicted},
-            {"stop_loss", h.StopLoss},
-            {"take_profit", h.TakeProfit},
+    return {{"no_data", false},          {"kind", SignalKindCode(h.Kind)}, {"signal", SignalKindName(h.Kind)},
+            {"buy", ScoreNumber(h.Buy)}, {"sell", ScoreNumber(h.Sell)},    {"probability", h.Probability},
+            {"predicted", h.Predicted},  {"stop_loss", h.StopLoss},        {"take_profit", h.TakeProfit},
             {"series", h.Series}};
 }
 
@@ -131,7 +114,8 @@ void PrintTable(const TWorkspaceLogic& ws) {
 
 int RunSignal(const TSignalOptions& o) {
     if (o.Save) {
-        if (*o.Save == "-") throw CLI::ValidationError("--save", "a workspace file is written to a file, not to -");
+        if (*o.Save == "-")
+            throw CLI::ValidationError("--save", "a workspace file is written to a file, not to -");
         CheckOutputFile(*o.Save);
     }
     TScriptedPrompt prompt;
@@ -181,7 +165,8 @@ const TCommandRegistrar registrar(
         sub.add_option("--short", o->Short, "the ten short-term prices P1,...,P10, oldest first");
         sub.add_option("--long", o->Long, "the ten long-term prices (peaks and valleys), oldest first");
         AddParameterOptions(sub, o->Typed);
-        sub.add_option("--seed", o->Seed, "a fixed seed for every random draw, so that a run repeats")->check(Seed());
+        sub.add_option("--seed", o->Seed, "a fixed seed for every random draw, so that a run repeats")
+            ->check(Seed());
         sub.add_flag("--json", o->Json, "print one JSON object");
         sub.add_option("file", o->File,
                        "a price export (CSV, XML, TXT) or workspace file (SAV) to load instead");

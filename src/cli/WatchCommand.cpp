@@ -102,7 +102,8 @@ std::string RecordCell(const TWatchRecord& record) {
         if (st.WinRateInterval)
             text += fmt::format(" ({:.1f}-{:.1f}%)", st.WinRateInterval->first * 100,
                                 st.WinRateInterval->second * 100);
-        text += fmt::format(", average {} pips", st.AveragePips ? fmt::format("{:.2f}", *st.AveragePips) : "-");
+        text +=
+            fmt::format(", average {} pips", st.AveragePips ? fmt::format("{:.2f}", *st.AveragePips) : "-");
         if (st.Verdict) text += ", " + st.Verdict->Text;
         text += ";";
     }
@@ -118,8 +119,9 @@ void PrintTable(const std::vector<TWatchRow>& rows, bool record) {
         }
         const TWatchSettings& s = *row.Settings;
         std::cout << row.File << "  " << s.Instrument.value_or(FileNameOf(row.File)) << " "
-                  << TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)] << "  " << row.LastTime.value_or("-")
-                  << "  close " << (row.LastClose ? FormatFixed(*row.LastClose, s.Digits.value_or(s.Decimals), 1) : "-")
+                  << TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)] << "  "
+                  << row.LastTime.value_or("-") << "  close "
+                  << (row.LastClose ? FormatFixed(*row.LastClose, s.Digits.value_or(s.Decimals), 1) : "-")
                   << "  short " << HorizonCell(row.Horizons[0]) << "  long " << HorizonCell(row.Horizons[1]);
         if (record) std::cout << "  " << RecordCell(row.Record);
         std::cout << "\n";
@@ -250,8 +252,9 @@ const TCommandRegistrar registrar(
         sub.add_option("paths", o->Paths, "price exports (CSV, XML, TXT) and folders of them")->required();
         sub.add_flag("--json", o->Json, "print one JSON object");
         sub.add_flag("--record", o->Record, "add each export's record (the backtest of its last 200 rows)");
-        sub.add_flag("--follow", o->Follow,
-                     "keep watching and print one JSON line per export calculated again (until SIGINT/SIGTERM)");
+        sub.add_flag(
+            "--follow", o->Follow,
+            "keep watching and print one JSON line per export calculated again (until SIGINT/SIGTERM)");
         sub.add_option("--threads", o->Threads, "worker threads (default: one per core)")
             ->check(CLI::Range(1, 1024));
         sub.add_flag("--no-cache", o->NoCache, "calculate everything, neither reading nor writing the cache");

@@ -285,7 +285,8 @@ TStatisticsTable TBacktestLogic::StatisticsTable() const {
             table.Columns.push_back(StrategyTitle(s.Name));
             const TBacktestStatistics& st = s.Statistics;
             const std::string wilson =
-                st.WinRate ? fmt::format("{}-{}", PercentText(st.WinRateLow), PercentText(st.WinRateHigh)) : "-";
+                st.WinRate ? fmt::format("{}-{}", PercentText(st.WinRateLow), PercentText(st.WinRateHigh))
+                           : "-";
             std::string versus[2] = {"-", "-"};
             for (std::size_t i = 0; i < st.Versus.size() && i < 2; ++i)
                 versus[i] = PipsInterval(st.Versus[i].second);

@@ -224,7 +224,7 @@ private:
     double ResultSeconds_ = 0;
     std::vector<double> ResultCloses_; // the history's closes, of the result on show
     TBacktestSettings RunSettings_;    // of the run going on or last ended
-    std::uint64_t Run_ = 0;         // which run the reports belong to
+    std::uint64_t Run_ = 0;            // which run the reports belong to
 
     std::mutex QueueLock_;
     std::deque<std::function<void()>> Queue_;

@@ -14,15 +14,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
-#include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kestrova {
@@ -114,9 +114,7 @@ std::array<double, 10> RowPrices(const TWorkspaceLogic& ws, int firstField) {
 // While it lives the workspace counts as calculating; the commands that would disturb the
 // networks or their data are refused meanwhile.
 struct TWorkspaceLogic::TCalculatingScope {
-    explicit TCalculatingScope(TWorkspaceLogic& ws) : Ws(ws), Was(ws.Calculating_) {
-        ws.Calculating_ = true;
-    }
+    explicit TCalculatingScope(TWorkspaceLogic& ws) : Ws(ws), Was(ws.Calculating_) { ws.Calculating_ = true; }
     ~TCalculatingScope() { Ws.Calculating_ = Was; }
     TCalculatingScope(const TCalculatingScope&) = delete;
     TCalculatingScope& operator=(const TCalculatingScope&) = delete;
@@ -191,7 +189,7 @@ void TWorkspaceLogic::Calculate() {
 struct TWorkspaceLogic::THorizonSetup {
     const char* SampleFile;
     TNeuralNetExtended& Net;
-    TVector& Chart; // ShortChart_ / LongChart_
+    TVector& Chart;    // ShortChart_ / LongChart_
     TSignalKind& Kind; // ShortSignalKind_ / LongSignalKind_
     float& Buy;
     float& Sell;
@@ -335,8 +333,8 @@ std::unique_ptr<TWorkspaceLogic::TPreparedHorizon> TWorkspaceLogic::PrepareShort
 
     return std::unique_ptr<TPreparedHorizon>(new TPreparedHorizon{
         {ShortSampleFile, ShortNetwork_, ShortChart_, ShortSignalKind_, ShortBuy_, ShortSell_},
-        InputsOfRow(THorizon::Short, row, ShortPrices_, ParseInteger(StopLossText_), ParseInteger(TakeProfitText_),
-                    Decimals_, PipDivisor_),
+        InputsOfRow(THorizon::Short, row, ShortPrices_, ParseInteger(StopLossText_),
+                    ParseInteger(TakeProfitText_), Decimals_, PipDivisor_),
         ShortSeries_,
         {},
         {}});

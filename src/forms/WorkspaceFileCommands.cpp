@@ -8,7 +8,6 @@
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 
-
 namespace kestrova {
 
 namespace {

@@ -4,13 +4,13 @@
 // itself (time frame, decimals, instrument) is taken before the rows are written.
 #include "forms/WorkspaceLogic.h"
 
+#include "app/OptionsStore.h"
 #include "base/AppPaths.h"
 #include "base/Errors.h"
 #include "base/NumberText.h"
 #include "base/Text.h"
 #include "base/UserPrompt.h"
 #include "forms/ToolLinks.h"
-#include "app/OptionsStore.h"
 #include "prices/PriceFileReaders.h"
 
 #include <fmt/format.h>
@@ -62,7 +62,6 @@ void TWorkspaceLogic::FillFromSource() {
         LongPrices_[i] = ParsePrice(source[source.Count() - n + i]);
     if (TChartSeries* series = SupportPriceSeries()) series->Assign(LongPrices_);
 }
-
 
 void TWorkspaceLogic::ImportPriceFile() {
     if (RefuseWhileCalculating()) return;
@@ -123,13 +122,15 @@ void TWorkspaceLogic::AdoptDetected(const TExportDetection& detected) {
     parts.push_back(detected.TimeFrame ? std::string(TimeFrameNames[*detected.TimeFrame])
                                        : fmt::format("time frame not told by the export ({} kept)",
                                                      TimeFrameNames[TimeFrame_]));
-    parts.push_back(detected.Digits ? fmt::format("{} decimals (prices written with {})", Decimals_, *detected.Digits)
-                                    : fmt::format("{} decimals", Decimals_));
+    parts.push_back(detected.Digits
+                        ? fmt::format("{} decimals (prices written with {})", Decimals_, *detected.Digits)
+                        : fmt::format("{} decimals", Decimals_));
     ImportNotice = fmt::format("{}", fmt::join(parts, ", "));
 
     const int stopLoss = TryParseInteger(StopLossText_).value_or(0);
     const int takeProfit = TryParseInteger(TakeProfitText_).value_or(0);
-    const std::string stopWarning = DistanceWarning("stop loss", stopLoss, Decimals_, detected.TypicalMove, detected.Digits);
+    const std::string stopWarning =
+        DistanceWarning("stop loss", stopLoss, Decimals_, detected.TypicalMove, detected.Digits);
     const std::string takeWarning =
         DistanceWarning("take profit", takeProfit, Decimals_, detected.TypicalMove, detected.Digits);
     ImportWarning = stopWarning.empty() || takeWarning.empty() ? stopWarning + takeWarning

@@ -83,7 +83,8 @@ void TWorkspaceLogic::SetMarket(int index) {
 }
 
 void TWorkspaceLogic::SetDecimalsIndex(int index) {
-    if (index < 0 || index >= DecimalsItemCount || index == DecimalsIndex_ || RefuseWhileCalculating()) return;
+    if (index < 0 || index >= DecimalsItemCount || index == DecimalsIndex_ || RefuseWhileCalculating())
+        return;
     DecimalsIndex_ = index;
     DropStaleResults();
     ApplyDecimals();
@@ -162,10 +163,11 @@ void TWorkspaceLogic::NoteIncompleteRow() {
         const std::string row = shortRow ? "short-term" : "long-term";
         IncompleteRowNotice.Field = firstEmpty;
         IncompleteRowNotice.Title = shortRow ? "Short-term row incomplete" : "Long-term row incomplete";
-        IncompleteRowNotice.Text =
-            empty == 10 ? "The " + row + " row is empty, so its signal was not calculated."
-                        : "Price " + FormatInt(firstEmpty - first + 1) + " of the " + row + " row is empty (" +
-                              FormatInt(empty) + " of 10), so its signal was not calculated.";
+        IncompleteRowNotice.Text = empty == 10
+                                       ? "The " + row + " row is empty, so its signal was not calculated."
+                                       : "Price " + FormatInt(firstEmpty - first + 1) + " of the " + row +
+                                             " row is empty (" + FormatInt(empty) +
+                                             " of 10), so its signal was not calculated.";
         return;
     }
 }

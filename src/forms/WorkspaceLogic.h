@@ -6,21 +6,21 @@
 // the value really changes, whoever sets it (user, loader, calculation).
 #pragma once
 
+#include "base/Instruments.h"
 #include "base/LineList.h"
 #include "base/Random.h"
-#include "neural/NeuralNetExtended.h"
-#include "signal/Wavelets.h"
 #include "forms/ToolWorkspace.h"
-#include "base/Instruments.h"
-#include "workspace/WorkspaceDocument.h"
-#include "workspace/WorkspaceOptions.h"
+#include "neural/NeuralNetExtended.h"
 #include "prices/ExportDetection.h"
 #include "signal/HorizonCalculation.h"
+#include "signal/Wavelets.h"
+#include "workspace/WorkspaceDocument.h"
+#include "workspace/WorkspaceOptions.h"
 
 #include <array>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kestrova {
@@ -29,7 +29,7 @@ namespace kestrova {
 constexpr int ModeManual = 0;
 constexpr int ModeFromFile = 1;
 
-extern const char* const WorkspaceHelpTexts[8];    // the texts of the help balloons, by tag
+extern const char* const WorkspaceHelpTexts[8]; // the texts of the help balloons, by tag
 
 struct TPoint {
     int X = 0;
@@ -77,10 +77,10 @@ public:
     void SetTimeFrame(int index);                // runs ApplyTimeFrame
     int Currency() const { return Currency_; }   // 0..14
     void SetCurrency(int index);
-    int Market() const { return Market_; }        // 0..5
-    void SetMarket(int index);                    // runs ApplyMarket
+    int Market() const { return Market_; }               // 0..5
+    void SetMarket(int index);                           // runs ApplyMarket
     int DecimalsIndex() const { return DecimalsIndex_; } // 0..4, -1 before the first selection
-    void SetDecimalsIndex(int index);                   // runs ApplyDecimals
+    void SetDecimalsIndex(int index);                    // runs ApplyDecimals
     const std::string& StopLossText() const { return StopLossText_; }
     void SetStopLossText(const std::string& text);
     const std::string& TakeProfitText() const { return TakeProfitText_; }
@@ -163,7 +163,7 @@ public:
     void AddShortPrice();
     void AddLongPrice();
     void ClearShortRow(); // clear the short row
-    void ClearLongRow(); // clear the long row
+    void ClearLongRow();  // clear the long row
     void ClearAll();
     void ApplyTimeFrame();
     void ApplyDecimals();
@@ -177,8 +177,8 @@ public:
     void CalculateLongTermSignal();
     void EpochPassed(TNeuralNetBP& sender);
     void AfterTeach(TNeuralNetBP& sender);
-    void ShowOptions();        // Options
-    void ShowHelp();        // Help file
+    void ShowOptions();            // Options
+    void ShowHelp();               // Help file
     void ShowHelpBalloon(int tag); // help balloon of the picture with this tag
     // The user closes this window: with results that are not saved it asks "Do you want to save
     // data?" (Save, Discard, Cancel). True when the window may close: not while a calculation
@@ -190,8 +190,8 @@ public:
 
     // ---- Result area ----------------------------------------------------------------------
     void ResetResults();
-    void ShowResult(THorizon horizon, TSignalKind kind, const std::string& probability, const std::string& predicted,
-                    const std::string& stopLoss, const std::string& takeProfit);
+    void ShowResult(THorizon horizon, TSignalKind kind, const std::string& probability,
+                    const std::string& predicted, const std::string& stopLoss, const std::string& takeProfit);
 
     // ---- Price files and workspace files ---------------------------------------------------
     void ImportPriceFile();

@@ -30,8 +30,8 @@ void TWorkspaceLogic::ResetResults() {
 }
 
 void TWorkspaceLogic::ShowResult(THorizon horizon, TSignalKind kind, const std::string& probability,
-                                     const std::string& predicted, const std::string& stopLoss,
-                                     const std::string& takeProfit) {
+                                 const std::string& predicted, const std::string& stopLoss,
+                                 const std::string& takeProfit) {
     const bool isShort = horizon == THorizon::Short;
     TResultColumn& column = isShort ? ShortColumn : LongColumn;
     column.SignalPicture = kind;

@@ -1,8 +1,8 @@
 #include "gui/BacktestWindow.h"
 
 #include "gui/Artwork.h"
-#include "gui/QtText.h"
 #include "gui/CommandGuard.h"
+#include "gui/QtText.h"
 #include "gui/WorkspaceWindow.h"
 
 #include <QChart>

@@ -494,13 +494,15 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     // One question for every workspace whose results are not saved; Cancel keeps the program open.
     std::vector<TWorkspaceCommands*> unsaved;
     for (QWidget* w : Workspaces())
-        if (auto* workspace = dynamic_cast<TWorkspaceCommands*>(w); workspace && workspace->HasUnsavedResults())
+        if (auto* workspace = dynamic_cast<TWorkspaceCommands*>(w);
+            workspace && workspace->HasUnsavedResults())
             unsaved.push_back(workspace);
     if (!unsaved.empty()) {
         const std::string text =
-            unsaved.size() == 1 ? std::string("A workspace has results that are not saved. Do you want to save data?")
-                                : FormatInt(static_cast<long long>(unsaved.size())) +
-                                      " workspaces have results that are not saved. Do you want to save data?";
+            unsaved.size() == 1
+                ? std::string("A workspace has results that are not saved. Do you want to save data?")
+                : FormatInt(static_cast<long long>(unsaved.size())) +
+                      " workspaces have results that are not saved. Do you want to save data?";
         switch (AskSaveDiscardCancel("Information", text)) {
         case TMsgResult::Save:
             for (TWorkspaceCommands* workspace : unsaved)

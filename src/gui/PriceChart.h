@@ -19,8 +19,8 @@ class TPriceChart : public QWidget {
 public:
     // `series` gives the chart series, `labelKind` the signal kind whose label goes in the corner
     // (-1: none).
-    TPriceChart(TChartKind kind, std::function<const TVector&()> series, std::function<std::optional<TSignalKind>()> labelKind,
-                QWidget* parent = nullptr);
+    TPriceChart(TChartKind kind, std::function<const TVector&()> series,
+                std::function<std::optional<TSignalKind>()> labelKind, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -72,7 +72,8 @@ std::optional<std::string> TRecentFiles::SaveFile(const std::vector<TFileFilter>
 }
 
 std::optional<std::string> TRecentFiles::SaveFileNamed(const std::vector<TFileFilter>& filters,
-                                                       bool overwritePrompt, const std::string& suggestedName) {
+                                                       bool overwritePrompt,
+                                                       const std::string& suggestedName) {
     auto chosen = TForwardingPrompt::SaveFileNamed(filters, overwritePrompt, suggestedName);
     if (chosen) Note(QString::fromStdString(*chosen));
     return chosen;

@@ -2,12 +2,12 @@
 
 #include "app/OptionsStore.h"
 #include "gui/Artwork.h"
-#include "gui/QtText.h"
 #include "gui/BalloonHint.h"
 #include "gui/CommandGuard.h"
 #include "gui/MainWindow.h"
 #include "gui/PictureButton.h"
 #include "gui/PriceChart.h"
+#include "gui/QtText.h"
 #include "gui/SignalPictures.h"
 
 #include <QCloseEvent>
@@ -323,7 +323,8 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
     white.setColor(QPalette::WindowText, Qt::white);
     column.Probability->setPalette(white);
 
-    column.ProbabilityHelp = AddHelpPicture(isShort ? "ShortProbabilityHelpImage" : "LongProbabilityHelpImage", 7, {isShort ? 400 : 912, 618});
+    column.ProbabilityHelp = AddHelpPicture(
+        isShort ? "ShortProbabilityHelpImage" : "LongProbabilityHelpImage", 7, {isShort ? 400 : 912, 618});
 }
 
 // ---- Showing the state --------------------------------------------------------------------------
@@ -370,12 +371,12 @@ void TWorkspaceWindow::Refresh() {
     if (Logic_.IncompleteRowNotice != ShownNotice_) {
         ShownNotice_ = Logic_.IncompleteRowNotice;
         if (ShownNotice_.Field > 0 && isVisible())
-            TBalloonHint::Show(Edits_[static_cast<std::size_t>(ShownNotice_.Field - 1)], Q(ShownNotice_.Title),
-                               Q(ShownNotice_.Text));
+            TBalloonHint::Show(Edits_[static_cast<std::size_t>(ShownNotice_.Field - 1)],
+                               Q(ShownNotice_.Title), Q(ShownNotice_.Text));
     }
 
-    RefreshColumn(Short_, Logic_.ShortColumn, Logic_.StopLossShortText(),
-                  Logic_.TakeProfitShortText(), Logic_.PredictedShortText(), Logic_.ShortProbabilityText());
+    RefreshColumn(Short_, Logic_.ShortColumn, Logic_.StopLossShortText(), Logic_.TakeProfitShortText(),
+                  Logic_.PredictedShortText(), Logic_.ShortProbabilityText());
     RefreshColumn(Long_, Logic_.LongColumn, Logic_.StopLossLongText(), Logic_.TakeProfitLongText(),
                   Logic_.PredictedLongText(), Logic_.LongProbabilityText());
 }

@@ -4,8 +4,8 @@
 // handler changes comes back through OnChanged and is shown again.
 #pragma once
 
-#include "gui/WorkspaceCommands.h"
 #include "forms/WorkspaceLogic.h"
+#include "gui/WorkspaceCommands.h"
 
 #include <QPixmap>
 #include <QPointer>

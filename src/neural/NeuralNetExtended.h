@@ -107,7 +107,8 @@ public:
     // True when no stop condition on the errors or on the patterns recognised is set: the
     // teaching then runs every epoch (unless an event stops it).
     bool StopsOnlyAtEpochCount() const {
-        return !MaxTeachError_ && !MaxTestError_ && !MidTeachError_ && !MidTestError_ && !TeachIdent_ && !TestIdent_;
+        return !MaxTeachError_ && !MaxTestError_ && !MidTeachError_ && !MidTestError_ && !TeachIdent_ &&
+               !TestIdent_;
     }
 
 protected:

@@ -33,7 +33,7 @@
 // an AVX-512 build of the four-wide steps no faster than AVX2.) Sanitizer builds keep to the
 // two-wide code, which they then test: the choice is made by a resolver that runs before the
 // sanitizer's own start, and the thread sanitizer's resolver crashes there.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) &&     \
     !defined(__SANITIZE_THREAD__)
 #define KESTROVA_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
 #else

@@ -30,7 +30,6 @@ public:
 // Calls visit(index, token) for every column of the line, in order, until visit returns false.
 template <typename TVisit> void ForEachColumn(std::string_view line, TVisit&& visit);
 
-
 template <typename TVisit> void ForEachColumn(std::string_view line, TVisit&& visit) {
     std::string_view s = TrimControls(line);
     int index = 0;

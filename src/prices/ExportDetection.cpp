@@ -9,12 +9,12 @@
 #include "prices/PriceFileLines.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cerrno>
 #include <deque>
-#include <fmt/format.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,7 +162,8 @@ std::optional<long long> ReadDate(std::string_view text, std::size_t& at) {
     } else {
         return std::nullopt;
     }
-    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+    const std::chrono::year_month_day date{std::chrono::year(year),
+                                           std::chrono::month(static_cast<unsigned>(month)),
                                            std::chrono::day(static_cast<unsigned>(day))};
     if (!date.ok()) return std::nullopt;
     return std::chrono::sys_days(date).time_since_epoch().count();
@@ -252,7 +253,8 @@ std::vector<std::string_view> TailLines(const std::string& fileName, std::size_t
     buffer.resize(size - start);
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t n = ::pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(start + done));
+        const ssize_t n =
+            ::pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(start + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EInOutError::FromErrno(errno);
         if (n == 0) break;
@@ -423,9 +425,10 @@ std::string DistanceWarning(std::string_view name, int pips, int decimals, std::
     const double least = *typicalMove * TypicalMoveShare;
     if (distance >= least) return {};
     const int moveDigits = std::max(digits.value_or(decimals + 1), decimals);
-    return fmt::format("The {} of {} pips ({}) is below a tenth of the export's typical move from one row to the "
-                       "next ({}): an ordinary row decides the trade.",
-                       name, pips, FormatFixed(distance, decimals, 0), FormatFixed(*typicalMove, moveDigits, 0));
+    return fmt::format(
+        "The {} of {} pips ({}) is below a tenth of the export's typical move from one row to the "
+        "next ({}): an ordinary row decides the trade.",
+        name, pips, FormatFixed(distance, decimals, 0), FormatFixed(*typicalMove, moveDigits, 0));
 }
 
 TExportDetection DetectExport(const std::string& fileName, const TLineList& closes) {

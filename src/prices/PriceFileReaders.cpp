@@ -1,7 +1,7 @@
 #include "prices/PriceFileReaders.h"
 
-#include "base/Errors.h"
 #include "base/AppPaths.h"
+#include "base/Errors.h"
 #include "base/NumberText.h"
 #include "base/Text.h"
 #include "prices/FieldSplitter.h"
@@ -36,9 +36,10 @@ std::string_view TPriceColumn::Pick(const std::vector<std::string_view>& fields,
     if (count < static_cast<long long>(Column_) + 1) {
         std::string preset = FormatInt(count - 1);
         const auto refusal = [&] {
-            return EShortPriceRow(fmt::format("Line {} of '{}' holds {} fields, too few for the price in column {} "
-                                              "(counted from 0)",
-                                              line, FileName_, count, Column_));
+            return EShortPriceRow(
+                fmt::format("Line {} of '{}' holds {} fields, too few for the price in column {} "
+                            "(counted from 0)",
+                            line, FileName_, count, Column_));
         };
         if (Prompt_ == TColumnPrompt::NobodyToAsk) throw refusal();
         std::optional<std::string> answer;
@@ -57,16 +58,18 @@ std::string_view TPriceColumn::Pick(const std::vector<std::string_view>& fields,
 std::string_view PriceTextOf(std::string_view field, TCommaRole role, std::string& buffer,
                              const std::string& fileName, std::size_t line) {
     if (role == TCommaRole::Ambiguous)
-        throw EPriceRowError(fileName, line,
-                             "mixes numbers with a decimal comma and commas between fields: it cannot be read "
-                             "unambiguously");
+        throw EPriceRowError(
+            fileName, line,
+            "mixes numbers with a decimal comma and commas between fields: it cannot be read "
+            "unambiguously");
     const std::size_t comma = field.find(',');
     if (role == TCommaRole::Separator || comma == std::string_view::npos) return field;
     if (!IsDecimalCommaNumber(field))
-        throw EPriceRowError(fileName, line,
-                             fmt::format("holds the price '{}', which is no number with one decimal comma: it "
-                                         "cannot be read unambiguously",
-                                         field));
+        throw EPriceRowError(
+            fileName, line,
+            fmt::format("holds the price '{}', which is no number with one decimal comma: it "
+                        "cannot be read unambiguously",
+                        field));
     buffer.assign(field);
     buffer[comma] = '.';
     return buffer;

@@ -3,8 +3,8 @@
 // only draws what this computes.
 #pragma once
 
-#include "signal/Wavelets.h"
 #include "base/ChartSeries.h"
+#include "signal/Wavelets.h"
 
 #include <vector>
 

@@ -132,7 +132,8 @@ THorizonTeaching PrepareHorizon(TNeuralNetExtended& net, const THorizonInputs& i
     return teaching;
 }
 
-THorizonResult FinishHorizon(TNeuralNetExtended& net, const THorizonInputs& in, const THorizonTeaching& teaching) {
+THorizonResult FinishHorizon(TNeuralNetExtended& net, const THorizonInputs& in,
+                             const THorizonTeaching& teaching) {
     const double scale = teaching.Scale;
     THorizonResult r;
     r.Predicted = Predict(net, in.Query, scale) * scale;

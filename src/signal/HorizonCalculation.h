@@ -92,7 +92,8 @@ struct THorizonTeaching {
 };
 THorizonTeaching PrepareHorizon(TNeuralNetExtended& net, const THorizonInputs& inputs, const TVector& series,
                                 const TSampleHandOver& handOver = {});
-THorizonResult FinishHorizon(TNeuralNetExtended& net, const THorizonInputs& inputs, const THorizonTeaching& teaching);
+THorizonResult FinishHorizon(TNeuralNetExtended& net, const THorizonInputs& inputs,
+                             const THorizonTeaching& teaching);
 
 // One horizon of many calculated together.
 struct THorizonTask {

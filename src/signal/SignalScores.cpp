@@ -71,7 +71,8 @@ TSignalDecision DecideSignal(TSignalScores s, double correction, double currentP
     } else {
         d.Kind = TSignalKind::NoTrade;
     }
-    if (std::fabs(static_cast<double>(s.Buy) - static_cast<double>(s.Sell)) < 10) d.Kind = TSignalKind::NoTrade;
+    if (std::fabs(static_cast<double>(s.Buy) - static_cast<double>(s.Sell)) < 10)
+        d.Kind = TSignalKind::NoTrade;
     d.Scores = s;
     return d;
 }

@@ -27,7 +27,8 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     if (fd < 0) return std::nullopt;
     std::string text;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > MaxEntryBytes) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::size_t>(st.st_size) > MaxEntryBytes) {
         ::close(fd);
         return std::nullopt;
     }
@@ -57,8 +58,8 @@ bool WriteAll(int fd, const std::string& text) {
 } // namespace
 
 std::string WatchCacheIdentity(std::uint64_t contentHash, const std::string& file, const TWatchSettings& s) {
-    return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}", HexOf(contentHash), file, s.TimeFrame, s.Decimals, s.StopLoss,
-                       s.TakeProfit, s.Seed, ProgramVersion());
+    return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}", HexOf(contentHash), file, s.TimeFrame, s.Decimals,
+                       s.StopLoss, s.TakeProfit, s.Seed, ProgramVersion());
 }
 
 std::string WatchCachePath(const std::string& folder, const std::string& identity) {

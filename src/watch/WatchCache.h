@@ -23,7 +23,8 @@ struct TWatchCacheEntry {
 };
 
 // What an entry is for: the content, the file, the settings and the version in one text.
-std::string WatchCacheIdentity(std::uint64_t contentHash, const std::string& file, const TWatchSettings& settings);
+std::string WatchCacheIdentity(std::uint64_t contentHash, const std::string& file,
+                               const TWatchSettings& settings);
 
 // folder + "/" + a hash of the identity + ".json".
 std::string WatchCachePath(const std::string& folder, const std::string& identity);

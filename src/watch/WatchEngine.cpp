@@ -91,7 +91,8 @@ bool LastLineComplete(const std::string& path) {
     if (n <= 0) return false; // empty: nothing written yet
     std::string_view text(tail, static_cast<std::size_t>(n));
     if (UpperCaseAscii(ExtensionOf(path)) != ".XML") return text.back() == '\n' || text.back() == '\r';
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
     return UpperCaseAscii(std::string(text)).ends_with("</WORKBOOK>");
 }
@@ -197,7 +198,7 @@ struct TWatchEngine::TState {
     std::deque<std::string> RecordJobs;
     int RunningSignalJobs = 0;
     bool RecordRunning = false;
-    std::string RecordFile;       // the export whose record runs
+    std::string RecordFile;      // the export whose record runs
     std::stop_source RecordStop; // stops it
     std::stop_source Stop;
     bool FirstPollDone = false;
@@ -286,10 +287,10 @@ struct TWatchEngine::TState {
             r.Done.reset();
             r.Changing = false;
             // A file that was read and went (deleted, renamed away) keeps its last result.
-            const std::string message = r.EverRead && (stamp.Error == ENOENT || stamp.Error == ENOTDIR)
-                                            ? "The file '" + r.Row.File + "' is gone"
-                                            : std::string(EInOutError::FromErrno(stamp.Error).what()) + ": " +
-                                                  r.Row.File;
+            const std::string message =
+                r.EverRead && (stamp.Error == ENOENT || stamp.Error == ENOTDIR)
+                    ? "The file '" + r.Row.File + "' is gone"
+                    : std::string(EInOutError::FromErrno(stamp.Error).what()) + ": " + r.Row.File;
             if (r.Row.State != TWatchState::Error || r.Row.Error != message) {
                 r.Row.State = TWatchState::Error;
                 r.Row.Error = message;
@@ -686,7 +687,8 @@ struct TWatchEngine::TState {
             const std::stop_token recordStop = RecordStop.get_token();
             lock.unlock();
             {
-                const std::stop_callback onStop(stop, [source = RecordStop]() mutable { source.request_stop(); });
+                const std::stop_callback onStop(stop,
+                                                [source = RecordStop]() mutable { source.request_stop(); });
                 try {
                     RunRecord(file, recordStop);
                 } catch (const std::exception&) {
@@ -763,9 +765,8 @@ void TWatchEngine::Remove(const TWatchSource& given) {
         for (const std::string& file : gone)
             s.EraseRow(file);
         if (source.Folder)
-            std::erase_if(s.LeftOut, [&](const std::string& file) {
-                return file.starts_with(source.Path + "/");
-            });
+            std::erase_if(s.LeftOut,
+                          [&](const std::string& file) { return file.starts_with(source.Path + "/"); });
     }
     State_->Notify(true, {});
 }
@@ -776,7 +777,8 @@ void TWatchEngine::RemoveRow(const std::string& file) {
         TState& s = *State_;
         std::erase(s.Sources, TWatchSource{file, false});
         const auto slash = file.rfind('/');
-        if (slash != std::string::npos && slash > 0 && s.FolderWatched(file.substr(0, slash))) s.LeftOut.insert(file);
+        if (slash != std::string::npos && slash > 0 && s.FolderWatched(file.substr(0, slash)))
+            s.LeftOut.insert(file);
         s.EraseRow(file);
     }
     State_->Notify(true, {});
@@ -840,7 +842,8 @@ void TWatchEngine::Poll(TClock::time_point now) {
             changed = s.Look(*r, now) || changed;
             // A file of a folder that went before it was ever read (a platform's temporary file)
             // leaves the list; one that was read stays in error until it comes back.
-            if (!r->Seen.Exists() && !r->FileSource && !r->EverRead && !r->Running) vanished.push_back(r->Row.File);
+            if (!r->Seen.Exists() && !r->FileSource && !r->EverRead && !r->Running)
+                vanished.push_back(r->Row.File);
         }
         for (const std::string& file : vanished)
             s.EraseRow(file);
@@ -865,7 +868,8 @@ std::optional<TWatchEngine::TClock::time_point> TWatchEngine::NextPollDue() cons
         if (!r->Observed || !r->Seen.Exists() || (r->Done && *r->Done == r->Seen) || r->Queued || r->Running)
             continue;
         consider(r->Since + s.Config.SettleTime);
-        if (r->EverRead || r->Since + s.Config.SettleTime <= s.LastPoll) consider(r->Since + s.Config.IncompleteLineTime);
+        if (r->EverRead || r->Since + s.Config.SettleTime <= s.LastPoll)
+            consider(r->Since + s.Config.IncompleteLineTime);
         if (r->Changing) consider(r->ChangingSince + s.Config.ChangingReadTime);
     }
     if (due && *due < s.LastPoll) due = s.LastPoll;

@@ -33,10 +33,10 @@ struct TWatchSource {
 };
 
 struct TWatchEngineConfig {
-    int Threads = 0;          // worker threads of the signals; 0: one per core
-    bool Records = true;      // calculate each export's record after its signals (one more thread,
-                              // whose backtest runs on Threads threads once no signal is due)
-    std::string CacheFolder;  // empty: no cache
+    int Threads = 0;         // worker threads of the signals; 0: one per core
+    bool Records = true;     // calculate each export's record after its signals (one more thread,
+                             // whose backtest runs on Threads threads once no signal is due)
+    std::string CacheFolder; // empty: no cache
     // The stop-loss, take-profit and decimals of each time frame (the options file's, read once
     // by the caller, or given by a test). Called on the worker threads: give a copy, not a read
     // of the options file.

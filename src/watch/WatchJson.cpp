@@ -19,7 +19,8 @@ nlohmann::json IntervalJson(const std::optional<TInterval>& interval) {
 
 std::optional<TInterval> IntervalOf(const nlohmann::json& value) {
     if (value.is_null()) return std::nullopt;
-    if (!value.is_array() || value.size() != 2) throw nlohmann::json::type_error::create(302, "an interval", &value);
+    if (!value.is_array() || value.size() != 2)
+        throw nlohmann::json::type_error::create(302, "an interval", &value);
     return TInterval{value.at(0).get<double>(), value.at(1).get<double>()};
 }
 
@@ -77,8 +78,9 @@ TWatchHorizon HorizonOfJson(const nlohmann::json& json) {
 nlohmann::json StatisticsJson(const TBacktestStatistics& st) {
     nlohmann::json quarters = nlohmann::json::array();
     for (const TQuarterStatistics& q : st.Quarters)
-        quarters.push_back(
-            {{"trades", q.Trades}, {"win_rate", Optional(q.WinRate)}, {"average_pips", Optional(q.AveragePips)}});
+        quarters.push_back({{"trades", q.Trades},
+                            {"win_rate", Optional(q.WinRate)},
+                            {"average_pips", Optional(q.AveragePips)}});
     nlohmann::json json = {{"buy", st.Buy},
                            {"sell", st.Sell},
                            {"no_trade", st.NoTrade},

@@ -5,11 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
-#include <stdexcept>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,8 +99,8 @@ TWatchListFile ReadWatchList(const std::string& path) {
         list.LeftOut = json.at("left_out").get<std::vector<std::string>>();
         list.Notifications = json.at("notifications").get<bool>();
     } catch (const std::exception& e) {
-        throw EKestrovaError(fmt::format("The watchlist '{}' cannot be read: {}. It is left as it is.", path,
-                                         e.what()));
+        throw EKestrovaError(
+            fmt::format("The watchlist '{}' cannot be read: {}. It is left as it is.", path, e.what()));
     }
     return list;
 }

@@ -37,12 +37,12 @@ struct TWatchSettings : TExportSettings {
 struct TWatchHorizon {
     bool NoData = false;
     TSignalKind Kind = TSignalKind::NoTrade;
-    double Buy = 0;  // percent
-    double Sell = 0; // percent
+    double Buy = 0;          // percent
+    double Sell = 0;         // percent
     std::string Probability; // "Buy 57.12% Sell 42.88%"
     std::string Predicted;
-    std::string StopLoss;   // empty for No trade
-    std::string TakeProfit; // empty for No trade
+    std::string StopLoss;       // empty for No trade
+    std::string TakeProfit;     // empty for No trade
     std::vector<double> Series; // the chart: the prices and the predicted price
 };
 
@@ -52,8 +52,8 @@ enum class TWatchHorizonIndex { Short = 0, Long = 1 };
 struct TWatchRecord {
     enum class TState { Waiting, Calculating, Done, Error };
     TState State = TState::Waiting;
-    std::string Error;        // why there is none (too few rows...), when State is Error
-    int Done = 0, Total = 0;  // rows, while calculating
+    std::string Error;                     // why there is none (too few rows...), when State is Error
+    int Done = 0, Total = 0;               // rows, while calculating
     std::optional<TBacktestResult> Result; // the statistics: the per-row signals and trades are not kept
 };
 
@@ -73,7 +73,8 @@ struct TWatchRow {
     std::string Error;
     TWatchOverrides Overrides;
     std::optional<TWatchSettings> Settings;
-    std::optional<std::string> LastTime; // the last row's date and time, "2024.03.01 14:00" whatever the export's form
+    std::optional<std::string>
+        LastTime; // the last row's date and time, "2024.03.01 14:00" whatever the export's form
     std::optional<double> LastClose;
     std::array<std::optional<TWatchHorizon>, 2> Horizons; // short, long; none before the first result
     // Per horizon: the kind before the last change, while the change is marked (until the user
@@ -97,6 +98,7 @@ struct TWatchEvent {
     bool Notify = true;
 };
 
-const char* WatchStateName(TWatchState state); // "waiting", "being written", "calculating", "up to date", "error"
+const char*
+WatchStateName(TWatchState state); // "waiting", "being written", "calculating", "up to date", "error"
 
 } // namespace kestrova

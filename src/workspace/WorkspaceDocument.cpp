@@ -107,7 +107,8 @@ void WriteWorkspaceDocument(const TWorkspaceDocument& d, const std::string& file
         ini.WriteString(Section, PriceKey(2, i), d.LongPrices[i - 1]);
     ini.WriteString(Section, PriceKey(2, 11), d.LongRowAddText);
     for (std::size_t i = 0; i < ShortSeriesLength; ++i)
-        ini.WriteFloat(Section, fmt::format("SumSignal{}", i), i < d.ShortChart.size() ? d.ShortChart[i] : 0.0);
+        ini.WriteFloat(Section, fmt::format("SumSignal{}", i),
+                       i < d.ShortChart.size() ? d.ShortChart[i] : 0.0);
     ini.WriteInteger(Section, "SumSignal_2_Count", static_cast<long long>(d.LongChart.size()));
     for (std::size_t i = 0; i < d.LongChart.size(); ++i)
         ini.WriteFloat(Section, fmt::format("SumSignal_2{}", i), d.LongChart[i]);

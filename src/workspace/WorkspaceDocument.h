@@ -15,11 +15,11 @@ namespace kestrova {
 struct TWorkspaceDocument {
     std::array<std::string, 10> ShortPrices; // oldest first
     std::array<std::string, 10> LongPrices;
-    std::string ShortAddText;    // under the short row's key
-    std::string LongRowAddText;  // under the long row's key: the window writes its short add text there too
+    std::string ShortAddText;   // under the short row's key
+    std::string LongRowAddText; // under the long row's key: the window writes its short add text there too
     std::vector<double> ShortChart = std::vector<double>(11, 0.0);
     std::vector<double> LongChart;
-    int TimeFrame = 0; // selector indices, each within its selector's items
+    int TimeFrame = 0;           // selector indices, each within its selector's items
     std::optional<int> Decimals; // 1..5; none in files written before it was kept
     int Market = 0;
     int Currency = 0;

@@ -1,8 +1,8 @@
 // The options file as a user may leave it: edited by hand, or in a folder that refuses writes.
 // Reading never fails, and a write keeps what the user put there or, when it cannot be done,
 // leaves the file exactly as it was.
-#include "forms/OptionsLogic.h"
 #include "app/OptionsStore.h"
+#include "forms/OptionsLogic.h"
 
 #include "base/Errors.h"
 #include "base/IniFile.h"

@@ -1,6 +1,6 @@
 #include "app/OptionsStore.h"
-#include "forms/OptionsLogic.h"
 #include "base/IniFile.h"
+#include "forms/OptionsLogic.h"
 #include "support/InstalledFolders.h"
 #include "support/TempDir.h"
 

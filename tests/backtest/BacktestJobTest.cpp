@@ -1,6 +1,6 @@
 // The backtest's own thread: what it reports, how it ends, and that it leaves no thread behind.
-#include "support/BacktestFingerprint.h"
 #include "backtest/BacktestJob.h"
+#include "support/BacktestFingerprint.h"
 
 #include "base/NumberText.h"
 
@@ -132,7 +132,8 @@ TEST(BacktestJobTest, ACancelRightAfterTheStartEndsTheRunAtOnce) {
     job.Wait();
     EXPECT_EQ(reports.Completion->Outcome, TBacktestOutcome::Cancelled);
     EXPECT_FALSE(reports.Completion->Result);
-    EXPECT_TRUE(ThreadCountFallsTo(threadsBefore)) << ThreadCount() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(ThreadCountFallsTo(threadsBefore))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
 }
 
 TEST(BacktestJobTest, AFailureReportsTheEnginesMessage) {
@@ -163,7 +164,8 @@ TEST(BacktestJobTest, DestroyingAJobThatRunsCancelsItAndLeavesNoThread) {
     }
     ASSERT_TRUE(completion);
     EXPECT_EQ(completion->Outcome, TBacktestOutcome::Cancelled);
-    EXPECT_TRUE(ThreadCountFallsTo(threadsBefore)) << ThreadCount() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(ThreadCountFallsTo(threadsBefore))
+        << ThreadCount() << " threads, " << threadsBefore << " before";
 }
 
 TEST(BacktestJobTest, StartingAgainReplacesTheRunGoingOn) {

@@ -3,8 +3,8 @@
 #include "base/NumberText.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
-#include "support/TempDir.h"
 #include "forms/WorkspaceLogic.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -325,7 +325,8 @@ TEST(BacktestTest, RowsTaughtTogetherEqualEachRowAlone) {
     };
     for (const TVariant& v : {TVariant{5, true, true}, TVariant{6, true, true}, TVariant{7, false, true},
                               TVariant{8, true, false}}) {
-        SCOPED_TRACE(testing::Message() << "seed " << v.Seed << (v.Short ? " short" : "") << (v.Long ? " long" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << v.Seed << (v.Short ? " short" : "") << (v.Long ? " long" : ""));
         TBacktestSettings settings;
         settings.Seed = v.Seed;
         settings.Decimals = 5;

@@ -120,9 +120,9 @@ TEST(AppPaths, PrivateFoldersOfEndedProcessesAreRemovedWhenANewOneIsMade) {
     std::filesystem::create_directories(stale + "/inner");
     Touch(stale + "/inner/1.txt");
     const std::vector<std::string> kept{
-        installed.Runtime + "/kestrova-1-a1b2c3",             // a process that runs
-        installed.Runtime + "/kestrova-a1b2c3",               // no process id
-        installed.Runtime + "/other-" + ended + "-a1b2c3",    // another program's
+        installed.Runtime + "/kestrova-1-a1b2c3",              // a process that runs
+        installed.Runtime + "/kestrova-a1b2c3",                // no process id
+        installed.Runtime + "/other-" + ended + "-a1b2c3",     // another program's
         installed.Runtime + "/kestrova-" + ended + "-a1b2c3x", // not the pattern
     };
     for (const std::string& folder : kept)

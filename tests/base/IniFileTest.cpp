@@ -2,10 +2,10 @@
 #include "base/Errors.h"
 #include "support/TempDir.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,7 +153,8 @@ TEST(IniFile, AtomicWritesGoThroughLinksKeepModesAndNeverReplaceOtherKindsOfFile
     EXPECT_THROW(WriteFileAtomically(fifo, "x"), EWriteError);
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_EQ(WriteObstacleOf(fifo), "it is not a regular file");
-    EXPECT_EQ(WriteObstacleOf(dir.File("missing/x.csv")), "the folder " + dir.File("missing") + " does not exist");
+    EXPECT_EQ(WriteObstacleOf(dir.File("missing/x.csv")),
+              "the folder " + dir.File("missing") + " does not exist");
     EXPECT_EQ(WriteObstacleOf(dir.File("new.csv")), "");
 }
 
@@ -161,8 +162,8 @@ TEST(IniFile, TemporaryFilesOfEndedProcessesAreRemovedAtTheNextWrite) {
     TTempDir dir;
     const std::string ended = std::to_string(EndedProcessId());
     const std::string stale = dir.Write(".SYS." + ended + ".a1b2c3", "half");
-    const std::string fresh = dir.Write(".SYS." + ended + ".d4e5f6", "half"); // just written
-    const std::string living = dir.Write(".SYS.1.g7h8i9", "half");           // a process that runs
+    const std::string fresh = dir.Write(".SYS." + ended + ".d4e5f6", "half");   // just written
+    const std::string living = dir.Write(".SYS.1.g7h8i9", "half");              // a process that runs
     const std::string other = dir.Write(".OTHER." + ended + ".a1b2c3", "half"); // another file's
     const std::string foreign = dir.Write(".SYS." + ended + ".tmp", "half");    // not our pattern
     const timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};

@@ -10,8 +10,9 @@ const std::string Cli = KESTROVA_CLI_PATH;
 }
 
 TEST(DenoiseCli, PrintsTheSmoothedSeriesAsJson) {
-    auto r = RunProcess(Cli, {"denoise", "--order", "2", "--levels", "2", "1.33580", "1.33550", "1.33580", "1.33570",
-                              "1.33575", "1.33565", "1.33570", "1.33570", "1.33569", "1.33568", "--json"});
+    auto r = RunProcess(Cli, {"denoise", "--order", "2", "--levels", "2", "1.33580", "1.33550", "1.33580",
+                              "1.33570", "1.33575", "1.33565", "1.33570", "1.33570", "1.33569", "1.33568",
+                              "--json"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     auto series = nlohmann::json::parse(r.Out).at("series");
     ASSERT_EQ(series.size(), 10u);
@@ -24,7 +25,8 @@ TEST(DenoiseCli, ErrorsAndUsage) {
     EXPECT_EQ(tooShort.ExitCode, 2);
     EXPECT_EQ(tooShort.Err, "--levels: 1 level of order 3 needs at least 5 values; 4 were given\n");
     EXPECT_TRUE(tooShort.Out.empty());
-    EXPECT_EQ(RunProcess(Cli, {"denoise", "--order", "3", "--levels", "1", "1", "2", "3", "4", "5"}).ExitCode, 0);
+    EXPECT_EQ(RunProcess(Cli, {"denoise", "--order", "3", "--levels", "1", "1", "2", "3", "4", "5"}).ExitCode,
+              0);
 
     auto notANumber = RunProcess(Cli, {"denoise", "--order", "1", "--levels", "1", "1", "x"});
     EXPECT_EQ(notANumber.ExitCode, 1);

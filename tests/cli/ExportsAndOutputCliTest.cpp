@@ -1,8 +1,8 @@
 // kestrova-cli over exports that used to be read from the wrong column, over rows it cannot read,
 // and with output that cannot be written: each ends in the right numbers or in an error and a
 // failing exit code, never in a result computed on something else or reported as success.
-#include "support/RunProcess.h"
 #include "CliTestSupport.h"
+#include "support/RunProcess.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -63,19 +63,29 @@ TEST_F(ExportsAndOutputCliTest, ExportsAreReadFromTheirClose) {
     const Case cases[] = {
         {"quoted header names",
          Rows("quoted.csv", "\"DateTime\",\"Open\",\"High\",\"Low\",\"Close\",\"TickVolume\",\"Spread\"\r\n",
-              [](int i) { return "2024.03.04 " + Two(i) + ":00,158.10,158.30,157.90,158.1" + Two(i) + ",16638,0"; }),
+              [](int i) {
+                  return "2024.03.04 " + Two(i) + ":00,158.10,158.30,157.90,158.1" + Two(i) + ",16638,0";
+              }),
          "158.11"}, // three digits: a yen-like quote, two decimals of a pip
         {"date and time in the first field",
          Rows("datetime.csv", "",
-              [](int i) { return "2016.03.21 " + Two(i) + ":00:00,111.524,111.973,111.215,111.9" + Two(i) + ",109529,0"; }),
+              [](int i) {
+                  return "2016.03.21 " + Two(i) + ":00:00,111.524,111.973,111.215,111.9" + Two(i) +
+                         ",109529,0";
+              }),
          "111.91"},
         {"tabs and decimal commas",
          Rows("tabs.csv", "",
-              [](int i) { return "2020.08.04\t" + Two(i) + ":30:00\t1,17985\t1,18012\t1,17950\t1,179" + Two(i) + "\t131"; }),
+              [](int i) {
+                  return "2020.08.04\t" + Two(i) + ":30:00\t1,17985\t1,18012\t1,17950\t1,179" + Two(i) +
+                         "\t131";
+              }),
          "1.1791"},
         {"semicolons and decimal commas",
          Rows("semicolons.csv", "Date;Time;Open;High;Low;Close;Volume\r\n",
-              [](int i) { return "04.03.2024;" + Two(i) + ":00;0,93512;0,93562;0,93493;0,935" + Two(i) + ";712"; }),
+              [](int i) {
+                  return "04.03.2024;" + Two(i) + ":00;0,93512;0,93562;0,93493;0,935" + Two(i) + ";712";
+              }),
          "0.9351"},
     };
     for (const auto& c : cases) {
@@ -85,25 +95,29 @@ TEST_F(ExportsAndOutputCliTest, ExportsAreReadFromTheirClose) {
     }
 
     const std::string cut = Rows("cut.csv", "", [](int i) {
-        return i == 7 ? std::string("2020.08.04,12:30\t1,1\t1,2\t1,0\t1,15\t7") : "2020.08.04\t12:30\t1,1\t1,2\t1,0\t1,15\t7";
+        return i == 7 ? std::string("2020.08.04,12:30\t1,1\t1,2\t1,0\t1,15\t7")
+                      : "2020.08.04\t12:30\t1,1\t1,2\t1,0\t1,15\t7";
     });
     const auto refused = RunProcess(Cli, {"import", cut});
     EXPECT_EQ(refused.ExitCode, 1);
-    EXPECT_EQ(refused.Err, "Line 8 of '" + cut +
-                               "' mixes numbers with a decimal comma and commas between fields: it cannot be read "
-                               "unambiguously\n");
+    EXPECT_EQ(refused.Err,
+              "Line 8 of '" + cut +
+                  "' mixes numbers with a decimal comma and commas between fields: it cannot be read "
+                  "unambiguously\n");
     EXPECT_TRUE(refused.Out.empty());
 }
 
 TEST_F(ExportsAndOutputCliTest, AShortRowInTheMiddleStopsWithoutColumn) {
     const std::string file = Rows("short.csv", "", [](int i) {
-        return i == 6 ? std::string("2024.03.01,10:00,1.1,1.2") : "2024.03.01,10:00,1.1,1.2,1.0,1.1" + Two(i) + ",7";
+        return i == 6 ? std::string("2024.03.01,10:00,1.1,1.2")
+                      : "2024.03.01,10:00,1.1,1.2,1.0,1.1" + Two(i) + ",7";
     });
-    const std::string error = "Line 7 of '" + file +
-                              "' holds 4 fields, too few for the price in column 5 (counted from 0); --column N "
-                              "names the column to read\n";
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"import", file}, std::vector<std::string>{"signal", file, "--seed", "1"}}) {
+    const std::string error =
+        "Line 7 of '" + file +
+        "' holds 4 fields, too few for the price in column 5 (counted from 0); --column N "
+        "names the column to read\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"import", file},
+                                                 std::vector<std::string>{"signal", file, "--seed", "1"}}) {
         const auto r = RunProcess(Cli, args);
         EXPECT_EQ(r.ExitCode, 1) << args[0];
         EXPECT_EQ(r.Err, error) << args[0];
@@ -128,7 +142,8 @@ TEST_F(ExportsAndOutputCliTest, OutputThatCannotBeWrittenIsNoSuccess) {
 }
 
 TEST_F(ExportsAndOutputCliTest, OutputFilesAreCheckedFirstAndWrittenSafely) {
-    const std::vector<std::string> quick{"backtest", Export, "--bars", "2", "--hold", "2", "--seed", "5", "--json"};
+    const std::vector<std::string> quick{"backtest", Export,   "--bars", "2",     "--hold",
+                                         "2",        "--seed", "5",      "--json"};
     auto withTrades = [&](const std::string& target) {
         std::vector<std::string> args = quick;
         args.insert(args.end(), {"--trades", target});
@@ -139,7 +154,8 @@ TEST_F(ExportsAndOutputCliTest, OutputFilesAreCheckedFirstAndWrittenSafely) {
     const std::string nowhere = Dir.File("missing/trades.csv");
     const auto missing = RunProcess(Cli, withTrades(nowhere));
     EXPECT_EQ(missing.ExitCode, 1);
-    EXPECT_EQ(missing.Err, "Unable to write to " + nowhere + ": the folder " + Dir.File("missing") + " does not exist\n");
+    EXPECT_EQ(missing.Err,
+              "Unable to write to " + nowhere + ": the folder " + Dir.File("missing") + " does not exist\n");
     EXPECT_TRUE(missing.Out.empty());
     const std::string fifo = Dir.File("pipe.csv");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -176,8 +192,8 @@ TEST_F(ExportsAndOutputCliTest, OutputFilesAreCheckedFirstAndWrittenSafely) {
     // not grow beyond 0 bytes, and what the program prints goes through a pipe, which no such
     // limit holds.
     const std::string late = Dir.File("late.csv");
-    std::vector<std::string> args{"-c", "set -o pipefail; trap '' XFSZ; (ulimit -f 0; exec \"$0\" \"$@\" 2>&1) | cat",
-                                  Cli};
+    std::vector<std::string> args{
+        "-c", "set -o pipefail; trap '' XFSZ; (ulimit -f 0; exec \"$0\" \"$@\" 2>&1) | cat", Cli};
     const auto lateArgs = withTrades(late);
     args.insert(args.end(), lateArgs.begin(), lateArgs.end());
     const auto full = RunProcess("/bin/bash", args);
@@ -201,7 +217,8 @@ TEST_F(ExportsAndOutputCliTest, OptionsOutsideTheirLimitsAreRefusedNamingThem) {
         {{"signal", "--short", prices, "--seed", "18446744073709551616"}, "0 to 18446744073709551615"},
         {{"backtest", Export, "--seed", "-1"}, "0 to 18446744073709551615"},
         {{"denoise", "--order", "11", "--levels", "1", "1", "2", "3", "4"}, "not in range 1 to 10"},
-        {{"denoise", "--order", "2", "--levels", "3", "1", "2", "3", "4"}, "3 levels of order 2 need at least 9 values; 4 were given"},
+        {{"denoise", "--order", "2", "--levels", "3", "1", "2", "3", "4"},
+         "3 levels of order 2 need at least 9 values; 4 were given"},
     };
     for (const auto& c : refusals) {
         const auto r = RunProcess(Cli, c.Args);
@@ -211,7 +228,8 @@ TEST_F(ExportsAndOutputCliTest, OptionsOutsideTheirLimitsAreRefusedNamingThem) {
     }
     const auto overflow = RunProcess(Cli, {"signal", "--short", "1e308,1,1,1,1,1,1,1,1,1", "--seed", "1"});
     EXPECT_EQ(overflow.ExitCode, 1);
-    EXPECT_EQ(overflow.Err, "The price 1e+308 is beyond the largest the program computes with (1000000000).\n");
+    EXPECT_EQ(overflow.Err,
+              "The price 1e+308 is beyond the largest the program computes with (1000000000).\n");
     EXPECT_TRUE(overflow.Out.empty());
     const auto largest = RunProcess(Cli, {"signal", "--short", prices, "--seed", "18446744073709551615",
                                           "--stop-loss", "100000", "--take-profit", "1", "--json"});

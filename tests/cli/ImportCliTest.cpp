@@ -1,5 +1,5 @@
-#include "support/RunProcess.h"
 #include "CliTestSupport.h"
+#include "support/RunProcess.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -82,9 +82,10 @@ TEST_F(ImportCliTest, ColumnAnswersThePrompt) {
     // Without --column nobody answers: the first row too short ends the import, naming it.
     auto unanswered = RunProcess(Cli, {"import", file, "--json"});
     EXPECT_EQ(unanswered.ExitCode, 1);
-    EXPECT_EQ(unanswered.Err, "Line 1 of '" + file +
-                                  "' holds 4 fields, too few for the price in column 5 (counted from 0); --column N "
-                                  "names the column to read\n");
+    EXPECT_EQ(unanswered.Err,
+              "Line 1 of '" + file +
+                  "' holds 4 fields, too few for the price in column 5 (counted from 0); --column N "
+                  "names the column to read\n");
     EXPECT_TRUE(unanswered.Out.empty());
     auto second = RunProcess(Cli, {"import", file, "--column", "2", "--json"});
     ASSERT_EQ(second.ExitCode, 0) << second.Err;

@@ -1,5 +1,5 @@
-#include "support/RunProcess.h"
 #include "CliTestSupport.h"
+#include "support/RunProcess.h"
 #include "support/TempDir.h"
 
 #include <filesystem>

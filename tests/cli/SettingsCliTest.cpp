@@ -1,7 +1,7 @@
 // The settings a command takes for an export (flags, else what the export tells, else the options
 // file), the settings object and header line every result names them in, and the warnings.
-#include "support/RunProcess.h"
 #include "CliTestSupport.h"
+#include "support/RunProcess.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -16,7 +16,6 @@ namespace {
 
 class SettingsCliTest : public kestrova::test::TCliTest {
 protected:
-
     nlohmann::json Json(const std::vector<std::string>& args) {
         std::vector<std::string> all = args;
         all.push_back("--json");
@@ -61,9 +60,10 @@ TEST_F(SettingsCliTest, EachKindOfExportGetsItsDecimalsAndTimeFrameWithoutFlags)
         EXPECT_EQ(s["digits"], c.Digits);
         EXPECT_EQ(s["stop_loss"], c.StopLoss);
         EXPECT_EQ(s["take_profit"], c.TakeProfit);
-        EXPECT_EQ(s["source"],
-                  (nlohmann::json{{"decimals", "export"}, {"time_frame", c.TimeFrameFrom},
-                                  {"stop_loss", "options"}, {"take_profit", "options"}}));
+        EXPECT_EQ(s["source"], (nlohmann::json{{"decimals", "export"},
+                                               {"time_frame", c.TimeFrameFrom},
+                                               {"stop_loss", "options"},
+                                               {"take_profit", "options"}}));
         EXPECT_EQ(json["short_fields"][9], c.LastField);
     }
 }
@@ -77,15 +77,16 @@ TEST_F(SettingsCliTest, FlagsWinOverTheExportAndTheExportOverTheOptionsFile) {
     EXPECT_EQ(detected["take_profit"], 66);
 
     for (const char* frame : {"D1", "d1", "5"}) {
-        const nlohmann::json flagged = Json({"import", file, "--decimals", "3", "--timeframe", frame,
-                                             "--take-profit", "99"});
+        const nlohmann::json flagged =
+            Json({"import", file, "--decimals", "3", "--timeframe", frame, "--take-profit", "99"});
         EXPECT_EQ(flagged["settings"]["time_frame"], "D1") << frame;
         EXPECT_EQ(flagged["settings"]["decimals"], 3);
         EXPECT_EQ(flagged["settings"]["stop_loss"], 11);
         EXPECT_EQ(flagged["settings"]["take_profit"], 99);
-        EXPECT_EQ(flagged["settings"]["source"],
-                  (nlohmann::json{{"decimals", "flag"}, {"time_frame", "flag"}, {"stop_loss", "options"},
-                                  {"take_profit", "flag"}}));
+        EXPECT_EQ(flagged["settings"]["source"], (nlohmann::json{{"decimals", "flag"},
+                                                                 {"time_frame", "flag"},
+                                                                 {"stop_loss", "options"},
+                                                                 {"take_profit", "flag"}}));
         EXPECT_EQ(flagged["short_fields"][9], "1.100");
     }
 
@@ -130,8 +131,7 @@ TEST_F(SettingsCliTest, WarningsNameTheDistanceAndTheTypicalMove) {
     ASSERT_EQ(json["warnings"].size(), 1u) << json["warnings"];
     const std::string warning = json["warnings"][0];
     EXPECT_NE(warning.find("stop loss of 80 pips (0.80)"), std::string::npos) << warning;
-    EXPECT_NE(warning.find("typical move from one row to the next (10.14)"), std::string::npos)
-        << warning;
+    EXPECT_NE(warning.find("typical move from one row to the next (10.14)"), std::string::npos) << warning;
     EXPECT_NE(r.Err.find("warning: " + warning + "\n"), std::string::npos) << r.Err;
 
     // Distances given that fit give no warning.
@@ -141,16 +141,18 @@ TEST_F(SettingsCliTest, WarningsNameTheDistanceAndTheTypicalMove) {
 
     // An export that tells no time frame says which distances it took.
     const auto unknown = RunProcess(Cli, {"import", DataFile("closes_only.csv")});
-    EXPECT_NE(unknown.Err.find("warning: Neither the export's file name nor its rows tell its time frame: the M15 "
-                               "distances of the options file are used. Give --timeframe.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        unknown.Err.find("warning: Neither the export's file name nor its rows tell its time frame: the M15 "
+                         "distances of the options file are used. Give --timeframe.\n"),
+        std::string::npos)
         << unknown.Err;
     const auto told = RunProcess(Cli, {"import", DataFile("closes_only.csv"), "--timeframe", "H4"});
     EXPECT_EQ(told.Err, "");
 
     // A backtest of gold at its time frame's distances warns too, and names its settings.
-    const auto backtest = RunProcess(Cli, {"backtest", DataFile("XAUUSD1440.csv"), "--bars", "3", "--hold", "2",
-                                           "--horizon", "short", "--seed", "4", "--cost", "1.5", "--json"});
+    const auto backtest =
+        RunProcess(Cli, {"backtest", DataFile("XAUUSD1440.csv"), "--bars", "3", "--hold", "2", "--horizon",
+                         "short", "--seed", "4", "--cost", "1.5", "--json"});
     ASSERT_EQ(backtest.ExitCode, 0) << backtest.Err;
     const nlohmann::json result = nlohmann::json::parse(backtest.Out);
     EXPECT_EQ(result["warnings"].size(), 1u);
@@ -170,11 +172,12 @@ TEST_F(SettingsCliTest, TheTableBeginsWithTheSettingsLine) {
     const auto version = RunProcess(Cli, {"--version"});
     ASSERT_EQ(version.ExitCode, 0);
     ASSERT_FALSE(version.Out.empty());
-    EXPECT_EQ(signal.Out.substr(0, signal.Out.find('\n') + 1),
-              "Settings: " + DataFile("EURUSD60.csv") +
-                  ", EURUSD, H1 (export), 4 decimals (export; prices written with 5 digits), stop loss 50 pips "
-                  "(options), take profit 70 pips (options), seed 9, version " +
-                  version.Out.substr(std::string("kestrova-cli ").size()));
+    EXPECT_EQ(
+        signal.Out.substr(0, signal.Out.find('\n') + 1),
+        "Settings: " + DataFile("EURUSD60.csv") +
+            ", EURUSD, H1 (export), 4 decimals (export; prices written with 5 digits), stop loss 50 pips "
+            "(options), take profit 70 pips (options), seed 9, version " +
+            version.Out.substr(std::string("kestrova-cli ").size()));
     const auto typed = RunProcess(Cli, {"signal", "--short", YenPrices, "--decimals", "2"});
     EXPECT_EQ(typed.Out.substr(0, typed.Out.find(',')), "Settings: typed prices");
 }

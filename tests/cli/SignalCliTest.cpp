@@ -1,6 +1,6 @@
+#include "CliTestSupport.h"
 #include "support/InstalledFolders.h"
 #include "support/RunProcess.h"
-#include "CliTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "CliTestSupport.h"
 #include "base/IniFile.h"
 #include "support/RunProcess.h"
-#include "CliTestSupport.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -84,8 +84,8 @@ TEST_F(SignalFileCliTest, ErrorsAndUsage) {
     EXPECT_EQ(unsupported.Err, "Unsupported file format!\n");
 
     const std::string nowhere = Dir.File("missing-folder/out.SAV");
-    auto save =
-        RunProcess(Cli, {"signal", DataFile("import_dealbook.txt"), "--timeframe", "H1", "--seed", "1", "--save", nowhere});
+    auto save = RunProcess(Cli, {"signal", DataFile("import_dealbook.txt"), "--timeframe", "H1", "--seed",
+                                 "1", "--save", nowhere});
     EXPECT_EQ(save.ExitCode, 1);
     EXPECT_EQ(save.Err, "Unable to write to " + nowhere + ": the folder " + Dir.File("missing-folder") +
                             " does not exist\n");

@@ -31,7 +31,8 @@ const TReferenceCase ReferenceCases[] = {
     {"stock.json",
      {"--short", "481.5,483.2,482.7,486.1,488.4,487.9,490.3,493.8,495.2,499.9", "--long",
       "452,471,460,478,466,485,474,492,481,499.9", "--decimals", "2", "--timeframe", "5", "--seed", "3"}},
-    {"file60.json", {DataFile("import_metatrader_60.csv"), "--decimals", "5", "--timeframe", "1", "--seed", "5"}},
+    {"file60.json",
+     {DataFile("import_metatrader_60.csv"), "--decimals", "5", "--timeframe", "1", "--seed", "5"}},
 };
 
 std::string WithoutVersionAndFolder(const std::string& json) {

@@ -5,9 +5,9 @@
 #include "support/TempDir.h"
 
 #include "app/OptionsStore.h"
+#include "prices/ExportDetection.h"
 #include "watch/WatchEngine.h"
 #include "watch/WatchJson.h"
-#include "prices/ExportDetection.h"
 
 #include <csignal>
 #include <filesystem>
@@ -27,7 +27,8 @@ namespace {
 
 class WatchCliTest : public kestrova::test::TCliTest {
 protected:
-    nlohmann::json SignalOf(const std::string& file, std::uint64_t seed, std::vector<std::string> flags = {}) {
+    nlohmann::json SignalOf(const std::string& file, std::uint64_t seed,
+                            std::vector<std::string> flags = {}) {
         std::vector<std::string> args{"signal", file, "--seed", std::to_string(seed), "--json"};
         args.insert(args.end(), flags.begin(), flags.end());
         const auto r = RunProcess(Cli, args);
@@ -37,10 +38,9 @@ protected:
 };
 
 // The exports of tests/data in each of their kinds.
-const std::vector<std::string> Exports = {"EURUSD60.csv",          "USDJPY1440.csv",
-                                          "XAUUSD_H1.csv",         "import_tradestation.xml",
-                                          "import_dealbook.txt",   "closes_only.csv",
-                                          "usdjpy_semicolons.csv", "import_semicolon_decimal_comma.csv"};
+const std::vector<std::string> Exports = {
+    "EURUSD60.csv",        "USDJPY1440.csv",  "XAUUSD_H1.csv",         "import_tradestation.xml",
+    "import_dealbook.txt", "closes_only.csv", "usdjpy_semicolons.csv", "import_semicolon_decimal_comma.csv"};
 
 TEST_F(WatchCliTest, EachExportAsSignalPrintsItWithTheRowsSeedAndTheCacheRepeatsIt) {
     std::vector<std::string> args{"watch", "--json"};
@@ -101,7 +101,8 @@ TEST_F(WatchCliTest, RowOverridesActAsSignalsFlags) {
         ASSERT_TRUE(row && row->Settings) << (row ? row->Error : "");
         const nlohmann::json signal = SignalOf(DataFile(c.File), row->Settings->Seed, c.Flags);
         const nlohmann::json& s = signal["settings"];
-        EXPECT_EQ(s["time_frame"], kestrova::TimeFrameCodes[static_cast<std::size_t>(row->Settings->TimeFrame)]);
+        EXPECT_EQ(s["time_frame"],
+                  kestrova::TimeFrameCodes[static_cast<std::size_t>(row->Settings->TimeFrame)]);
         EXPECT_EQ(s["decimals"], row->Settings->Decimals);
         EXPECT_EQ(s["stop_loss"], row->Settings->StopLoss);
         EXPECT_EQ(s["take_profit"], row->Settings->TakeProfit);
@@ -127,9 +128,11 @@ TEST_F(WatchCliTest, UnreadableExportIsAnErrorRowTheOthersAreComputedAndUsageIsC
 
     const auto table = RunProcess(Cli, {"watch", DataFile("EURUSD60.csv"), missing});
     EXPECT_EQ(table.ExitCode, 1);
-    EXPECT_NE(table.Out.find("EURUSD60.csv  EURUSD H1  2019.08.27 15:00  close 1.09987  short "), std::string::npos)
+    EXPECT_NE(table.Out.find("EURUSD60.csv  EURUSD H1  2019.08.27 15:00  close 1.09987  short "),
+              std::string::npos)
         << table.Out;
-    EXPECT_NE(table.Out.find(missing + "  error: File not found: " + missing), std::string::npos) << table.Out;
+    EXPECT_NE(table.Out.find(missing + "  error: File not found: " + missing), std::string::npos)
+        << table.Out;
 
     for (const std::vector<std::string>& usage :
          {std::vector<std::string>{"watch"}, {"watch", DataFile("EURUSD60.csv"), "--threads", "0"}})
@@ -192,7 +195,8 @@ public:
                 Buffer_.erase(0, newline + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) return {};
             pollfd p{Out_, POLLIN, 0};
             if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;

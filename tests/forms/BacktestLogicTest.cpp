@@ -1,7 +1,7 @@
 // The Backtest window's logic driven as a user drives the window, with the scripted prompt and
 // a workspace that loaded an export.
-#include "support/BacktestFingerprint.h"
 #include "forms/BacktestLogic.h"
+#include "support/BacktestFingerprint.h"
 
 #include "base/Errors.h"
 #include "base/NumberText.h"

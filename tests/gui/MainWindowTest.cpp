@@ -138,9 +138,8 @@ private slots:
                          {"NextWindowAction", "Ctrl+F6"}, {"PreviousWindowAction", "Ctrl+Shift+F6"}};
         for (const auto& s : shortcuts)
             QCOMPARE(Action(w, s.Name)->shortcut(), QKeySequence(s.Keys));
-        for (const char* name :
-             {"MoneyManagerAction", "SupportLinesAction", "BacktestAction", "WatchlistAction", "CascadeAction",
-              "HelpAction"})
+        for (const char* name : {"MoneyManagerAction", "SupportLinesAction", "BacktestAction",
+                                 "WatchlistAction", "CascadeAction", "HelpAction"})
             QVERIFY2(Action(w, name), name);
 
         QToolBar* tools = w.findChild<QToolBar*>();
@@ -149,7 +148,8 @@ private slots:
         for (QAction* a : tools->actions())
             tips << (a->isSeparator() ? "-" : a->toolTip());
         QCOMPARE(tips, QStringList({"New", "Open Existing", "Save", "-", "Money Manager",
-                                    "Support&Resistance Lines", "Backtest", "Watchlist", "-", "Detailed Instruction"}));
+                                    "Support&Resistance Lines", "Backtest", "Watchlist", "-",
+                                    "Detailed Instruction"}));
         for (QAction* a : tools->actions())
             QVERIFY(a->isSeparator() || !a->icon().isNull());
     }

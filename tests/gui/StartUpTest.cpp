@@ -129,7 +129,8 @@ private slots:
             dialog->findChild<QComboBox*>("DecimalsComboBox")->setCurrentIndex(1); // decimals 2
             QTest::mouseClick(dialog->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
         });
-        QTest::mouseClick(Workspace(windows, 1)->findChild<TPictureButton*>("OptionsPicture"), Qt::LeftButton);
+        QTest::mouseClick(Workspace(windows, 1)->findChild<TPictureButton*>("OptionsPicture"),
+                          Qt::LeftButton);
         QVERIFY(seen);
         for (int i = 0; i < 2; ++i)
             QCOMPARE(Workspace(windows, i)->findChild<QComboBox*>("DecimalsSelector")->currentText(),
@@ -224,7 +225,8 @@ private slots:
         QVERIFY(!windows.MainWindow->IsClosing());
         QCOMPARE(windows.MainWindow->Workspaces().size(), 1);
         QCOMPARE(prompt.Messages(),
-                 std::vector<std::string>{"A workspace has results that are not saved. Do you want to save data?"});
+                 std::vector<std::string>{
+                     "A workspace has results that are not saved. Do you want to save data?"});
         QCOMPARE(prompt.Shown[0].Buttons, TMsgButtons::SaveDiscardCancel);
 
         prompt.Shown.clear();

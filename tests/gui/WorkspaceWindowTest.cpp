@@ -69,7 +69,8 @@ bool ColourAround(const QImage& image, QPoint p, QColor colour) {
 
 // Every coloured segment of a chart, checked in the window's picture at its middle, and the
 // signal label in the corner.
-void CheckChart(QWidget& window, const char* name, const TVector& series, TChartKind kind, TSignalKind labelKind) {
+void CheckChart(QWidget& window, const char* name, const TVector& series, TChartKind kind,
+                TSignalKind labelKind) {
     auto* chart = Child<TPriceChart>(window, name);
     QVERIFY(chart && chart->isVisible());
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -199,8 +200,10 @@ private slots:
         QCOMPARE(Child<QLineEdit>(w, "TakeProfitField")->text(), QString("30"));
 
         // A new workspace shows no result, no band and no progress.
-        for (const char* hidden : {"ShortSignalPicture", "LongSignalPicture", "ShortArrow", "LongArrow", "ShortChart", "LongChart",
-                                   "ShortProbabilityHelpImage", "LongProbabilityHelpImage", "FromFileBand", "FromFileNotice", "CalculationProgress"})
+        for (const char* hidden :
+             {"ShortSignalPicture", "LongSignalPicture", "ShortArrow", "LongArrow", "ShortChart", "LongChart",
+              "ShortProbabilityHelpImage", "LongProbabilityHelpImage", "FromFileBand", "FromFileNotice",
+              "CalculationProgress"})
             QVERIFY2(!Child<QWidget>(w, hidden)->isVisible(), hidden);
         QVERIFY(Child<QLineEdit>(w, "ShortStopLoss")->isReadOnly());
     }
@@ -279,8 +282,8 @@ private slots:
                         "ShortPredictedPrice",
                         "ShortProbability",
                         "ShortProbabilityHelpImage",
-                        {ws.StopLossShortText(), ws.TakeProfitShortText(),
-                         ws.PredictedShortText(), ws.ShortProbabilityText()}},
+                        {ws.StopLossShortText(), ws.TakeProfitShortText(), ws.PredictedShortText(),
+                         ws.ShortProbabilityText()}},
                        {ws.LongSignalKind(),
                         "LongSignalPicture",
                         "LongArrow",
@@ -289,8 +292,8 @@ private slots:
                         "LongPredictedPrice",
                         "LongProbability",
                         "LongProbabilityHelpImage",
-                        {ws.StopLossLongText(), ws.TakeProfitLongText(),
-                         ws.PredictedLongText(), ws.LongProbabilityText()}}};
+                        {ws.StopLossLongText(), ws.TakeProfitLongText(), ws.PredictedLongText(),
+                         ws.LongProbabilityText()}}};
         for (const auto& c : columns) {
             auto* signal = Child<QLabel>(w, c.Signal);
             auto* arrow = Child<QLabel>(w, c.Arrow);
@@ -429,13 +432,13 @@ private slots:
         QCOMPARE(reopened.windowTitle(), QString("Calculate - eurusd.SAV"));
         for (int n = 1; n <= 20; ++n)
             QCOMPARE(PriceText(reopened, n)->text(), PriceText(w, n)->text());
-        for (const char* name : {"ShortStopLoss", "ShortTakeProfit",
-                                 "LongStopLoss", "LongTakeProfit"})
+        for (const char* name : {"ShortStopLoss", "ShortTakeProfit", "LongStopLoss", "LongTakeProfit"})
             QCOMPARE(Child<QLineEdit>(reopened, name)->text(), Child<QLineEdit>(w, name)->text());
         for (const char* name :
              {"ShortPredictedPrice", "LongPredictedPrice", "ShortProbability", "LongProbability"})
             QCOMPARE(Child<QLabel>(reopened, name)->text(), Child<QLabel>(w, name)->text());
-        for (const char* name : {"ShortSignalPicture", "LongSignalPicture", "ShortArrow", "LongArrow", "ShortChart", "LongChart"})
+        for (const char* name : {"ShortSignalPicture", "LongSignalPicture", "ShortArrow", "LongArrow",
+                                 "ShortChart", "LongChart"})
             QVERIFY2(Child<QWidget>(reopened, name)->isVisible(), name);
         QCOMPARE(Child<QLabel>(reopened, "LongSignalPicture")->pixmap().toImage(),
                  Child<QLabel>(w, "LongSignalPicture")->pixmap().toImage());
@@ -489,7 +492,8 @@ private slots:
             QCOMPARE(box->toolTip(), box->text());
         }
         auto* predicted = Child<QLabel>(w, "ShortPredictedPrice");
-        QVERIFY(QFontMetrics(predicted->font()).horizontalAdvance(predicted->text()) <= predicted->width() - 4);
+        QVERIFY(QFontMetrics(predicted->font()).horizontalAdvance(predicted->text()) <=
+                predicted->width() - 4);
     }
 
     // Calculate names the row it left out, in a balloon at its first empty price.

@@ -156,8 +156,10 @@ TEST(TeachTogether, TheSignalsShapeAloneEqualsItsStepByStepTeaching) {
     } settings[] = {{1, 0.1, 0.9}, {1.7, 0.5, 0.3}, {0.4, 0.9, 0}, {-1, 0.05, 0.99}};
     for (std::uint64_t seed = 1; seed <= 48; ++seed) {
         const auto& s = settings[seed % 4];
-        TCase c{{4, 4, 4, 1}, seed % 3 == 0 ? 46 : seed % 3 == 1 ? 6 : 1, seed * 104729, 120, s.Alpha, s.Rate,
-                s.Momentum, seed % 8 == 5 ? 33 : 0};
+        TCase c{{4, 4, 4, 1},  seed % 3 == 0 ? 46 : seed % 3 == 1 ? 6 : 1,
+                seed * 104729, 120,
+                s.Alpha,       s.Rate,
+                s.Momentum,    seed % 8 == 5 ? 33 : 0};
         auto alone = MakeNet(c);
         alone->Teach();
         c.ByStep = true;

@@ -1,7 +1,7 @@
+#include "prices/ExportDetection.h"
 #include "base/Errors.h"
 #include "base/Instruments.h"
 #include "base/ScriptedPrompt.h"
-#include "prices/ExportDetection.h"
 #include "prices/PriceFileReaders.h"
 #include "support/TempDir.h"
 
@@ -82,7 +82,7 @@ TEST(ExportDetection, EachKindOfExportGetsItsDecimalsTimeFrameAndInstrument) {
 
 TEST(ExportDetection, PipDecimalsOfWrittenDigits) {
     const std::pair<const char*, int> cases[] = {
-        {"1.09863", 4}, {"101.753", 2}, {"1515.53", 2}, {"1.0986", 4}, {"101.75", 2}, {"1515.530", 2},
+        {"1.09863", 4}, {"101.753", 2}, {"1515.53", 2},  {"1.0986", 4},  {"101.75", 2}, {"1515.530", 2},
         {"24350.5", 1}, {"24350", 1},   {"0.123456", 5}, {"1,09863", 4}, {"1.1e-3", 1},
     };
     for (const auto& [text, decimals] : cases)
@@ -103,12 +103,14 @@ TEST(ExportDetection, DigitsAreTheMostOfTheLastRows) {
 
 TEST(ExportDetection, TimeFrameOfTheFileName) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"/exports/EURUSD60.csv", H1},   {"USDJPY1440.csv", D1},        {"GBPUSD5.CSV", M5},
-        {"EURUSD15.csv", M15},           {"AUDUSD240.csv", H4},         {"EURUSD10080.csv", W1},
-        {"XAUUSD_H1.csv", H1},           {"eurusd-m30-2019.csv", M30},  {"US30_D1.csv", D1},
-        {"EURUSD_H1_201901020000_201912310000.csv", H1},
-        {"EURUSD1.csv", std::nullopt},   {"EURUSD43200.csv", std::nullopt}, {"EURUSD.csv", std::nullopt},
-        {"H1.csv", std::nullopt},        {"2019_60.csv", std::nullopt}, {"prices_60.csv", std::nullopt},
+        {"/exports/EURUSD60.csv", H1}, {"USDJPY1440.csv", D1},
+        {"GBPUSD5.CSV", M5},           {"EURUSD15.csv", M15},
+        {"AUDUSD240.csv", H4},         {"EURUSD10080.csv", W1},
+        {"XAUUSD_H1.csv", H1},         {"eurusd-m30-2019.csv", M30},
+        {"US30_D1.csv", D1},           {"EURUSD_H1_201901020000_201912310000.csv", H1},
+        {"EURUSD1.csv", std::nullopt}, {"EURUSD43200.csv", std::nullopt},
+        {"EURUSD.csv", std::nullopt},  {"H1.csv", std::nullopt},
+        {"2019_60.csv", std::nullopt}, {"prices_60.csv", std::nullopt},
     };
     for (const auto& [name, frame] : cases)
         EXPECT_EQ(TimeFrameOfFileName(name), frame) << name;
@@ -124,12 +126,12 @@ TEST(ExportDetection, InstrumentOfTheFileName) {
     const Case cases[] = {
         {"EURUSD60.csv", "EURUSD", CurrencyNamed("EUR/USD"), 0},
         {"gbpjpy_H4.csv", "GBPJPY", CurrencyNamed("GBP/JPY"), 0},
-        {"EURUSDm240.csv", "EURUSD", CurrencyNamed("EUR/USD"), 0},    // a broker's suffix
+        {"EURUSDm240.csv", "EURUSD", CurrencyNamed("EUR/USD"), 0}, // a broker's suffix
         {"backtest_usdchf_60.csv", "USDCHF", CurrencyNamed("USD/CHF"), 0},
         {"GOLD60.csv", "GOLD", CurrencyNamed("GOLD"), 0},
         {"XAUEUR_D1.csv", "XAUEUR", CurrencyNamed("GOLD"), 0},
-        {"USDSEK1440.csv", "USDSEK", CurrencyNamed("Other"), 0},      // a pair the list lacks
-        {"AAPL1440.csv", "AAPL", std::nullopt, std::nullopt},        // the platform's form
+        {"USDSEK1440.csv", "USDSEK", CurrencyNamed("Other"), 0}, // a pair the list lacks
+        {"AAPL1440.csv", "AAPL", std::nullopt, std::nullopt},    // the platform's form
         {"US30_H1.csv", "US30", std::nullopt, std::nullopt},
         {"prices.csv", "", std::nullopt, std::nullopt},
         {"import_metatrader_60.csv", "", std::nullopt, std::nullopt},
@@ -157,7 +159,7 @@ TEST(ExportDetection, RowTimestamps) {
         {{"01.03.2020", "00:05"}, first + 5},
         {{"01-03-2020", "1.1"}, first},
         {{"03/01/2020", "16:30"}, first + 16 * 60 + 30}, // month first
-        {{"13/03/2020"}, first + 12 * day},               // the first number is no month: day first
+        {{"13/03/2020"}, first + 12 * day},              // the first number is no month: day first
         {{"\"2020.03.01\"", "16:30"}, first + 16 * 60 + 30},
         {{"2020.02.30", "16:30"}, std::nullopt},
         {{"2020.03.01x"}, first},
@@ -176,8 +178,8 @@ TEST(ExportDetection, TimeFrameOfTheRowsIsTheMedianSpacing) {
         return DetectFromRows(name, TLineList(), stamps);
     };
     // Daily rows over weekends and a holiday, with a duplicated row and one out of order.
-    const std::vector<long long> daily{0, 24 * h, 48 * h, 48 * h, 120 * h, 144 * h, 168 * h, 192 * h, 180 * h,
-                                       216 * h, 240 * h, 312 * h, 336 * h};
+    const std::vector<long long> daily{0,       24 * h,  48 * h,  48 * h,  120 * h, 144 * h, 168 * h,
+                                       192 * h, 180 * h, 216 * h, 240 * h, 312 * h, 336 * h};
     EXPECT_EQ(detect("prices.csv", daily).TimeFrame, D1);
     EXPECT_EQ(detect("prices.csv", {0, 4 * h, 8 * h, 16 * h, 20 * h}).TimeFrame, H4);
     // Minute and two-hour rows are no time frame of the workspace; one row tells nothing.
@@ -226,8 +228,9 @@ TEST(ExportDetection, TimestampsAreTheLastRowsOfALargeFile) {
         minutes += step;
         const long long day = minutes / (24 * 60), minute = minutes % (24 * 60);
         const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::days(day))};
-        text += fmt::format("{:04}.{:02}.{:02},{:02}:{:02},1.1,1.2,1.0,1.15,{}\r\n", int(date.year()),
-                            unsigned(date.month()), unsigned(date.day()), minute / 60, minute % 60, minutes % 97);
+        text +=
+            fmt::format("{:04}.{:02}.{:02},{:02}:{:02},1.1,1.2,1.0,1.15,{}\r\n", int(date.year()),
+                        unsigned(date.month()), unsigned(date.day()), minute / 60, minute % 60, minutes % 97);
     };
     for (int i = 0; i < 12000; ++i)
         row(24 * 60);

@@ -1,6 +1,6 @@
 #include "base/Errors.h"
-#include "support/TempDir.h"
 #include "prices/PriceFileLines.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

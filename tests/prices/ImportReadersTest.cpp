@@ -1,7 +1,7 @@
 #include "base/Errors.h"
 #include "base/ScriptedPrompt.h"
-#include "support/TempDir.h"
 #include "prices/PriceFileReaders.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -92,24 +92,37 @@ TEST(ImportReaders, ExportFormsAreReadFromTheCloseOrRefusedNamingTheLine) {
          "2016.03.21 01:00:00,111.959,112.100,111.900,112.050,8000,0\n",
          {"111.959", "112.050"},
          ""},
-        {"other date and time forms", "21/03/2016 00:00,1,2,3,4.5,9\n2016-03-21T01:00,1,2,3,4.6,9\n", {"4.5", "4.6"}, ""},
+        {"other date and time forms",
+         "21/03/2016 00:00,1,2,3,4.5,9\n2016-03-21T01:00,1,2,3,4.6,9\n",
+         {"4.5", "4.6"},
+         ""},
         {"date and time in fields of their own", "2016.03.21,00:00,1,2,3,4.5,9\n", {"4.5"}, ""},
         {"a date without a time", "2016.03.21,1,2,3,4,5.5,9\n", {"5.5"}, ""},
         {"tabs and decimal commas",
          "2020.08.04\t12:30:00\t1,17985\t1,18012\t1,17950\t1,17990\t131\n",
          {"1.17990"},
          ""},
-        {"semicolons and decimal commas", "04.03.2024;00:00;0,93512;0,93562;0,93493;-0,93559;712\n", {"-0.93559"}, ""},
-        {"tabs with commas between fields as before", "2020.08.04,12:30\t1.1\t1.2\t1.0\t1.15\t7\n", {"1.15"}, ""},
+        {"semicolons and decimal commas",
+         "04.03.2024;00:00;0,93512;0,93562;0,93493;-0,93559;712\n",
+         {"-0.93559"},
+         ""},
+        {"tabs with commas between fields as before",
+         "2020.08.04,12:30\t1.1\t1.2\t1.0\t1.15\t7\n",
+         {"1.15"},
+         ""},
         {"tabs mixing decimal commas and commas between fields",
          "2020.08.04\t12:30\t1,1\t1,2\t1,0\t1,15\t7\n2020.08.04,12:35\t1,1\t1,2\t1,0\t1,16\t7\n",
          {"1.15"},
          "Line 2 of '{}' mixes numbers with a decimal comma and commas between fields: it cannot be read "
          "unambiguously"},
-        {"a price with two commas", "d;t;1;2;3;1,5;7\nd;t;1;2;3;1,234,5;7\n", {"1.5"},
+        {"a price with two commas",
+         "d;t;1;2;3;1,5;7\nd;t;1;2;3;1,234,5;7\n",
+         {"1.5"},
          "Line 2 of '{}' holds the price '1,234,5', which is no number with one decimal comma: it cannot be "
          "read unambiguously"},
-        {"a price with grouping", "d;t;1;2;3;5.145,47;7\n", {},
+        {"a price with grouping",
+         "d;t;1;2;3;5.145,47;7\n",
+         {},
          "Line 1 of '{}' holds the price '5.145,47', which is no number with one decimal comma: it cannot be "
          "read unambiguously"},
     };
@@ -120,7 +133,8 @@ TEST(ImportReaders, ExportFormsAreReadFromTheCloseOrRefusedNamingTheLine) {
         const std::string path = dir.Write("export.csv", c.Content);
         std::string error = c.Error;
         if (const auto at = error.find("{}"); at != std::string::npos) error.replace(at, 2, path);
-        EXPECT_EQ(ErrorOf([&] { ReadCsvPriceLines(path, source); }), error.empty() ? "no error" : error) << c.Name;
+        EXPECT_EQ(ErrorOf([&] { ReadCsvPriceLines(path, source); }), error.empty() ? "no error" : error)
+            << c.Name;
         EXPECT_EQ(source.ToVector(), c.Source) << c.Name;
         EXPECT_TRUE(prompt.Shown.empty()) << c.Name;
     }

@@ -14,7 +14,8 @@ inline std::string Fingerprint(const TBacktestResult& r) {
     for (const auto* group : {&r.Horizons, &r.Baselines})
         for (const TStrategyResult& s : *group)
             for (const TRowSignal& signal : s.Signals)
-                text += s.Name + FormatInt(SignalKindCode(signal.Kind)) + signal.Predicted.value_or("-") + ";";
+                text +=
+                    s.Name + FormatInt(SignalKindCode(signal.Kind)) + signal.Predicted.value_or("-") + ";";
     return text;
 }
 

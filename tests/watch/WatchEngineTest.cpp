@@ -1,7 +1,7 @@
 // The watchlist's engine on a stepped clock: when a changed export is read, what is calculated
 // again, the events, the cache, folders and exports that cannot be read.
-#include "watch/WatchCache.h"
 #include "watch/WatchEngine.h"
+#include "watch/WatchCache.h"
 #include "watch/WatchExport.h"
 #include "watch/WatchListFile.h"
 
@@ -36,7 +36,8 @@ std::string PriceText(long long points) {
 // close, volume), prices in points of 0.00001.
 std::string Row(int i, long long open, long long close) {
     return fmt::format("2024.01.{:02},{:02}:00,{},{},{},{},100\n", 2 + i / 24, i % 24, PriceText(open),
-                       PriceText(std::max(open, close) + 3), PriceText(std::min(open, close) - 3), PriceText(close));
+                       PriceText(std::max(open, close) + 3), PriceText(std::min(open, close) - 3),
+                       PriceText(close));
 }
 
 // A random walk of `rows` rows from 1.10000 (the same every time); lastClose gets its last close.
@@ -252,7 +253,8 @@ TEST_F(WatchEngineTest, ExportGoneKeepsItsResultAndIsReadWhenBack) {
     const std::string aside = Dir.File("EURUSD60.csv.bak");
     const TCase cases[] = {
         {"deleted", [&] { std::filesystem::remove(file); }, [&] { WriteFile(file, content); }},
-        {"renamed", [&] { std::filesystem::rename(file, aside); }, [&] { std::filesystem::rename(aside, file); }},
+        {"renamed", [&] { std::filesystem::rename(file, aside); },
+         [&] { std::filesystem::rename(aside, file); }},
     };
     auto at = 10s;
     for (const TCase& c : cases) {
@@ -334,7 +336,9 @@ TEST_F(WatchEngineTest, CacheGivesResultsAtOnceAndDamagedEntriesAreRewritten) {
 // JSON holds UTF-8 only: an export whose name is none is calculated each time rather than
 // cached, and neither the cache nor the list file stops the run.
 TEST_F(WatchEngineTest, ExportNamedInAnotherEncodingIsCalculatedAndTheListKept) {
-    const std::string file = Dir.Write("EURUSD\xff" "60.csv", RandomWalk(60));
+    const std::string file = Dir.Write("EURUSD\xff"
+                                       "60.csv",
+                                       RandomWalk(60));
     auto config = Config();
     config.CacheFolder = Dir.File("cache");
     config.ReadAtFirstLook = true;
@@ -548,7 +552,8 @@ TEST_F(WatchEngineTest, FolderOfThousandsOfFilesKeepsTheListGoing) {
     const std::string folder = Dir.File("many");
     std::filesystem::create_directories(folder);
     for (int i = 0; i < 3000; ++i)
-        WriteFile(fmt::format("{}/f{:04}.csv", folder, i), RandomWalk(3, nullptr, static_cast<std::uint64_t>(i)));
+        WriteFile(fmt::format("{}/f{:04}.csv", folder, i),
+                  RandomWalk(3, nullptr, static_cast<std::uint64_t>(i)));
     WriteFile(folder + "/zz_EURUSD60.csv", RandomWalk(40));
     TWatchEngine engine(Config());
     engine.Add({folder, true});

@@ -6,8 +6,8 @@
 #include "base/NumberText.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
-#include "support/TempDir.h"
 #include "forms/ToolLinks.h"
+#include "support/TempDir.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -52,18 +52,10 @@ struct TShown {
 };
 
 TShown ShownOf(const TWorkspaceLogic& ws) {
-    return {ws.ShortProbabilityText(),
-            ws.LongProbabilityText(),
-            ws.PredictedShortText(),
-            ws.PredictedLongText(),
-            ws.StopLossShortText(),
-            ws.StopLossLongText(),
-            ws.TakeProfitShortText(),
-            ws.TakeProfitLongText(),
-            ws.ShortSignalKind(),
-            ws.LongSignalKind(),
-            ws.ShortChart(),
-            ws.LongChart()};
+    return {ws.ShortProbabilityText(), ws.LongProbabilityText(), ws.PredictedShortText(),
+            ws.PredictedLongText(),    ws.StopLossShortText(),   ws.StopLossLongText(),
+            ws.TakeProfitShortText(),  ws.TakeProfitLongText(),  ws.ShortSignalKind(),
+            ws.LongSignalKind(),       ws.ShortChart(),          ws.LongChart()};
 }
 
 // The levels a kind shows around the current price, with 30 / 30 pips and four decimals.
@@ -317,7 +309,8 @@ TEST_F(CalculateTest, AnIncompleteRowIsNamedAtItsFirstEmptyPrice) {
     TWorkspaceLogic empty;
     empty.Calculate();
     EXPECT_EQ(empty.IncompleteRowNotice.Field, 1);
-    EXPECT_EQ(empty.IncompleteRowNotice.Text, "The short-term row is empty, so its signal was not calculated.");
+    EXPECT_EQ(empty.IncompleteRowNotice.Text,
+              "The short-term row is empty, so its signal was not calculated.");
 
     TWorkspaceLogic complete;
     FillRows(complete);

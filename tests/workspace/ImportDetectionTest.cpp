@@ -45,10 +45,12 @@ TEST_F(ImportDetectionTest, EachKindOfExportSetsItsTimeFrameDecimalsAndCurrency)
         const char* Notice;
     };
     const Case cases[] = {
-        {"EURUSD60.csv", 3, 4, CurrencyNamed("EUR/USD"), "1.0999", "EURUSD, 1 Hour, 4 decimals (prices written with 5)"},
+        {"EURUSD60.csv", 3, 4, CurrencyNamed("EUR/USD"), "1.0999",
+         "EURUSD, 1 Hour, 4 decimals (prices written with 5)"},
         {"USDJPY1440.csv", 5, 2, CurrencyNamed("USD/JPY"), "102.86",
          "USDJPY, 1 Day, 2 decimals (prices written with 3)"},
-        {"XAUUSD_H1.csv", 3, 2, CurrencyNamed("GOLD"), "1502.80", "XAUUSD, 1 Hour, 2 decimals (prices written with 2)"},
+        {"XAUUSD_H1.csv", 3, 2, CurrencyNamed("GOLD"), "1502.80",
+         "XAUUSD, 1 Hour, 2 decimals (prices written with 2)"},
         {"eurusd_export.csv", 2, 4, CurrencyNamed("EUR/USD"), "1.1094",
          "EURUSD, 30 Min, 4 decimals (prices written with 5)"},
         {"usdjpy_semicolons.csv", 3, 2, CurrencyNamed("USD/JPY"), "105.61",
@@ -101,9 +103,10 @@ TEST_F(ImportDetectionTest, GoldAtItsTimeFramesDistancesWarns) {
     Load(ws, DataFile("XAUUSD1440.csv"));
     EXPECT_EQ(ws.Decimals(), 2);
     EXPECT_EQ(ws.StopLossText(), "80");
-    EXPECT_EQ(ws.ImportWarning,
-              "The stop loss of 80 pips (0.80) is below a tenth of the export's typical move from one row to the "
-              "next (10.14): an ordinary row decides the trade.");
+    EXPECT_EQ(
+        ws.ImportWarning,
+        "The stop loss of 80 pips (0.80) is below a tenth of the export's typical move from one row to the "
+        "next (10.14): an ordinary row decides the trade.");
 }
 
 TEST_F(ImportDetectionTest, TheCommandLineTypesTheSettingsItself) {

@@ -3,9 +3,9 @@
 
 #include "base/Errors.h"
 #include "base/ScriptedPrompt.h"
-#include "support/TempDir.h"
 #include "forms/ToolLinks.h"
 #include "prices/PriceFileReaders.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

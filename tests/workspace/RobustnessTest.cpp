@@ -8,8 +8,8 @@
 #include "base/IniFile.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
-#include "support/TempDir.h"
 #include "prices/PriceFileLines.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>

@@ -258,7 +258,8 @@ TEST_F(WorkspaceFileTest, MissingOrForeignFilesReadAsDefaults) {
         EXPECT_EQ(ws.TimeFrame(), 0) << file;
         EXPECT_EQ(ws.Market(), 0) << file;
         EXPECT_EQ(ws.Currency(), 0) << file;
-        EXPECT_TRUE(ws.ShortSignalKind() == TSignalKind::Buy && ws.LongSignalKind() == TSignalKind::Buy) << file;
+        EXPECT_TRUE(ws.ShortSignalKind() == TSignalKind::Buy && ws.LongSignalKind() == TSignalKind::Buy)
+            << file;
         EXPECT_EQ(ws.ShortProbabilityText() + ws.PredictedShortText() + ws.StopLossShortText(), "") << file;
         EXPECT_FALSE(ws.ShortTermNoData() || ws.LongTermNoData()) << file;
         EXPECT_TRUE(ws.NotCalculated()) << file;

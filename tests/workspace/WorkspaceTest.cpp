@@ -5,8 +5,8 @@
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "base/ScriptedPrompt.h"
-#include "support/TempDir.h"
 #include "forms/ToolLinks.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -303,8 +303,9 @@ TEST_F(WorkspaceTest, ResultAreaShowsAndEmptiesAColumn) {
     for (const TResultColumn* col : {&ws.ShortColumn, &ws.LongColumn})
         EXPECT_FALSE(col->ChartVisible || col->ProbabilityHelpVisible || col->SignalVisible ||
                      col->ArrowVisible);
-    for (const std::string& text : {ws.ShortProbabilityText(), ws.LongProbabilityText(), ws.PredictedShortText(),
-                                    ws.StopLossShortText(), ws.TakeProfitShortText(), ws.PredictedLongText()})
+    for (const std::string& text :
+         {ws.ShortProbabilityText(), ws.LongProbabilityText(), ws.PredictedShortText(),
+          ws.StopLossShortText(), ws.TakeProfitShortText(), ws.PredictedLongText()})
         EXPECT_EQ(text, "");
     EXPECT_EQ(ws.ClientSize, (TPoint{1000, 649}));
 }
