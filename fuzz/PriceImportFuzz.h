@@ -20,7 +20,7 @@
 
 namespace kestrova::fuzz {
 
-using TPriceReader = void (*)(const std::string&, TLineList&, TColumnPrompt);
+using TPriceReader = void (*)(const std::string&, TLineList&, const TColumnPrompt&);
 
 // The error message, or "" when read went through.
 template <typename TRead> std::string Outcome(TRead read) {

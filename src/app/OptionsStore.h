@@ -5,12 +5,12 @@
 #pragma once
 
 #include "base/IniFile.h"
+#include "base/TimeFrame.h"
 
 #include <string>
 
 namespace kestrova {
 
-constexpr int TimeFrameCount = 7;
 extern const char* const TimeFrameNames[TimeFrameCount]; // "5 Min" .. "1 Week"
 
 struct TTimeFrameParams {

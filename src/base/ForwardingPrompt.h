@@ -49,19 +49,4 @@ private:
     IUserPrompt& Next_;
 };
 
-// Answers the next open dialog with a given file, as if the user had chosen it, and passes every
-// other question on: a file opened from a list goes through the ordinary import.
-class TPresetFilePrompt final : public TForwardingPrompt {
-public:
-    TPresetFilePrompt(IUserPrompt& next, std::string file)
-        : TForwardingPrompt(next), File_(std::move(file)) {}
-    std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override {
-        if (File_.empty()) return Next().OpenFile(filters);
-        return std::exchange(File_, std::string());
-    }
-
-private:
-    std::string File_;
-};
-
 } // namespace kestrova

@@ -34,7 +34,7 @@ struct TBacktestOptions {
     std::string Horizon = "both";
     std::optional<std::uint64_t> Seed;
     std::optional<int> Threads;
-    TTypedParameters Typed;
+    TSettingFlags Typed;
     std::optional<std::string> Column;
     std::optional<std::string> Trades;
     double CostPips = 0;
@@ -47,13 +47,6 @@ std::string CheckCost(const std::string& text) {
     const std::optional<double> cost = TryParsePrice(text);
     if (!cost || !(*cost >= 0 && *cost < 1e9)) return "the cost must be a number of pips from 0 up: " + text;
     return {};
-}
-
-std::string UpperExtension(const std::string& file) {
-    std::string extension = ExtensionOf(file);
-    for (char& c : extension)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return extension;
 }
 
 // A progress line on a terminal: rows done and the time left at the pace so far.
@@ -183,20 +176,19 @@ void PrintTable(const TBacktestResult& r, const std::string& file) {
 }
 
 int RunBacktestCommand(const TBacktestOptions& o) {
-    const std::string extension = UpperExtension(o.File);
-    if (extension != ".CSV" && extension != ".XML" && extension != ".TXT")
+    if (!IsPriceExportName(o.File))
         throw EKestrovaError("A backtest needs a price export (CSV, XML or TXT): '" + o.File + "' is none.");
     if (o.Trades) CheckOutputFile(*o.Trades);
     TScriptedPrompt prompt;
     TWorkspaceLogic ws;
-    TRunSettings run = PrepareSettings(ws, o.File, o.Typed);
+    TRunSettings run;
     try {
-        LoadIntoWorkspace(ws, prompt, o.File, o.Column);
+        run = OpenInWorkspace(ws, prompt, o.File, o.Typed, o.Column);
     } catch (const ETooFewPriceRows&) {
         // Fewer than ten prices: the history is read all the same, and the count of rows that can
         // be evaluated says what is wrong.
+        run = SettingsOfOpenedFile(ws, o.File, o.Typed);
     }
-    CompleteSettings(ws, prompt, o.Column, o.Typed, run);
     run.Seed = o.Seed;
     const std::vector<std::string> warnings = SettingsFitWarnings(run);
     PrintWarnings(warnings);

@@ -14,7 +14,7 @@ namespace {
 
 struct TImportOptions {
     std::string File;
-    TTypedParameters Typed;
+    TSettingFlags Typed;
     std::optional<std::string> Column;
     bool Json = false;
 };
@@ -36,9 +36,7 @@ void PrintRow(const char* title, const std::vector<std::string>& texts) {
 int RunImport(const TImportOptions& o) {
     TScriptedPrompt prompt;
     TWorkspaceLogic ws;
-    TRunSettings settings = PrepareSettings(ws, o.File, o.Typed);
-    LoadIntoWorkspace(ws, prompt, o.File, o.Column);
-    CompleteSettings(ws, prompt, o.Column, o.Typed, settings);
+    TRunSettings settings = OpenInWorkspace(ws, prompt, o.File, o.Typed, o.Column);
     const std::vector<std::string> warnings = SettingsFitWarnings(settings);
     PrintWarnings(warnings);
 

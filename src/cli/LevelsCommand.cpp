@@ -48,9 +48,7 @@ int RunLevels(const TLevelsOptions& o) {
     } restore;
 
     // The decimals of the texts are read from the export, as for every command that loads one.
-    TRunSettings settings = PrepareSettings(ws, o.File, {});
-    LoadIntoWorkspace(ws, prompt, o.File, o.Column);
-    CompleteSettings(ws, prompt, o.Column, {}, settings);
+    TRunSettings settings = OpenInWorkspace(ws, prompt, o.File, {}, o.Column);
     window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerOk(o.Start, o.End);
     const std::size_t shownBefore = prompt.Shown.size();
     window.BuildLinesClick();

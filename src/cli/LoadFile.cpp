@@ -1,15 +1,11 @@
 #include "cli/LoadFile.h"
 
-#include "base/AppPaths.h"
 #include "base/Errors.h"
-#include "base/ForwardingPrompt.h"
 #include "base/NumberText.h"
-#include "forms/InputLimits.h"
+#include "base/TimeFrame.h"
+#include "prices/InputLimits.h"
 #include "prices/PriceFileReaders.h"
 
-#include "base/ForwardingPrompt.h"
-#include "base/Text.h"
-#include "prices/ExportDetection.h"
 #include <charconv>
 #include <cstdint>
 #include <fmt/format.h>
@@ -22,43 +18,40 @@ namespace {
 
 // "H1" → "3"; a number is left for the range check.
 std::string TimeFrameIndexText(std::string& text) {
-    if (const std::optional<int> index = TimeFrameOfCode(text)) text = FormatInt(*index);
+    if (const std::optional<TTimeFrame> frame = TimeFrameOfCode(text))
+        text = FormatInt(TimeFrameIndex(*frame));
     return {};
 }
 
-bool IsPriceExport(const std::string& file) {
-    const std::string extension = UpperCaseAscii(ExtensionOf(file));
-    return extension == ".CSV" || extension == ".XML" || extension == ".TXT";
+// Where a setting came from, for the settings the workspace holds after typed prices or a
+// workspace file: the flag, else the options (or the workspace file).
+TSettingSource SourceOf(bool flagged) {
+    return flagged ? TSettingSource::Flag : TSettingSource::Options;
 }
 
-// Types the flags over what the load took from the export, and what it tells where no flag was
-// given (a time frame brings the options file's decimals and distances: the others are typed
-// after it). Should the rows have been written with other decimals, the export is loaded again.
-void TypeDetected(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
-                  const TTypedParameters& p, TRunSettings& s) {
-    if (!ws.ExportDetection()) return; // the load stopped before it
-    const TExportDetection& detected = *ws.ExportDetection();
-    s.ExportRead = true;
-    s.TimeFrameDetected = detected.TimeFrame.has_value();
-    s.TypicalMove = detected.TypicalMove;
-    s.Digits = detected.Digits;
-    if (!detected.Instrument.Symbol.empty()) s.Instrument = detected.Instrument.Symbol;
-    const int loadedDecimals = ws.Decimals();
-    TTypedParameters typed = p;
-    if (!typed.TimeFrame && detected.TimeFrame) {
-        typed.TimeFrame = detected.TimeFrame;
-        s.TimeFrameFrom = TSettingSource::Export;
-    }
-    if (!typed.Decimals && detected.Decimals) {
-        typed.Decimals = detected.Decimals;
-        s.DecimalsFrom = TSettingSource::Export;
-    }
-    TypeParameters(ws, typed);
-    if (ws.Decimals() != loadedDecimals && ws.LongTermSource().Count() >= 10)
-        LoadIntoWorkspace(ws, prompt, *s.File, column);
+TRunSettings SettingsHeld(const TWorkspaceLogic& ws, const TSettingFlags& flags) {
+    TRunSettings s;
+    s.TimeFrame = ClampedTimeFrame(ws.TimeFrame());
+    s.Decimals = ws.Decimals();
+    s.StopLoss = TryParseInteger(ws.StopLossText()).value_or(0);
+    s.TakeProfit = TryParseInteger(ws.TakeProfitText()).value_or(0);
+    s.TimeFrameFrom = SourceOf(flags.TimeFrame.has_value());
+    s.DecimalsFrom = SourceOf(flags.Decimals.has_value());
+    s.StopLossFrom = SourceOf(flags.StopLoss.has_value());
+    s.TakeProfitFrom = SourceOf(flags.TakeProfit.has_value());
+    return s;
 }
 
 } // namespace
+
+TGivenSettings TSettingFlags::Given() const {
+    TGivenSettings given;
+    if (TimeFrame) given.TimeFrame = TimeFrameAt(*TimeFrame);
+    given.Decimals = Decimals;
+    given.StopLoss = StopLoss;
+    given.TakeProfit = TakeProfit;
+    return given;
+}
 
 void AddColumnOption(CLI::App& sub, std::optional<std::string>& column) {
     sub.add_option("--column", column,
@@ -68,16 +61,17 @@ void AddColumnOption(CLI::App& sub, std::optional<std::string>& column) {
 CLI::Validator PipDistance() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            // Whole numbers as the workspace reads them ("12", " 12", "0x0C") must lie within the
-            // bounds; a text that is none fails as the workspace's conversion error.
+            // Whole numbers as the workspace reads them ("12", " 12", "0x0C") within the bounds,
+            // handed on in decimal digits.
             const std::optional<int> pips = TryParseInteger(text);
             if (!pips) {
                 if (!text.empty() && text.find_first_not_of(" +-0123456789") == std::string::npos)
                     return fmt::format("'{}' is outside {}..{} pips", text, MinPipDistance, MaxPipDistance);
-                return {};
+                return fmt::format("'{}' is no whole number of pips", text);
             }
             if (*pips < MinPipDistance || *pips > MaxPipDistance)
                 return fmt::format("{} is outside {}..{} pips", *pips, MinPipDistance, MaxPipDistance);
+            text = FormatInt(*pips);
             return {};
         },
         fmt::format("PIPS {}..{}", MinPipDistance, MaxPipDistance));
@@ -96,80 +90,30 @@ CLI::Validator Seed() {
         fmt::format("0..{}", std::numeric_limits<std::uint64_t>::max()));
 }
 
-void AddParameterOptions(CLI::App& sub, TTypedParameters& p) {
-    sub.add_option("--decimals", p.Decimals, "decimals of a pip (default: read from the export)")
+void AddParameterOptions(CLI::App& sub, TSettingFlags& flags) {
+    sub.add_option("--decimals", flags.Decimals, "decimals of a pip (default: read from the export)")
         ->check(CLI::Range(1, 5));
-    sub.add_option("--timeframe", p.TimeFrame,
+    sub.add_option("--timeframe", flags.TimeFrame,
                    "time frame M5 M15 M30 H1 H4 D1 W1, or 0..6 (default: read from the export)")
         ->transform(CLI::Validator(TimeFrameIndexText, "", ""))
-        ->check(CLI::Range(0, 6));
-    sub.add_option("--stop-loss", p.StopLoss, "stop-loss distance in pips")->check(PipDistance());
-    sub.add_option("--take-profit", p.TakeProfit, "take-profit distance in pips")->check(PipDistance());
+        ->check(CLI::Range(0, TimeFrameCount - 1));
+    sub.add_option("--stop-loss", flags.StopLoss, "stop-loss distance in pips")->transform(PipDistance());
+    sub.add_option("--take-profit", flags.TakeProfit, "take-profit distance in pips")
+        ->transform(PipDistance());
 }
 
-void TypeParameters(TWorkspaceLogic& ws, const TTypedParameters& p) {
-    if (p.TimeFrame) ws.SetTimeFrame(*p.TimeFrame);
-    if (p.Decimals) ws.SetDecimalsIndex(*p.Decimals - 1);
-    if (p.StopLoss) ws.SetStopLossText(*p.StopLoss);
-    if (p.TakeProfit) ws.SetTakeProfitText(*p.TakeProfit);
+TRunSettings TypeFlags(TWorkspaceLogic& ws, const TSettingFlags& flags) {
+    ws.TypeSettings(flags.Given());
+    return SettingsHeld(ws, flags);
 }
 
-namespace {
-
-// Without --column nobody can answer the column prompt: a row too short for the price column
-// ends the load with an error naming the row instead of reading another column.
-class TNoColumnPrompt : public TForwardingPrompt {
-public:
-    explicit TNoColumnPrompt(IUserPrompt& inner) : TForwardingPrompt(inner) { SetPrompt(this); }
-    ~TNoColumnPrompt() override { SetPrompt(&Next()); }
-    TNoColumnPrompt(const TNoColumnPrompt&) = delete;
-    TNoColumnPrompt& operator=(const TNoColumnPrompt&) = delete;
-
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
-        throw EColumnNotAnswered();
-    }
-};
-
-} // namespace
-
-TRunSettings PrepareSettings(TWorkspaceLogic& ws, const std::string& file, const TTypedParameters& p) {
-    TRunSettings s;
-    if (!file.empty()) s.File = file;
-    // Without --decimals the load takes the export's decimals before it writes the rows; with it
-    // the rows are written with the flag's.
-    ws.AdoptExportSettings = !p.Decimals;
-    if (p.TimeFrame) s.TimeFrameFrom = TSettingSource::Flag;
-    if (p.Decimals) s.DecimalsFrom = TSettingSource::Flag;
-    if (p.StopLoss) s.StopLossFrom = TSettingSource::Flag;
-    if (p.TakeProfit) s.TakeProfitFrom = TSettingSource::Flag;
-    TypeParameters(ws, p);
-    return s;
-}
-
-void CompleteSettings(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::optional<std::string>& column,
-                      const TTypedParameters& p, TRunSettings& s) {
-    if (s.File && IsPriceExport(*s.File)) {
-        TypeDetected(ws, prompt, column, p, s);
-    } else if (s.File) {
-        // A workspace file brings its own time frame, and with it the stored parameters: the
-        // options given win, as a trader would type them after loading.
-        TypeParameters(ws, p);
-    }
-    s.TimeFrame = ws.TimeFrame();
-    s.Decimals = ws.Decimals();
-    s.StopLoss = TryParseInteger(ws.StopLossText()).value_or(0);
-    s.TakeProfit = TryParseInteger(ws.TakeProfitText()).value_or(0);
-}
-
-void LoadIntoWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::string& file,
-                       const std::optional<std::string>& column) {
-    prompt.StandingInput = column;
-    prompt.FileNames.push_back(file);
+TRunSettings OpenInWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::string& file,
+                             const TSettingFlags& flags, const std::optional<std::string>& column) {
     const std::size_t shownBefore = prompt.Shown.size();
     try {
-        std::optional<TNoColumnPrompt> noColumn;
-        if (!column) noColumn.emplace(prompt);
-        ws.Load();
+        // Without --column nobody can answer the column prompt: a row too short for the price
+        // column ends the load with an error naming the row instead of reading another column.
+        ws.Open(file, flags.Given(), column ? TColumnPrompt::Answered(*column) : TColumnPrompt::NobodyToAsk);
     } catch (const EShortPriceRow& e) {
         throw EShortPriceRow(std::string(e.what()) + "; --column N names the column to read");
     } catch (const EPriceColumnError&) {
@@ -181,6 +125,18 @@ void LoadIntoWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::
     }
     for (std::size_t i = shownBefore; i < prompt.Shown.size(); ++i)
         if (prompt.Shown[i].Kind == "message") throw EKestrovaError(prompt.Shown[i].Text);
+    return SettingsOfOpenedFile(ws, file, flags);
+}
+
+TRunSettings SettingsOfOpenedFile(const TWorkspaceLogic& ws, const std::string& file,
+                                  const TSettingFlags& flags) {
+    TRunSettings s;
+    if (ws.ImportSettings())
+        static_cast<TExportSettings&>(s) = *ws.ImportSettings();
+    else
+        s = SettingsHeld(ws, flags);
+    s.File = file;
+    return s;
 }
 
 } // namespace kestrova::cli

@@ -20,7 +20,7 @@ nlohmann::json OrNull(const std::optional<std::string>& text) {
 nlohmann::json SettingsJson(const TRunSettings& s) {
     return {{"file", OrNull(s.File)},
             {"instrument", OrNull(s.Instrument)},
-            {"time_frame", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)]},
+            {"time_frame", TimeFrameCode(s.TimeFrame)},
             {"decimals", s.Decimals},
             {"digits", s.Digits ? nlohmann::json(*s.Digits) : nlohmann::json(nullptr)},
             {"stop_loss", s.StopLoss},
@@ -37,7 +37,7 @@ nlohmann::json SettingsJson(const TRunSettings& s) {
 std::string SettingsLine(const TRunSettings& s) {
     std::string line = "Settings: " + (s.File ? *s.File : std::string("typed prices"));
     if (s.Instrument) line += ", " + *s.Instrument;
-    line += fmt::format(", {} ({}), {} decimals ({}", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)],
+    line += fmt::format(", {} ({}), {} decimals ({}", TimeFrameCode(s.TimeFrame),
                         SettingSourceName(s.TimeFrameFrom), s.Decimals, SettingSourceName(s.DecimalsFrom));
     if (s.Digits) line += fmt::format("; prices written with {} digits", *s.Digits);
     line += fmt::format("), stop loss {} pips ({}), take profit {} pips ({})", s.StopLoss,

@@ -6,7 +6,8 @@
 #pragma once
 
 #include "base/Version.h"
-#include "prices/ExportDetection.h"
+#include "prices/ExportSettings.h"
+#include "prices/SettingsWarnings.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>

@@ -14,8 +14,8 @@
 #include "base/NumberText.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
-#include "forms/InputLimits.h"
 #include "forms/WorkspaceLogic.h"
+#include "prices/InputLimits.h"
 #include "signal/SignalScores.h"
 
 #include <cstdint>
@@ -31,7 +31,7 @@ namespace {
 struct TSignalOptions {
     std::string Short; // ten comma-separated prices, oldest first
     std::string Long;
-    TTypedParameters Typed;
+    TSettingFlags Typed;
     std::optional<std::uint64_t> Seed;
     bool Json = false;
     std::string File;                  // a price export or workspace file instead of typed rows
@@ -123,12 +123,13 @@ int RunSignal(const TSignalOptions& o) {
     if (!o.File.empty() && (!o.Short.empty() || !o.Long.empty()))
         throw CLI::ValidationError("FILE", "give either FILE or typed rows (--short, --long)");
     if (o.Seed) ws.Random().SetFixedSeed(*o.Seed);
-    TRunSettings settings = PrepareSettings(ws, o.File, o.Typed);
-    if (!o.File.empty())
-        LoadIntoWorkspace(ws, prompt, o.File, o.Column);
-    else
+    TRunSettings settings;
+    if (!o.File.empty()) {
+        settings = OpenInWorkspace(ws, prompt, o.File, o.Typed, o.Column);
+    } else {
+        settings = TypeFlags(ws, o.Typed);
         FillPrices(ws, o);
-    CompleteSettings(ws, prompt, o.Column, o.Typed, settings);
+    }
     settings.Seed = o.Seed;
     const std::vector<std::string> warnings = SettingsFitWarnings(settings);
     PrintWarnings(warnings);

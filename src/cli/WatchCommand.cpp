@@ -119,8 +119,7 @@ void PrintTable(const std::vector<TWatchRow>& rows, bool record) {
         }
         const TWatchSettings& s = *row.Settings;
         std::cout << row.File << "  " << s.Instrument.value_or(FileNameOf(row.File)) << " "
-                  << TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)] << "  "
-                  << row.LastTime.value_or("-") << "  close "
+                  << TimeFrameCode(s.TimeFrame) << "  " << row.LastTime.value_or("-") << "  close "
                   << (row.LastClose ? FormatFixed(*row.LastClose, s.Digits.value_or(s.Decimals), 1) : "-")
                   << "  short " << HorizonCell(row.Horizons[0]) << "  long " << HorizonCell(row.Horizons[1]);
         if (record) std::cout << "  " << RecordCell(row.Record);
@@ -203,7 +202,9 @@ int RunWatch(const TWatchOptions& o) {
     std::array<TTimeFrameParams, TimeFrameCount> params;
     for (int tf = 0; tf < TimeFrameCount; ++tf)
         params[static_cast<std::size_t>(tf)] = ReadTimeFrameParams(tf);
-    config.TimeFrameParams = [params](int tf) { return params[static_cast<std::size_t>(tf)]; };
+    config.TimeFrameParams = [params](TTimeFrame frame) {
+        return params[static_cast<std::size_t>(TimeFrameIndex(frame))];
+    };
 
     std::mutex eventLock;
     std::map<std::string, std::vector<TWatchEvent>> events;

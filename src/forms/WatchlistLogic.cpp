@@ -2,14 +2,13 @@
 
 #include "base/AppPaths.h"
 #include "base/Errors.h"
-#include "base/ForwardingPrompt.h"
 #include "base/NumberText.h"
 #include "base/Random.h"
 #include "base/Text.h"
 #include "base/UserPrompt.h"
-#include "forms/InputLimits.h"
 #include "forms/WorkspaceLogic.h"
 #include "prices/ExportDetection.h"
+#include "prices/InputLimits.h"
 #include "prices/PriceFileReaders.h"
 
 #include <algorithm>
@@ -197,8 +196,7 @@ std::string WatchCellText(const TWatchRow& row, TWatchColumn column) {
     case TWatchColumn::Instrument:
         return WatchRowName(row);
     case TWatchColumn::TimeFrame:
-        return settings ? std::string(TimeFrameCodes[static_cast<std::size_t>(settings->TimeFrame)])
-                        : std::string();
+        return settings ? std::string(TimeFrameCode(settings->TimeFrame)) : std::string();
     case TWatchColumn::LastTime:
         return row.LastTime.value_or(std::string());
     case TWatchColumn::Close:
@@ -253,7 +251,7 @@ TWatchSortKey WatchSortKey(const TWatchRow& row, TWatchColumn column) {
     };
     switch (column) {
     case TWatchColumn::TimeFrame:
-        return row.Settings ? NumberKey(row.Settings->TimeFrame) : TWatchSortKey{};
+        return row.Settings ? NumberKey(TimeFrameIndex(row.Settings->TimeFrame)) : TWatchSortKey{};
     case TWatchColumn::Close:
         return NumberKey(row.LastClose);
     case TWatchColumn::ShortSignal:
@@ -319,10 +317,9 @@ std::string WatchRowDetails(const TWatchRow& row) {
     std::string text = row.File;
     if (row.Settings) {
         const TWatchSettings& s = *row.Settings;
-        text +=
-            fmt::format("\n{}{} ({}), {} decimals ({}", s.Instrument ? *s.Instrument + ", " : std::string(),
-                        TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)], OriginName(s.TimeFrameFrom),
-                        s.Decimals, OriginName(s.DecimalsFrom));
+        text += fmt::format("\n{}{} ({}), {} decimals ({}",
+                            s.Instrument ? *s.Instrument + ", " : std::string(), TimeFrameCode(s.TimeFrame),
+                            OriginName(s.TimeFrameFrom), s.Decimals, OriginName(s.DecimalsFrom));
         if (s.Digits) text += fmt::format("; prices written with {} digits", *s.Digits);
         text += fmt::format("), stop loss {} pips ({}), take profit {} pips ({}), seed {}", s.StopLoss,
                             OriginName(s.StopLossFrom), s.TakeProfit, OriginName(s.TakeProfitFrom), s.Seed);
@@ -350,14 +347,13 @@ TWatchNotice WatchNoticeOf(const TWatchEvent& event) {
 TWatchOverridesForm::TWatchOverridesForm(const TWatchRow& row) {
     Title = "Settings of " + FileNameOf(row.File);
     const TWatchOverrides& o = row.Overrides;
-    TimeFrameComboBox = o.TimeFrame ? *o.TimeFrame + 1 : 0;
+    TimeFrameComboBox = o.TimeFrame ? TimeFrameIndex(*o.TimeFrame) + 1 : 0;
     DecimalsComboBox = o.Decimals ? *o.Decimals : 0;
     StopLossEdit = o.StopLoss ? FormatInt(*o.StopLoss) : std::string();
     TakeProfitEdit = o.TakeProfit ? FormatInt(*o.TakeProfit) : std::string();
     if (row.Settings) {
         const TWatchSettings& s = *row.Settings;
-        TimeFrameHint = fmt::format("now {} ({})", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)],
-                                    OriginName(s.TimeFrameFrom));
+        TimeFrameHint = fmt::format("now {} ({})", TimeFrameCode(s.TimeFrame), OriginName(s.TimeFrameFrom));
         DecimalsHint = fmt::format("now {} ({})", s.Decimals, OriginName(s.DecimalsFrom));
         StopLossHint = fmt::format("now {} pips ({})", s.StopLoss, OriginName(s.StopLossFrom));
         TakeProfitHint = fmt::format("now {} pips ({})", s.TakeProfit, OriginName(s.TakeProfitFrom));
@@ -367,7 +363,7 @@ TWatchOverridesForm::TWatchOverridesForm(const TWatchRow& row) {
 TWatchOverrides TWatchOverridesForm::Overrides() const {
     TWatchOverrides o;
     if (TimeFrameComboBox > 0 && TimeFrameComboBox < static_cast<int>(TimeFrameItems.size()))
-        o.TimeFrame = TimeFrameComboBox - 1;
+        o.TimeFrame = TimeFrameAt(TimeFrameComboBox - 1);
     if (DecimalsComboBox > 0 && DecimalsComboBox < static_cast<int>(DecimalItems.size()))
         o.Decimals = DecimalsComboBox;
     o.StopLoss = DistanceOverride(StopLossEdit, "stop loss");
@@ -385,9 +381,9 @@ TWatchlistLogic::TWatchlistLogic(TWatchlistConfig config)
     engine.Records = Config_.Records;
     if (Config_.UseCache)
         engine.CacheFolder = Config_.CacheFolder.empty() ? WatchCacheFolder() : Config_.CacheFolder;
-    engine.TimeFrameParams = Config_.TimeFrameParams ? Config_.TimeFrameParams : [this](int timeFrame) {
+    engine.TimeFrameParams = Config_.TimeFrameParams ? Config_.TimeFrameParams : [this](TTimeFrame frame) {
         const std::lock_guard lock(OptionsLock_);
-        return Options_[static_cast<std::size_t>(std::clamp(timeFrame, 0, TimeFrameCount - 1))];
+        return Options_[static_cast<std::size_t>(TimeFrameIndex(frame))];
     };
     engine.SettleTime = Config_.SettleTime;
     engine.IncompleteLineTime = Config_.IncompleteLineTime;
@@ -570,36 +566,9 @@ void TWatchlistLogic::SaveList() {
 void TWatchlistLogic::ShowInWorkspace(TWorkspaceLogic& ws, const TWatchRow& row) {
     if (!row.Settings) throw EKestrovaError("The export '" + row.File + "' has not been read yet.");
     const TWatchSettings& s = *row.Settings;
-    // Decimals set for the export are chosen before the import, which then writes the rows with
-    // them; otherwise the import takes the export's own.
-    ws.AdoptExportSettings = !row.Overrides.Decimals;
-    if (row.Overrides.Decimals) ws.SetDecimalsIndex(*row.Overrides.Decimals - 1);
-    const auto load = [&] {
-        IUserPrompt& previous = Prompt();
-        TPresetFilePrompt preset(previous, row.File);
-        SetPrompt(&preset);
-        try {
-            ws.Load();
-        } catch (...) {
-            SetPrompt(&previous);
-            throw;
-        }
-        SetPrompt(&previous);
-    };
-    load();
+    // The row's settings as they were resolved, whatever the workspace held before.
+    ws.Open(row.File, TGivenSettings{s.TimeFrame, s.Decimals, s.StopLoss, s.TakeProfit});
     if (ws.LongTermSource().Empty()) return; // the import said why
-    const int loadedDecimals = ws.Decimals();
-    // A time frame brings its distances and the options' decimals: the decimals after it, the
-    // distances last.
-    if (ws.TimeFrame() != s.TimeFrame) ws.SetTimeFrame(s.TimeFrame);
-    if (ws.Decimals() != s.Decimals) ws.SetDecimalsIndex(s.Decimals - 1);
-    if (ws.Decimals() != loadedDecimals) {
-        // The rows were written with other decimals: imported again with these.
-        ws.AdoptExportSettings = false;
-        load();
-    }
-    ws.SetStopLossText(FormatInt(s.StopLoss));
-    ws.SetTakeProfitText(FormatInt(s.TakeProfit));
     const TFixedSeed seed(ws.Random(), s.Seed);
     ws.Calculate();
 }

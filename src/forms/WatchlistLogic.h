@@ -141,7 +141,7 @@ struct TWatchlistConfig {
     int Threads = 0;
     // The options of a time frame; empty: the options file's, read at start and when the options
     // change (OptionsChanged).
-    std::function<TTimeFrameParams(int timeFrame)> TimeFrameParams;
+    TTimeFrameOptions TimeFrameParams;
     std::chrono::milliseconds SettleTime{250};
     std::chrono::milliseconds IncompleteLineTime{10000};
 };

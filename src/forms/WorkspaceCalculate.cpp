@@ -7,8 +7,8 @@
 #include "base/Errors.h"
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
-#include "forms/InputLimits.h"
 #include "forms/ToolLinks.h"
+#include "prices/InputLimits.h"
 #include "signal/HorizonCalculation.h"
 
 #include <algorithm>

@@ -11,7 +11,9 @@
 #include "base/Text.h"
 #include "base/UserPrompt.h"
 #include "forms/ToolLinks.h"
+#include "prices/PriceExport.h"
 #include "prices/PriceFileReaders.h"
+#include "prices/SettingsWarnings.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -63,91 +65,104 @@ void TWorkspaceLogic::FillFromSource() {
     if (TChartSeries* series = SupportPriceSeries()) series->Assign(LongPrices_);
 }
 
+void TWorkspaceLogic::Open(const std::string& file, const TGivenSettings& given,
+                           const TColumnPrompt& column) {
+    if (RefuseWhileCalculating()) return;
+    OpenRequest_ = TOpenRequest{file, given, column};
+    struct TForget {
+        std::optional<TOpenRequest>& Request;
+        ~TForget() { Request.reset(); }
+    } forget{OpenRequest_};
+    Load();
+}
+
+void TWorkspaceLogic::TypeSettings(const TGivenSettings& given) {
+    if (given.TimeFrame) SetTimeFrame(TimeFrameIndex(*given.TimeFrame));
+    if (given.Decimals) SetDecimalsIndex(*given.Decimals - 1);
+    if (given.StopLoss) SetStopLossText(FormatInt(*given.StopLoss));
+    if (given.TakeProfit) SetTakeProfitText(FormatInt(*given.TakeProfit));
+}
+
+TTimeFrameParams TWorkspaceLogic::ImportOptions(TTimeFrame timeFrame) const {
+    if (TimeFrameIndex(timeFrame) != TimeFrame_) return Options_.Read(TimeFrameIndex(timeFrame));
+    return {TryParseInteger(StopLossText_).value_or(0), TryParseInteger(TakeProfitText_).value_or(0),
+            Decimals_};
+}
+
 void TWorkspaceLogic::ImportPriceFile() {
     if (RefuseWhileCalculating()) return;
     TRefreshOnExit refresh(OnChanged);
     Caption = "Calculate";
     Changed();
-    const std::optional<std::string> chosen = Prompt().OpenFile(PriceFileFilters());
+    const std::optional<TOpenRequest> request = OpenRequest_;
+    const std::optional<std::string> chosen =
+        request ? std::optional<std::string>(request->File) : Prompt().OpenFile(PriceFileFilters());
     if (!chosen) {
         SetLongTermMode(ModeManual);
         return;
     }
     const std::string& fileName = *chosen;
+    const TGivenSettings given = request ? request->Given : TGivenSettings{};
     ModeSelectorPos = FromFileModeSelectorPos;
     Caption = "Calculate - " + FileNameOf(fileName);
     LongTermSource_.Clear();
     DropStaleResults();
     ExportDetection_.reset();
+    ImportSettings_.reset();
     ImportNotice.clear();
     ImportWarning.clear();
 
-    const std::string extension = UpperCaseAscii(ExtensionOf(fileName));
-    if (extension == ".SAV") {
+    if (UpperCaseAscii(ExtensionOf(fileName)) == ".SAV") {
         ReadWorkspaceFile(fileName);
+        TypeSettings(given);
         return;
     }
-    if (extension != ".CSV" && extension != ".XML" && extension != ".TXT") {
+    if (!IsPriceExportName(fileName)) {
         Changed();
         ShowMessage("Information", "Unsupported file format!", TMsgIcon::Information);
         return;
     }
-    try {
-        if (extension == ".CSV") {
-            ReadCsvPrices(fileName);
-        } else if (extension == ".XML") {
-            ReadXmlPrices(fileName);
-        } else {
-            ReadTxtPrices(fileName);
-        }
-    } catch (const EInOutError& e) {
-        // "File not found" and its kin say which file.
-        throw EInOutError(e.Code, std::string(e.what()) + ": " + fileName);
-    }
-    ExportDetection_ = DetectExport(fileName, LongTermSource_);
-    if (AdoptExportSettings) AdoptDetected(*ExportDetection_);
+    TPriceExport read = ReadPriceExportFile(fileName, request ? request->Column : TColumnPrompt::Ask);
+    LongTermSource_ = std::move(read.History);
+    ExportDetection_ = read.Detection;
+    const TExportSettings settings = ResolveExportSettings(
+        fileName, read.Detection, given, [this](TTimeFrame frame) { return ImportOptions(frame); },
+        ClampedTimeFrame(TimeFrame_));
+    ApplyImportSettings(settings, read.Detection);
     FillFromSource();
 }
 
-void TWorkspaceLogic::AdoptDetected(const TExportDetection& detected) {
+void TWorkspaceLogic::ApplyImportSettings(const TExportSettings& settings, const TExportDetection& detected) {
     const TInstrument& instrument = detected.Instrument;
-    // A time frame brings its distances and the options' decimals: the export's decimals after it.
-    if (detected.TimeFrame && *detected.TimeFrame != TimeFrame_) SetTimeFrame(*detected.TimeFrame);
-    if (detected.Decimals && *detected.Decimals != Decimals_) SetDecimalsIndex(*detected.Decimals - 1);
+    // A time frame brings its distances and the options' decimals: the decimals after it, the
+    // distances given last.
+    if (TimeFrameIndex(settings.TimeFrame) != TimeFrame_) SetTimeFrame(TimeFrameIndex(settings.TimeFrame));
+    if (settings.Decimals != Decimals_) SetDecimalsIndex(settings.Decimals - 1);
+    if (settings.StopLossFrom == TSettingSource::Flag) SetStopLossText(FormatInt(settings.StopLoss));
+    if (settings.TakeProfitFrom == TSettingSource::Flag) SetTakeProfitText(FormatInt(settings.TakeProfit));
     if (instrument.Market && *instrument.Market != Market_) SetMarket(*instrument.Market);
     if (instrument.Currency && *instrument.Currency != Currency_) SetCurrency(*instrument.Currency);
+    ImportSettings_ = settings;
+    ImportSettings_->StopLoss = TryParseInteger(StopLossText_).value_or(0);
+    ImportSettings_->TakeProfit = TryParseInteger(TakeProfitText_).value_or(0);
 
     std::vector<std::string> parts;
     if (!instrument.Symbol.empty()) parts.push_back(instrument.Symbol);
-    parts.push_back(detected.TimeFrame ? std::string(TimeFrameNames[*detected.TimeFrame])
+    parts.push_back(detected.TimeFrame ? std::string(TimeFrameName(*detected.TimeFrame))
                                        : fmt::format("time frame not told by the export ({} kept)",
-                                                     TimeFrameNames[TimeFrame_]));
+                                                     TimeFrameName(ClampedTimeFrame(TimeFrame_))));
     parts.push_back(detected.Digits
                         ? fmt::format("{} decimals (prices written with {})", Decimals_, *detected.Digits)
                         : fmt::format("{} decimals", Decimals_));
     ImportNotice = fmt::format("{}", fmt::join(parts, ", "));
 
-    const int stopLoss = TryParseInteger(StopLossText_).value_or(0);
-    const int takeProfit = TryParseInteger(TakeProfitText_).value_or(0);
-    const std::string stopWarning =
-        DistanceWarning("stop loss", stopLoss, Decimals_, detected.TypicalMove, detected.Digits);
-    const std::string takeWarning =
-        DistanceWarning("take profit", takeProfit, Decimals_, detected.TypicalMove, detected.Digits);
+    const std::string stopWarning = DistanceWarning("stop loss", ImportSettings_->StopLoss, Decimals_,
+                                                    detected.TypicalMove, detected.Digits);
+    const std::string takeWarning = DistanceWarning("take profit", ImportSettings_->TakeProfit, Decimals_,
+                                                    detected.TypicalMove, detected.Digits);
     ImportWarning = stopWarning.empty() || takeWarning.empty() ? stopWarning + takeWarning
                                                                : stopWarning + " " + takeWarning;
     Changed();
-}
-
-void TWorkspaceLogic::ReadCsvPrices(const std::string& fileName) {
-    ReadCsvPriceLines(fileName, LongTermSource_);
-}
-
-void TWorkspaceLogic::ReadTxtPrices(const std::string& fileName) {
-    ReadTxtPriceLines(fileName, LongTermSource_);
-}
-
-void TWorkspaceLogic::ReadXmlPrices(const std::string& fileName) {
-    ReadXmlPriceLines(fileName, LongTermSource_);
 }
 
 } // namespace kestrova

@@ -12,6 +12,8 @@
 #include "forms/ToolWorkspace.h"
 #include "neural/NeuralNetExtended.h"
 #include "prices/ExportDetection.h"
+#include "prices/ExportSettings.h"
+#include "prices/PriceFileReaders.h"
 #include "signal/HorizonCalculation.h"
 #include "signal/Wavelets.h"
 #include "workspace/WorkspaceDocument.h"
@@ -143,12 +145,11 @@ public:
     TPoint ClientSize{1000, 649};
 
     // ---- What an imported export told ---------------------------------------------------------
-    // On (the window): an import takes the export's time frame (and with it that time frame's
-    // distances), decimals, currency and market where they differ from the workspace's. Off
-    // (kestrova-cli): the command types its flags, then what was detected where no flag was given.
-    bool AdoptExportSettings = true;
     // What the last export loaded told; none after typed prices or a workspace file.
     const std::optional<TExportDetection>& ExportDetection() const { return ExportDetection_; }
+    // The settings the last export was imported with (ResolveExportSettings over what it told,
+    // what was given and the options); none after typed prices or a workspace file.
+    const std::optional<TExportSettings>& ImportSettings() const { return ImportSettings_; }
     // After an import that adopted the export's settings: what it took ("EURUSD, 1 Hour, 4
     // decimals (prices written with 5)") and the distances an ordinary row of it passes (else empty).
     std::string ImportNotice;
@@ -170,6 +171,15 @@ public:
     void ApplyMarket();
     void ApplyLongTermMode();
     void Load();
+    // Load of a file named beforehand, without the open dialog: a workspace file, after which the
+    // given settings are typed over its own; or a price export, read once and shown with the
+    // settings resolved from what it tells, what is given and the options. column: who names
+    // another price column for a row too short for it.
+    void Open(const std::string& file, const TGivenSettings& given = {},
+              const TColumnPrompt& column = TColumnPrompt::Ask);
+    // Types the given settings as a user would: the time frame (bringing its options), the
+    // decimals, the distances.
+    void TypeSettings(const TGivenSettings& given);
     // Asks for a file name and writes the workspace; false when nothing was written.
     bool Save();
     void Calculate();
@@ -195,9 +205,6 @@ public:
 
     // ---- Price files and workspace files ---------------------------------------------------
     void ImportPriceFile();
-    void ReadCsvPrices(const std::string& fileName);
-    void ReadTxtPrices(const std::string& fileName);
-    void ReadXmlPrices(const std::string& fileName);
     // Reads a ".SAV" file into the workspace, then restores the result area when calculated.
     void ReadWorkspaceFile(const std::string& fileName);
     // Writes the workspace to fileName (Save after its dialog; kestrova-cli --save).
@@ -252,13 +259,25 @@ private:
     // Both rows from the last ten source lines, then the long-term prices and the chart from the
     // last fifty. A conversion error stops it where it happens.
     void FillFromSource();
-    // Takes what the export told where it differs, and says so in ImportNotice and ImportWarning.
-    void AdoptDetected(const TExportDetection& detected);
+    // Takes the resolved settings and the export's instrument where they differ, and says so in
+    // ImportNotice and ImportWarning.
+    void ApplyImportSettings(const TExportSettings& settings, const TExportDetection& detected);
+    // What the workspace holds for its own time frame, and the options for the others: what an
+    // import resolves its settings over.
+    TTimeFrameParams ImportOptions(TTimeFrame timeFrame) const;
     // True (and the view is told to refresh) while a calculation runs: the caller stops.
     bool RefuseWhileCalculating();
 
     TWorkspaceOptions& Options_;
     std::optional<TExportDetection> ExportDetection_;
+    std::optional<TExportSettings> ImportSettings_;
+    // The file Open names, with its settings and column answer, while the import runs.
+    struct TOpenRequest {
+        std::string File;
+        TGivenSettings Given;
+        TColumnPrompt Column = TColumnPrompt::Ask;
+    };
+    std::optional<TOpenRequest> OpenRequest_;
     TLineList LongTermSource_;
     int StopLossPips_ = 0;
     int TakeProfitPips_ = 0;

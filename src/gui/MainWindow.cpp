@@ -1,7 +1,6 @@
 #include "gui/MainWindow.h"
 
 #include "base/AppPaths.h"
-#include "base/ForwardingPrompt.h"
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 #include "forms/ScreenResolution.h"
@@ -380,11 +379,7 @@ void TMainWindow::LoadIntoActive(const QString& path) {
     if (!workspace) return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     TRecentFiles::Note(absolute);
-    IUserPrompt& previous = Prompt();
-    TPresetFilePrompt preset(previous, absolute.toStdString());
-    SetPrompt(&preset);
-    RunCommand([workspace] { workspace->Load(); });
-    SetPrompt(&previous);
+    RunCommand([workspace, file = absolute.toStdString()] { workspace->Open(file); });
 }
 
 void TMainWindow::FillRecentMenu() {

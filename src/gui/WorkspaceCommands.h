@@ -3,12 +3,16 @@
 // results when the program ends.
 #pragma once
 
+#include <string>
+
 namespace kestrova::gui {
 
 class TWorkspaceCommands {
 public:
     virtual ~TWorkspaceCommands() = default;
     virtual void Load() = 0;
+    // Load of a file named beforehand (the command line, recent files, a dropped file).
+    virtual void Open(const std::string& file) = 0;
     virtual void Save() = 0;
     virtual void ClearAll() = 0;
     virtual void ApplyTimeFrame() = 0;

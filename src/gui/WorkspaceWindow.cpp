@@ -427,6 +427,10 @@ void TWorkspaceWindow::Load() {
     Logic_.Load();
 }
 
+void TWorkspaceWindow::Open(const std::string& file) {
+    Logic_.Open(file);
+}
+
 bool TWorkspaceWindow::SaveResults() {
     bool saved = false;
     RunCommand([&] { saved = Logic_.Save(); });

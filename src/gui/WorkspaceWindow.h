@@ -37,6 +37,7 @@ public:
 
     // The main window's commands for the active workspace.
     void Load() override;
+    void Open(const std::string& file) override;
     void Save() override;
     bool HasUnsavedResults() const override { return Logic_.HasUnsavedResults(); }
     bool SaveResults() override;

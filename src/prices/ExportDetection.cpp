@@ -70,7 +70,7 @@ std::optional<TSymbolPeriod> SplitSymbolPeriod(std::string_view token) {
 }
 
 // The time frame of a code token after the first one ("XAUUSD_H1"); the first token is the symbol.
-std::optional<int> CodeTimeFrame(const std::vector<std::string>& tokens) {
+std::optional<TTimeFrame> CodeTimeFrame(const std::vector<std::string>& tokens) {
     for (std::size_t i = 1; i < tokens.size(); ++i)
         if (const auto frame = TimeFrameOfCode(tokens[i])) return frame;
     return std::nullopt;
@@ -275,13 +275,6 @@ std::vector<std::string_view> TailLines(const std::string& fileName, std::size_t
 
 } // namespace
 
-std::optional<int> TimeFrameOfCode(std::string_view code) {
-    const std::string upper = UpperCase(code);
-    for (std::size_t i = 0; i < TimeFrameCodes.size(); ++i)
-        if (upper == TimeFrameCodes[i]) return static_cast<int>(i);
-    return std::nullopt;
-}
-
 int WrittenDigits(std::string_view priceText) {
     const std::size_t mark = priceText.find_first_of(".,");
     if (mark == std::string_view::npos) return 0;
@@ -296,13 +289,7 @@ int PipDecimalsOf(int digits) {
     return std::clamp(decimals, 1, 5);
 }
 
-std::optional<int> TimeFrameOfMinutes(long long minutes) {
-    for (std::size_t i = 0; i < TimeFrameMinutes.size(); ++i)
-        if (minutes == TimeFrameMinutes[i]) return static_cast<int>(i);
-    return std::nullopt;
-}
-
-std::optional<int> TimeFrameOfFileName(std::string_view fileName) {
+std::optional<TTimeFrame> TimeFrameOfFileName(std::string_view fileName) {
     const std::vector<std::string> tokens = NameTokens(fileName);
     if (tokens.empty()) return std::nullopt;
     if (const auto frame = CodeTimeFrame(tokens)) return frame;
@@ -395,7 +382,7 @@ TExportDetection DetectFromRows(std::string_view fileName, const TLineList& clos
     for (std::size_t i = 1; i < timestamps.size(); ++i)
         if (timestamps[i] > timestamps[i - 1]) spacings.push_back(timestamps[i] - timestamps[i - 1]);
     const std::optional<long long> spacing = Median(spacings);
-    const std::optional<int> fromStamps = spacing ? TimeFrameOfMinutes(*spacing) : std::nullopt;
+    const std::optional<TTimeFrame> fromStamps = spacing ? TimeFrameOfMinutes(*spacing) : std::nullopt;
 
     const std::vector<std::string> tokens = NameTokens(fileName);
     if (const auto code = CodeTimeFrame(tokens)) {
@@ -418,19 +405,6 @@ TExportDetection DetectFromRows(std::string_view fileName, const TLineList& clos
     return detection;
 }
 
-std::string DistanceWarning(std::string_view name, int pips, int decimals, std::optional<double> typicalMove,
-                            std::optional<int> digits) {
-    if (!typicalMove) return {};
-    const double distance = pips / std::pow(10.0, decimals);
-    const double least = *typicalMove * TypicalMoveShare;
-    if (distance >= least) return {};
-    const int moveDigits = std::max(digits.value_or(decimals + 1), decimals);
-    return fmt::format(
-        "The {} of {} pips ({}) is below a tenth of the export's typical move from one row to the "
-        "next ({}): an ordinary row decides the trade.",
-        name, pips, FormatFixed(distance, decimals, 0), FormatFixed(*typicalMove, moveDigits, 0));
-}
-
 TExportDetection DetectExport(const std::string& fileName, const TLineList& closes) {
     std::vector<long long> timestamps;
     try {
@@ -439,38 +413,6 @@ TExportDetection DetectExport(const std::string& fileName, const TLineList& clos
         // The reader that took the closes reports what is wrong with the file.
     }
     return DetectFromRows(fileName, closes, timestamps);
-}
-
-const char* SettingSourceName(TSettingSource source) {
-    switch (source) {
-    case TSettingSource::Flag:
-        return "flag";
-    case TSettingSource::Export:
-        return "export";
-    case TSettingSource::Options:
-        break;
-    }
-    return "options";
-}
-
-std::vector<std::string> SettingsFitWarnings(const TExportSettings& settings) {
-    std::vector<std::string> warnings;
-    if (settings.ExportRead && !settings.TimeFrameDetected && settings.TimeFrameFrom != TSettingSource::Flag)
-        warnings.push_back(
-            fmt::format("Neither the export's file name nor its rows tell its time frame: the {} "
-                        "distances of the options file are used. Give --timeframe.",
-                        TimeFrameCodes[static_cast<std::size_t>(settings.TimeFrame)]));
-    if (settings.TypicalMove) {
-        const auto warning = [&settings](const char* name, const char* option, int pips) {
-            const std::string text =
-                DistanceWarning(name, pips, settings.Decimals, settings.TypicalMove, settings.Digits);
-            return text.empty() ? text : text + " Give a larger " + option + ".";
-        };
-        for (std::string text : {warning("stop loss", "--stop-loss", settings.StopLoss),
-                                 warning("take profit", "--take-profit", settings.TakeProfit)})
-            if (!text.empty()) warnings.push_back(std::move(text));
-    }
-    return warnings;
 }
 
 } // namespace kestrova

@@ -41,13 +41,16 @@ std::string_view TPriceColumn::Pick(const std::vector<std::string_view>& fields,
                             "(counted from 0)",
                             line, FileName_, count, Column_));
         };
-        if (Prompt_ == TColumnPrompt::NobodyToAsk) throw refusal();
-        std::optional<std::string> answer;
-        try {
-            answer = Prompt().InputBox("Unusual price data loading",
-                                       "Please specify the column number with price data to load", preset);
-        } catch (const EColumnNotAnswered&) {
-            throw refusal();
+        if (!Prompt_.CanAnswer()) throw refusal();
+        std::optional<std::string> answer = Prompt_.GivenAnswer();
+        if (Prompt_.AsksUser()) {
+            try {
+                answer =
+                    Prompt().InputBox("Unusual price data loading",
+                                      "Please specify the column number with price data to load", preset);
+            } catch (const EColumnNotAnswered&) {
+                throw refusal();
+            }
         }
         Column_ = ParseInteger(answer ? *answer : preset);
     }
@@ -75,7 +78,7 @@ std::string_view PriceTextOf(std::string_view field, TCommaRole role, std::strin
     return buffer;
 }
 
-void ReadCsvPriceLines(const std::string& fileName, TLineList& source, TColumnPrompt prompt) {
+void ReadCsvPriceLines(const std::string& fileName, TLineList& source, const TColumnPrompt& prompt) {
     TPriceFileLines lines(fileName);
     std::vector<std::string_view> fields;
     std::string text;
@@ -101,7 +104,7 @@ void ReadCsvPriceLines(const std::string& fileName, TLineList& source, TColumnPr
     }
 }
 
-void ReadTxtPriceLines(const std::string& fileName, TLineList& source, TColumnPrompt prompt) {
+void ReadTxtPriceLines(const std::string& fileName, TLineList& source, const TColumnPrompt& prompt) {
     TPriceFileLines lines(fileName);
     std::string_view line;
     int column = 4;
@@ -145,7 +148,7 @@ bool IsPriceExportName(const std::string& fileName) {
     return extension == ".CSV" || extension == ".XML" || extension == ".TXT";
 }
 
-void ReadPriceExport(const std::string& fileName, TLineList& source, TColumnPrompt prompt) {
+void ReadPriceExport(const std::string& fileName, TLineList& source, const TColumnPrompt& prompt) {
     const std::string extension = UpperCaseAscii(ExtensionOf(fileName));
     if (extension == ".CSV")
         ReadCsvPriceLines(fileName, source, prompt);

@@ -8,6 +8,7 @@
 #include "base/UserPrompt.h"
 #include "prices/FieldSplitter.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,16 +53,42 @@ public:
     EColumnNotAnswered() : EKestrovaError("The price column was not given") {}
 };
 
-// Whether a row too short for the price column may ask for another column. Nobody can be asked on
-// a worker thread (the watchlist): such a row is an EShortPriceRow naming it.
-enum class TColumnPrompt { Ask, NobodyToAsk };
+// Who names another column when a row is too short for the price column: the user, in the
+// prompt's input box; an answer given beforehand (kestrova-cli --column); or nobody (a worker
+// thread of the watchlist, kestrova-cli without --column), when such a row is an EShortPriceRow
+// naming it.
+class TColumnPrompt {
+public:
+    static const TColumnPrompt Ask;
+    static const TColumnPrompt NobodyToAsk;
+    static TColumnPrompt Answered(std::string column) {
+        return TColumnPrompt(TWho::Given, std::move(column));
+    }
+
+    bool AsksUser() const { return Who_ == TWho::User; }
+    bool CanAnswer() const { return Who_ != TWho::Nobody; }
+    // The given answer; none when the user is asked or nobody can answer.
+    std::optional<std::string> GivenAnswer() const {
+        return Who_ == TWho::Given ? std::optional<std::string>(Answer_) : std::nullopt;
+    }
+    bool operator==(const TColumnPrompt&) const = default;
+
+private:
+    enum class TWho { User, Nobody, Given };
+    explicit TColumnPrompt(TWho who, std::string answer = {}) : Who_(who), Answer_(std::move(answer)) {}
+    TWho Who_;
+    std::string Answer_;
+};
+
+inline const TColumnPrompt TColumnPrompt::Ask{TColumnPrompt::TWho::User};
+inline const TColumnPrompt TColumnPrompt::NobodyToAsk{TColumnPrompt::TWho::Nobody};
 
 // The column that holds the price. A row too short for it makes the user name another one
 // ("Unusual price data loading"); the answer holds for this row and every later row.
 class TPriceColumn {
 public:
     TPriceColumn(int column, std::string fileName, TColumnPrompt prompt = TColumnPrompt::Ask)
-        : Column_(column), FileName_(std::move(fileName)), Prompt_(prompt) {}
+        : Column_(column), FileName_(std::move(fileName)), Prompt_(std::move(prompt)) {}
     // The price field of a split row, line its number in the file (from 1). Throws EConvertError
     // for an answer that is no integer, EPriceColumnError for a column that names no field of the row,
     // and EShortPriceRow when the prompt cannot ask.
@@ -85,12 +112,12 @@ std::string_view PriceTextOf(std::string_view field, TCommaRole role, std::strin
 // a date and a time; but a first line that is a header naming the close (see HeaderCloseColumn)
 // is no data row, and the column it names holds the price.
 void ReadCsvPriceLines(const std::string& fileName, TLineList& source,
-                       TColumnPrompt prompt = TColumnPrompt::Ask);
+                       const TColumnPrompt& prompt = TColumnPrompt::Ask);
 // A first line beginning with "Date" is a header and the price is in column 5; otherwise the
 // first three lines, or four when the third does not begin with "Time", are skipped and the
 // price is in column 4. Three blanks in a row separate fields like a tab.
 void ReadTxtPriceLines(const std::string& fileName, TLineList& source,
-                       TColumnPrompt prompt = TColumnPrompt::Ask);
+                       const TColumnPrompt& prompt = TColumnPrompt::Ask);
 // Every fourth numeric cell of the file, counted across rows.
 void ReadXmlPriceLines(const std::string& fileName, TLineList& source);
 
@@ -99,6 +126,6 @@ bool IsPriceExportName(const std::string& fileName);
 
 // The reader of the file's extension (CSV, XML or TXT in any letter case); EKestrovaError for
 // another extension.
-void ReadPriceExport(const std::string& fileName, TLineList& source, TColumnPrompt prompt);
+void ReadPriceExport(const std::string& fileName, TLineList& source, const TColumnPrompt& prompt);
 
 } // namespace kestrova

@@ -58,8 +58,8 @@ bool WriteAll(int fd, const std::string& text) {
 } // namespace
 
 std::string WatchCacheIdentity(std::uint64_t contentHash, const std::string& file, const TWatchSettings& s) {
-    return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}", HexOf(contentHash), file, s.TimeFrame, s.Decimals,
-                       s.StopLoss, s.TakeProfit, s.Seed, ProgramVersion());
+    return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}", HexOf(contentHash), file, TimeFrameIndex(s.TimeFrame),
+                       s.Decimals, s.StopLoss, s.TakeProfit, s.Seed, ProgramVersion());
 }
 
 std::string WatchCachePath(const std::string& folder, const std::string& identity) {
@@ -97,7 +97,7 @@ bool WriteWatchCache(const std::string& folder, const std::string& identity, con
         {"settings",
          {{"file", s.File.value_or("")},
           {"instrument", s.Instrument ? nlohmann::json(*s.Instrument) : nlohmann::json(nullptr)},
-          {"time_frame", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)]},
+          {"time_frame", TimeFrameCode(s.TimeFrame)},
           {"decimals", s.Decimals},
           {"digits", s.Digits ? nlohmann::json(*s.Digits) : nlohmann::json(nullptr)},
           {"stop_loss", s.StopLoss},

@@ -40,7 +40,7 @@ struct TWatchEngineConfig {
     // The stop-loss, take-profit and decimals of each time frame (the options file's, read once
     // by the caller, or given by a test). Called on the worker threads: give a copy, not a read
     // of the options file.
-    std::function<TTimeFrameParams(int timeFrame)> TimeFrameParams;
+    TTimeFrameOptions TimeFrameParams;
     // A file must keep its size and time for this long before it is read.
     std::chrono::milliseconds SettleTime{250};
     // A file whose last line has no line end is read once it has been quiet this long.

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/NumberText.h"
 #include "prices/PriceFileReaders.h"
+#include "prices/SettingsWarnings.h"
 #include "watch/WatchEngine.h"
 
 #include "signal/HorizonCalculation.h"
@@ -16,13 +17,6 @@
 #include <vector>
 
 namespace kestrova {
-
-namespace {
-
-// A new workspace's time frame, which an export that tells none keeps.
-constexpr int WorkspaceTimeFrame = 1;
-
-} // namespace
 
 std::uint64_t ContentHash(std::string_view bytes, std::uint64_t hash) {
     for (unsigned char c : bytes) {
@@ -96,49 +90,14 @@ TWatchExport ReadWatchExport(const std::string& path, std::uint64_t hash) {
 }
 
 TWatchSettings ResolveWatchSettings(const std::string& file, const TWatchExport& content,
-                                    const TWatchOverrides& o,
-                                    const std::function<TTimeFrameParams(int)>& timeFrameParams) {
-    const TExportDetection& d = content.Detection;
+                                    const TWatchOverrides& overrides,
+                                    const TTimeFrameOptions& timeFrameParams) {
     TWatchSettings s;
-    s.File = file;
-    if (!d.Instrument.Symbol.empty()) s.Instrument = d.Instrument.Symbol;
-    s.Digits = d.Digits;
-    s.TypicalMove = d.TypicalMove;
-    s.TimeFrameDetected = d.TimeFrame.has_value();
-    // A time frame brings its distances and the options' decimals; the export's decimals, then
-    // what the user gave, come after it.
-    if (o.TimeFrame) {
-        s.TimeFrame = *o.TimeFrame;
-        s.TimeFrameFrom = TSettingSource::Flag;
-    } else if (d.TimeFrame) {
-        s.TimeFrame = *d.TimeFrame;
-        s.TimeFrameFrom = TSettingSource::Export;
-    } else {
-        s.TimeFrame = WorkspaceTimeFrame;
-    }
-    const TTimeFrameParams params =
-        timeFrameParams ? timeFrameParams(s.TimeFrame) : DefaultTimeFrameParams(s.TimeFrame);
-    s.Decimals = std::clamp(params.Decimals, 1, 5);
-    s.StopLoss = params.StopLoss;
-    s.TakeProfit = params.TakeProfit;
-    if (o.Decimals) {
-        s.Decimals = *o.Decimals;
-        s.DecimalsFrom = TSettingSource::Flag;
-    } else if (d.Decimals) {
-        s.Decimals = *d.Decimals;
-        s.DecimalsFrom = TSettingSource::Export;
-    }
-    if (o.StopLoss) {
-        s.StopLoss = *o.StopLoss;
-        s.StopLossFrom = TSettingSource::Flag;
-    }
-    if (o.TakeProfit) {
-        s.TakeProfit = *o.TakeProfit;
-        s.TakeProfitFrom = TSettingSource::Flag;
-    }
+    static_cast<TExportSettings&>(s) = ResolveExportSettings(
+        file, content.Detection, overrides, timeFrameParams ? timeFrameParams : [](TTimeFrame frame) {
+            return DefaultTimeFrameParams(TimeFrameIndex(frame));
+        });
     s.Seed = SeedOfPrices(content.History);
-
-    s.ExportRead = true;
     s.Warnings = SettingsFitWarnings(s);
     return s;
 }

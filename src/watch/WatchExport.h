@@ -40,13 +40,12 @@ std::uint64_t HashOfFile(const std::string& path);
 TWatchExport ReadWatchExport(const std::string& path, std::uint64_t hash);
 
 // The settings of an export as `kestrova-cli signal FILE` takes them with the overrides given as
-// --timeframe, --decimals, --stop-loss and --take-profit: what is given, else what the export
-// tells (its time frame, then its decimals), else the options of the time frame (M15 when the
-// export tells none, as a new workspace has it). The seed is SeedOfPrices of the history; the
-// warnings are those `signal` prints.
+// --timeframe, --decimals, --stop-loss and --take-profit (ResolveExportSettings, over the built-in
+// options when none are given). The seed is SeedOfPrices of the history; the warnings are those
+// `signal` prints.
 TWatchSettings ResolveWatchSettings(const std::string& file, const TWatchExport& content,
                                     const TWatchOverrides& overrides,
-                                    const std::function<TTimeFrameParams(int)>& timeFrameParams);
+                                    const TTimeFrameOptions& timeFrameParams);
 
 // "2024.03.01 14:00" of minutes since 1970.
 std::string TimestampText(long long minutes);

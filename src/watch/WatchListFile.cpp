@@ -2,6 +2,7 @@
 
 #include "base/AppPaths.h"
 #include "base/Errors.h"
+#include "prices/InputLimits.h"
 
 #include <cerrno>
 #include <cstring>
@@ -90,10 +91,11 @@ TWatchListFile ReadWatchList(const std::string& path) {
         }
         for (const auto& [file, item] : json.at("overrides").items()) {
             TWatchOverrides o;
-            o.TimeFrame = OptionalInt(item, "time_frame", 0, 6);
+            if (const auto frame = OptionalInt(item, "time_frame", 0, TimeFrameCount - 1))
+                o.TimeFrame = TimeFrameAt(*frame);
             o.Decimals = OptionalInt(item, "decimals", 1, 5);
-            o.StopLoss = OptionalInt(item, "stop_loss", 1, std::numeric_limits<int>::max());
-            o.TakeProfit = OptionalInt(item, "take_profit", 1, std::numeric_limits<int>::max());
+            o.StopLoss = OptionalInt(item, "stop_loss", MinPipDistance, MaxPipDistance);
+            o.TakeProfit = OptionalInt(item, "take_profit", MinPipDistance, MaxPipDistance);
             list.Overrides[file] = o;
         }
         list.LeftOut = json.at("left_out").get<std::vector<std::string>>();
@@ -112,7 +114,8 @@ void WriteWatchList(const std::string& path, const TWatchListFile& list) {
     nlohmann::json overrides = nlohmann::json::object();
     for (const auto& [file, o] : list.Overrides)
         if (!o.Empty())
-            overrides[file] = {{"time_frame", OptionalJson(o.TimeFrame)},
+            overrides[file] = {{"time_frame", o.TimeFrame ? nlohmann::json(TimeFrameIndex(*o.TimeFrame))
+                                                          : nlohmann::json(nullptr)},
                                {"decimals", OptionalJson(o.Decimals)},
                                {"stop_loss", OptionalJson(o.StopLoss)},
                                {"take_profit", OptionalJson(o.TakeProfit)}};

@@ -5,7 +5,7 @@
 
 #include "backtest/Backtest.h"
 #include "base/SignalKind.h"
-#include "prices/ExportDetection.h"
+#include "prices/ExportSettings.h"
 
 #include <array>
 #include <chrono>
@@ -17,14 +17,7 @@
 namespace kestrova {
 
 // What the user set for one export in place of what the export tells and the options file holds.
-struct TWatchOverrides {
-    std::optional<int> TimeFrame; // 0..6
-    std::optional<int> Decimals;  // 1..5
-    std::optional<int> StopLoss;  // pips, MinPipDistance..MaxPipDistance
-    std::optional<int> TakeProfit;
-    bool Empty() const { return !TimeFrame && !Decimals && !StopLoss && !TakeProfit; }
-    bool operator==(const TWatchOverrides&) const = default;
-};
+using TWatchOverrides = TGivenSettings;
 
 // The settings an export is computed with, as `kestrova-cli signal FILE` would take them with the
 // overrides given as flags, and the seed derived from the prices it computes on.

@@ -151,14 +151,14 @@ TEST(BacktestTest, ARowIsTheWorkspaceCalculationOfTheCutExport) {
         std::string cut;
         for (int i = 0; i <= t; ++i)
             cut += "2024.03.01,10:00,1,1,1," + closes[static_cast<std::size_t>(i)] + ",7\r\n";
-        prompt.FileNames.push_back(dir.Write("cut.csv", cut));
         TWorkspaceLogic ws;
-        ws.AdoptExportSettings = false; // the settings typed, as kestrova-cli types its flags
         ws.Random().SetFixedSeed(40 + static_cast<std::uint64_t>(t));
-        ws.SetDecimalsIndex(4);
-        ws.SetStopLossText("25");
-        ws.SetTakeProfitText("45");
-        ws.Load();
+        // The settings given, as kestrova-cli gives its flags.
+        TGivenSettings given;
+        given.Decimals = 5;
+        given.StopLoss = 25;
+        given.TakeProfit = 45;
+        ws.Open(dir.Write("cut.csv", cut), given);
         ws.Calculate();
 
         ASSERT_TRUE(row[0] && row[1]);

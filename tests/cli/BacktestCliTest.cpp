@@ -121,7 +121,7 @@ TEST_F(BacktestCliTest, TableAndRefusals) {
         {{"--bars", "0"}, 2, "--bars"},
         {{"--horizon", "middle"}, 2, "--horizon"},
         {{"--decimals", "6"}, 2, "--decimals"},
-        {{"--stop-loss", "ten"}, 1, "'ten' is not a valid integer value"},
+        {{"--stop-loss", "ten"}, 2, "--stop-loss: 'ten' is no whole number of pips"},
     };
     for (const auto& c : refusals) {
         std::vector<std::string> args = {"backtest", Export};

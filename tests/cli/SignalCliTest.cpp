@@ -157,8 +157,9 @@ TEST_F(SignalCliTest, ErrorsAndUsage) {
     EXPECT_FALSE(FileExists(Dir.File("1.txt")));
 
     auto badPips = RunProcess(Cli, {"signal", "--short", ShortPrices, "--stop-loss", "fifty"});
-    EXPECT_EQ(badPips.ExitCode, 1);
-    EXPECT_EQ(badPips.Err, "'fifty' is not a valid integer value\n");
+    // Wrong usage naming the option, and no warning about a distance nobody gave.
+    EXPECT_EQ(badPips.ExitCode, 2);
+    EXPECT_EQ(badPips.Err.rfind("--stop-loss: 'fifty' is no whole number of pips\n", 0), 0u) << badPips.Err;
 
     EXPECT_EQ(RunProcess(Cli, {"signal", "--short", "1,2,3"}).ExitCode, 2);
     EXPECT_EQ(RunProcess(Cli, {"signal", "--short", ShortPrices, "--long", "1,2"}).ExitCode, 2);

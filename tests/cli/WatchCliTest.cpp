@@ -76,18 +76,23 @@ TEST_F(WatchCliTest, RowOverridesActAsSignalsFlags) {
         std::vector<std::string> Flags;
     };
     const TCase cases[] = {
-        {"EURUSD60.csv", {5, {}, {}, {}}, {"--timeframe", "5"}},
+        {"EURUSD60.csv", {kestrova::TTimeFrame::D1, {}, {}, {}}, {"--timeframe", "5"}},
         {"USDJPY1440.csv", {{}, 3, 40, {}}, {"--decimals", "3", "--stop-loss", "40"}},
-        {"import_dealbook.txt", {3, {}, {}, 90}, {"--timeframe", "3", "--take-profit", "90"}},
+        {"import_dealbook.txt",
+         {kestrova::TTimeFrame::H1, {}, {}, 90},
+         {"--timeframe", "3", "--take-profit", "90"}},
         {"XAUUSD_H1.csv",
-         {0, 1, 500, 700},
+         {kestrova::TTimeFrame::M5, 1, 500, 700},
          {"--timeframe", "M5", "--decimals", "1", "--stop-loss", "500", "--take-profit", "700"}},
     };
     kestrova::TWatchEngineConfig config;
     config.Threads = 2;
     config.Records = false;
     config.ReadAtFirstLook = true;
-    config.TimeFrameParams = kestrova::DefaultTimeFrameParams; // as the program without an options file
+    // as the program without an options file
+    config.TimeFrameParams = [](kestrova::TTimeFrame frame) {
+        return kestrova::DefaultTimeFrameParams(kestrova::TimeFrameIndex(frame));
+    };
     kestrova::TWatchEngine engine(config);
     for (const TCase& c : cases) {
         engine.Add({DataFile(c.File), false});
@@ -101,8 +106,7 @@ TEST_F(WatchCliTest, RowOverridesActAsSignalsFlags) {
         ASSERT_TRUE(row && row->Settings) << (row ? row->Error : "");
         const nlohmann::json signal = SignalOf(DataFile(c.File), row->Settings->Seed, c.Flags);
         const nlohmann::json& s = signal["settings"];
-        EXPECT_EQ(s["time_frame"],
-                  kestrova::TimeFrameCodes[static_cast<std::size_t>(row->Settings->TimeFrame)]);
+        EXPECT_EQ(s["time_frame"], kestrova::TimeFrameCode(row->Settings->TimeFrame));
         EXPECT_EQ(s["decimals"], row->Settings->Decimals);
         EXPECT_EQ(s["stop_loss"], row->Settings->StopLoss);
         EXPECT_EQ(s["take_profit"], row->Settings->TakeProfit);

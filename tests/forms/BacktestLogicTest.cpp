@@ -33,11 +33,15 @@ protected:
     TWorkspaceLogic Workspace;
     int Changes = 0;
 
-    // The tests type the workspace's parameters before loading: the export's own are not taken.
+    // The tests type the workspace's parameters before loading: they are given to the import, so
+    // the export's own are not taken.
     void Load(TWorkspaceLogic& ws, const std::string& file) {
-        Prompt.FileNames.push_back(file);
-        ws.AdoptExportSettings = false;
-        ws.Load();
+        TGivenSettings given;
+        given.TimeFrame = TimeFrameAt(ws.TimeFrame());
+        given.Decimals = ws.Decimals();
+        given.StopLoss = TryParseInteger(ws.StopLossText());
+        given.TakeProfit = TryParseInteger(ws.TakeProfitText());
+        ws.Open(file, given);
         ASSERT_EQ(ws.LongTermMode(), ModeFromFile);
     }
 

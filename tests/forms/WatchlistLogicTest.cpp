@@ -60,7 +60,7 @@ TWatchRow ComputedRow(const std::string& file = "/data/EURUSD60.csv") {
     TWatchSettings s;
     s.File = file;
     s.Instrument = "EURUSD";
-    s.TimeFrame = 3;
+    s.TimeFrame = TTimeFrame::H1;
     s.Decimals = 4;
     s.Digits = 5;
     s.StopLoss = 50;
@@ -231,8 +231,8 @@ TEST(WatchlistOverrides, TheDialogsFieldsGiveTheOverridesOrTheRefusal) {
     };
     for (const TCase& c : std::vector<TCase>{
              {0, 0, "", "  ", {}, ""},
-             {5, 2, " 120 ", "", {4, 2, 120, std::nullopt}, ""},
-             {1, 0, "", "100000", {0, std::nullopt, std::nullopt, 100000}, ""},
+             {5, 2, " 120 ", "", {TTimeFrame::H4, 2, 120, std::nullopt}, ""},
+             {1, 0, "", "100000", {TTimeFrame::M5, std::nullopt, std::nullopt, 100000}, ""},
              {0, 0, "0", "", {}, "The stop loss must be from 1 to 100000 pips, not 0."},
              {0, 0, "", "100001", {}, "The take profit must be from 1 to 100000 pips, not 100001."},
              {0, 0, "12.5", "", {}, "'12.5' is not a valid integer value"},
@@ -271,7 +271,9 @@ protected:
         config.Records = records;
         config.Threads = 2;
         config.SettleTime = std::chrono::milliseconds(0);
-        config.TimeFrameParams = [](int timeFrame) { return DefaultTimeFrameParams(timeFrame); };
+        config.TimeFrameParams = [](TTimeFrame frame) {
+            return DefaultTimeFrameParams(TimeFrameIndex(frame));
+        };
         return config;
     }
 
@@ -398,7 +400,7 @@ TEST_F(WatchlistLogicTest, ARowOpenedInAWorkspaceShowsTheRowsNumbersAndItsRecord
     window.AddPaths({eurusd, gold, daily});
     // Settings of the user's own, typed into the workspace as a user would.
     window.SetOverrides(gold, {std::nullopt, 1, 250, 400});
-    window.SetOverrides(daily, {5, std::nullopt, std::nullopt, std::nullopt});
+    window.SetOverrides(daily, {TTimeFrame::D1, std::nullopt, std::nullopt, std::nullopt});
     Settle(window);
 
     std::vector<std::unique_ptr<TWorkspaceLogic>> workspaces;
@@ -410,7 +412,7 @@ TEST_F(WatchlistLogicTest, ARowOpenedInAWorkspaceShowsTheRowsNumbersAndItsRecord
         window.OpenInWorkspace(file);
         ASSERT_FALSE(workspaces.empty());
         const TWorkspaceLogic& ws = *workspaces.back();
-        EXPECT_EQ(ws.TimeFrame(), row->Settings->TimeFrame);
+        EXPECT_EQ(ws.TimeFrame(), TimeFrameIndex(row->Settings->TimeFrame));
         EXPECT_EQ(ws.Decimals(), row->Settings->Decimals);
         EXPECT_EQ(ws.StopLossText(), FormatInt(row->Settings->StopLoss));
         EXPECT_EQ(ws.TakeProfitText(), FormatInt(row->Settings->TakeProfit));

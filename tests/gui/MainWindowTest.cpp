@@ -50,6 +50,9 @@ public:
         Record(file ? ("Load " + QFileInfo(QString::fromStdString(*file)).fileName()).toUtf8().constData()
                     : "Load");
     }
+    void Open(const std::string& file) override {
+        Record(("Load " + QFileInfo(QString::fromStdString(file)).fileName()).toUtf8().constData());
+    }
     void Save() override {
         Record("Save");
         if (FailSave) throw EWriteError("/nowhere/x.SAV");

@@ -15,7 +15,8 @@ using kestrova::test::TTempDir;
 
 namespace {
 
-constexpr int M5 = 0, M15 = 1, M30 = 2, H1 = 3, H4 = 4, D1 = 5, W1 = 6;
+constexpr TTimeFrame M5 = TTimeFrame::M5, M15 = TTimeFrame::M15, M30 = TTimeFrame::M30, H1 = TTimeFrame::H1,
+                     H4 = TTimeFrame::H4, D1 = TTimeFrame::D1, W1 = TTimeFrame::W1;
 
 std::optional<int> CurrencyNamed(std::string_view name) {
     for (int i = 0; i < CurrencyCount; ++i)
@@ -42,7 +43,7 @@ TEST(ExportDetection, EachKindOfExportGetsItsDecimalsTimeFrameAndInstrument) {
     struct Case {
         const char* File;
         int Digits, Decimals;
-        std::optional<int> TimeFrame;
+        std::optional<TTimeFrame> TimeFrame;
         TTimeFrameClue From;
         const char* Symbol;
         std::optional<int> Currency;
@@ -64,8 +65,8 @@ TEST(ExportDetection, EachKindOfExportGetsItsDecimalsTimeFrameAndInstrument) {
         {"import_tradestation.xml", 4, 4, D1, TTimeFrameClue::Timestamps, "", none},
         {"import_daily_header.csv", 5, 4, D1, TTimeFrameClue::Timestamps, "", none},
         // Neither tells: no time stamps, or rows a day and an hour apart.
-        {"closes_only.csv", 4, 4, none, TTimeFrameClue::None, "", none},
-        {"import_vttrader.txt", 4, 4, none, TTimeFrameClue::None, "", none},
+        {"closes_only.csv", 4, 4, std::nullopt, TTimeFrameClue::None, "", none},
+        {"import_vttrader.txt", 4, 4, std::nullopt, TTimeFrameClue::None, "", none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
@@ -102,7 +103,7 @@ TEST(ExportDetection, DigitsAreTheMostOfTheLastRows) {
 }
 
 TEST(ExportDetection, TimeFrameOfTheFileName) {
-    const std::pair<const char*, std::optional<int>> cases[] = {
+    const std::pair<const char*, std::optional<TTimeFrame>> cases[] = {
         {"/exports/EURUSD60.csv", H1}, {"USDJPY1440.csv", D1},
         {"GBPUSD5.CSV", M5},           {"EURUSD15.csv", M15},
         {"AUDUSD240.csv", H4},         {"EURUSD10080.csv", W1},

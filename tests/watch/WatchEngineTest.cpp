@@ -79,7 +79,9 @@ protected:
         TWatchEngineConfig c;
         c.Threads = 2;
         c.Records = records;
-        c.TimeFrameParams = kestrova::DefaultTimeFrameParams;
+        c.TimeFrameParams = [](kestrova::TTimeFrame frame) {
+            return kestrova::DefaultTimeFrameParams(kestrova::TimeFrameIndex(frame));
+        };
         return c;
     }
     void Listen(TWatchEngine& engine) {
@@ -472,20 +474,20 @@ TEST_F(WatchEngineTest, SettingsFollowOverridesAndTheSeedThePrices) {
     ASSERT_TRUE(engine.WaitIdle(60s));
     TWatchRow row = RowOf(engine, file);
     ASSERT_TRUE(row.Settings);
-    EXPECT_EQ(row.Settings->TimeFrame, 3);
+    EXPECT_EQ(row.Settings->TimeFrame, kestrova::TTimeFrame::H1);
     EXPECT_EQ(row.Settings->TimeFrameFrom, kestrova::TSettingSource::Export);
     EXPECT_EQ(row.Settings->Decimals, 4);
     EXPECT_LT(row.Settings->Seed, std::uint64_t{1} << 53);
     const std::uint64_t seed = row.Settings->Seed;
 
     kestrova::TWatchOverrides overrides;
-    overrides.TimeFrame = 5;
+    overrides.TimeFrame = kestrova::TTimeFrame::D1;
     overrides.StopLoss = 80;
     engine.SetOverrides(file, overrides);
     engine.Poll();
     ASSERT_TRUE(engine.WaitIdle(60s));
     row = RowOf(engine, file);
-    EXPECT_EQ(row.Settings->TimeFrame, 5);
+    EXPECT_EQ(row.Settings->TimeFrame, kestrova::TTimeFrame::D1);
     EXPECT_EQ(row.Settings->TimeFrameFrom, kestrova::TSettingSource::Flag);
     EXPECT_EQ(row.Settings->StopLoss, 80);
     EXPECT_EQ(row.Settings->TakeProfit, kestrova::DefaultTimeFrameParams(5).TakeProfit);

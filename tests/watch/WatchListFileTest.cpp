@@ -16,7 +16,7 @@ TEST(WatchListFileTest, WrittenListReadsBackAndMissingFileIsAnEmptyList) {
     EXPECT_EQ(ReadWatchList(dir.File("watchlist.json")), TWatchListFile{});
     TWatchListFile list;
     list.Sources = {{"/data/EURUSD60.csv", false}, {"/data/exports", true}};
-    list.Overrides["/data/EURUSD60.csv"].TimeFrame = 4;
+    list.Overrides["/data/EURUSD60.csv"].TimeFrame = kestrova::TTimeFrame::H4;
     list.Overrides["/data/exports/GBPUSD60.csv"].StopLoss = 35;
     list.Overrides["/data/exports/GBPUSD60.csv"].Decimals = 3;
     list.LeftOut = {"/data/exports/old.csv"};

@@ -109,16 +109,28 @@ TEST_F(ImportDetectionTest, GoldAtItsTimeFramesDistancesWarns) {
         "next (10.14): an ordinary row decides the trade.");
 }
 
-TEST_F(ImportDetectionTest, TheCommandLineTypesTheSettingsItself) {
+TEST_F(ImportDetectionTest, GivenSettingsWinOverWhatTheExportTells) {
     TWorkspaceLogic ws;
-    ws.AdoptExportSettings = false;
-    Load(ws, DataFile("USDJPY1440.csv"));
+    TGivenSettings given;
+    given.TimeFrame = TTimeFrame::M15;
+    given.Decimals = 4;
+    given.StopLoss = 33;
+    ws.Open(DataFile("USDJPY1440.csv"), given);
     EXPECT_EQ(ws.TimeFrame(), 1);
     EXPECT_EQ(ws.Decimals(), 4);
-    EXPECT_EQ(ws.PriceText(10), "102.8600");
+    EXPECT_EQ(ws.PriceText(10), "102.8600"); // the rows written once, with the given decimals
+    EXPECT_EQ(ws.StopLossText(), "33");
     ASSERT_TRUE(ws.ExportDetection().has_value());
     EXPECT_EQ(ws.ExportDetection()->Decimals, 2);
-    EXPECT_EQ(ws.ImportNotice, "");
+    ASSERT_TRUE(ws.ImportSettings().has_value());
+    const TExportSettings& s = *ws.ImportSettings();
+    EXPECT_EQ(s.TimeFrame, TTimeFrame::M15);
+    EXPECT_EQ(s.TimeFrameFrom, TSettingSource::Flag);
+    EXPECT_EQ(s.DecimalsFrom, TSettingSource::Flag);
+    EXPECT_EQ(s.StopLoss, 33);
+    EXPECT_EQ(s.StopLossFrom, TSettingSource::Flag);
+    EXPECT_EQ(s.TakeProfitFrom, TSettingSource::Options);
+    EXPECT_EQ(s.Instrument, "USDJPY");
 }
 
 TEST_F(ImportDetectionTest, AWorkspaceFileKeepsItsDecimals) {

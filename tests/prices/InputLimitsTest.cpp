@@ -1,4 +1,4 @@
-#include "forms/InputLimits.h"
+#include "prices/InputLimits.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
