@@ -261,7 +261,7 @@ void TNeuralNetExtended::NormalizeAndCompute(const TVectorFloat& inputs) {
         const int field = InputFieldIndex_[static_cast<std::size_t>(i)];
         if (field < 0 || field >= FieldCount()) throw ENeuronNotEqualFieldError(neural_msg::InputFieldCount);
         normalised[static_cast<std::size_t>(i)] =
-            Fields_[static_cast<std::size_t>(field)]->NormalizeValue(inputs[i]);
+            Fields_[static_cast<std::size_t>(field)]->NormalizeValue(inputs[static_cast<std::size_t>(i)]);
     }
     for (int i = 0; i < n; ++i)
         Layers(0).Neurons(i).Output = normalised[static_cast<std::size_t>(i)];

@@ -29,11 +29,13 @@ TChartDrawing ChartGeometry(const TVector& v, TChartKind kind, int width, int he
     drawing.Points.reserve(v.size());
     for (int i = 0; i < n; ++i) {
         // Ties round to even, as the default rounding mode does.
-        const double scaled = (v[i] - r.Lowest) * (1 / range) * (height - 20);
+        const double scaled = (v[static_cast<std::size_t>(i)] - r.Lowest) * (1 / range) * (height - 20);
         drawing.Points.push_back({step * i + 10, height - 10 - static_cast<int>(std::nearbyint(scaled))});
     }
     for (int i = 1; i <= n - 2; ++i)
-        drawing.SegmentColors.push_back(v[i - 1] > v[i] ? ChartFallColor : ChartRiseColor);
+        drawing.SegmentColors.push_back(v[static_cast<std::size_t>(i - 1)] > v[static_cast<std::size_t>(i)]
+                                            ? ChartFallColor
+                                            : ChartRiseColor);
     if (n >= 2) drawing.SegmentColors.push_back(ChartPredictColor);
     return drawing;
 }

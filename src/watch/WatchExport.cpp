@@ -19,8 +19,8 @@
 namespace kestrova {
 
 std::uint64_t ContentHash(std::string_view bytes, std::uint64_t hash) {
-    for (unsigned char c : bytes) {
-        hash ^= c;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ull;
     }
     return hash;
