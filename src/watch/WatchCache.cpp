@@ -1,11 +1,12 @@
 #include "watch/WatchCache.h"
 
+#include "base/AtomicFile.h"
+#include "base/Errors.h"
 #include "base/Version.h"
 #include "prices/ExportDetection.h"
 #include "watch/WatchExport.h"
 #include "watch/WatchJson.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -42,17 +43,6 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     }
     ::close(fd);
     return text;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -113,19 +103,12 @@ bool WriteWatchCache(const std::string& folder, const std::string& identity, con
         {"short", HorizonJson(*entry.Horizons[0])},
         {"long", HorizonJson(*entry.Horizons[1])},
         {"record", entry.Record ? RecordResultJson(*entry.Record) : nlohmann::json(nullptr)}};
-    const std::string path = WatchCachePath(folder, identity);
-    // A name of this process and write of its own, so that two writers never share a temporary.
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary = fmt::format("{}.{}.{}.tmp", path, ::getpid(), counter++);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
     // JSON holds UTF-8 only: a file name that is none is written with replacement characters, so
     // its entry never matches and the export is calculated afresh, but nothing fails.
-    const bool written =
-        WriteAll(fd, json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    try {
+        WriteFileAtomically(WatchCachePath(folder, identity),
+                            json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0600);
+    } catch (const EWriteError&) {
         return false;
     }
     return true;
