@@ -132,7 +132,7 @@ TWatchHorizon WatchHorizonOf(const THorizonResult& r) {
     return h;
 }
 
-// The backtest settings of an export's calculation: its signal with the row's seed.
+// The backtest settings of an export's record.
 TBacktestSettings CalculationSettings(const TWatchSettings& s) {
     TBacktestSettings b;
     b.Decimals = s.Decimals;
@@ -410,11 +410,15 @@ struct TWatchEngine::TState {
         const auto rowsOf = [](const std::vector<TReadResult*>& list) {
             std::vector<THistoryRow> rows;
             for (TReadResult* r : list) {
-                TBacktestSettings s = CalculationSettings(r->Settings);
-                const int last = static_cast<int>(r->History->Count()) - 1;
-                // Row t draws with seed + t: the row's seed at the last row.
-                s.Seed = r->Settings.Seed - static_cast<std::uint64_t>(last);
-                rows.push_back({r->History.get(), last, s});
+                // The last row, as the export stands, with the seed of its prices.
+                THistoryRow row;
+                row.History = r->History.get();
+                row.Row = static_cast<int>(r->History->Count()) - 1;
+                row.Decimals = r->Settings.Decimals;
+                row.StopLossPips = r->Settings.StopLoss;
+                row.TakeProfitPips = r->Settings.TakeProfit;
+                row.Seed = r->Settings.Seed;
+                rows.push_back(row);
             }
             return rows;
         };
