@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "base/Version.h"
 #include "prices/ExportDetection.h"
+#include "watch/SignalJson.h"
 #include "watch/WatchExport.h"
 #include "watch/WatchJson.h"
 
@@ -19,7 +20,8 @@ namespace kestrova {
 
 namespace {
 
-constexpr int CacheFormat = 1;
+// 2: the settings as kestrova-cli prints them.
+constexpr int CacheFormat = 2;
 // A cache entry is far smaller than this; a larger file is no entry.
 constexpr std::size_t MaxEntryBytes = 16u << 20;
 
@@ -65,6 +67,7 @@ std::optional<TWatchCacheEntry> ReadWatchCache(const std::string& folder, const 
         if (json.at("format").get<int>() != CacheFormat || json.at("identity").get<std::string>() != identity)
             return std::nullopt;
         TWatchCacheEntry entry;
+        entry.Settings = ExportSettingsOfJson(json.at("settings"), entry.Seed);
         if (!json.at("last_time").is_null()) entry.LastTime = json.at("last_time").get<std::string>();
         if (!json.at("last_close").is_null()) entry.LastClose = json.at("last_close").get<double>();
         entry.Horizons[0] = HorizonOfJson(json.at("short"));
@@ -84,22 +87,9 @@ bool WriteWatchCache(const std::string& folder, const std::string& identity, con
     nlohmann::json json = {
         {"format", CacheFormat},
         {"identity", identity},
-        {"settings",
-         {{"file", s.File.value_or("")},
-          {"instrument", s.Instrument ? nlohmann::json(*s.Instrument) : nlohmann::json(nullptr)},
-          {"time_frame", TimeFrameCodes[static_cast<std::size_t>(s.TimeFrame)]},
-          {"decimals", s.Decimals},
-          {"digits", s.Digits ? nlohmann::json(*s.Digits) : nlohmann::json(nullptr)},
-          {"stop_loss", s.StopLoss},
-          {"take_profit", s.TakeProfit},
-          {"seed", s.Seed},
-          {"source",
-           {{"time_frame", SettingSourceName(s.TimeFrameFrom)},
-            {"decimals", SettingSourceName(s.DecimalsFrom)},
-            {"stop_loss", SettingSourceName(s.StopLossFrom)},
-            {"take_profit", SettingSourceName(s.TakeProfitFrom)}}}}},
-        {"last_time", entry.LastTime ? nlohmann::json(*entry.LastTime) : nlohmann::json(nullptr)},
-        {"last_close", entry.LastClose ? nlohmann::json(*entry.LastClose) : nlohmann::json(nullptr)},
+        {"settings", ExportSettingsJson(s, s.Seed)},
+        {"last_time", OrNull(entry.LastTime)},
+        {"last_close", OrNull(entry.LastClose)},
         {"short", HorizonJson(*entry.Horizons[0])},
         {"long", HorizonJson(*entry.Horizons[1])},
         {"record", entry.Record ? RecordResultJson(*entry.Record) : nlohmann::json(nullptr)}};

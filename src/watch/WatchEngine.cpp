@@ -12,7 +12,6 @@
 #include "signal/SignalScores.h"
 #include "watch/WatchCache.h"
 #include "watch/WatchExport.h"
-#include "watch/WatchJson.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -117,19 +116,6 @@ std::vector<std::string> ExportsIn(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-TWatchHorizon WatchHorizonOf(const THorizonResult& r) {
-    TWatchHorizon h;
-    h.Kind = r.Decision.Kind;
-    h.Buy = ScoreNumber(r.Decision.Scores.Buy);
-    h.Sell = ScoreNumber(r.Decision.Scores.Sell);
-    h.Probability = r.Texts.Probability;
-    h.Predicted = r.Texts.Predicted;
-    h.StopLoss = r.Texts.StopLoss;
-    h.TakeProfit = r.Texts.TakeProfit;
-    h.Series = r.Chart;
-    return h;
 }
 
 // The backtest settings of an export's record.
@@ -473,17 +459,17 @@ struct TWatchEngine::TState {
             r->Row.State = TWatchState::UpToDate;
             if (read.Same) continue;
 
-            std::array<std::optional<TWatchHorizon>, 2> horizons;
+            std::array<std::optional<TShownHorizon>, 2> horizons;
             std::optional<TBacktestResult> record;
             if (read.Cached) {
                 horizons = read.Cached->Horizons;
                 record = read.Cached->Record;
             } else {
                 for (std::size_t h = 0; h < 2; ++h)
-                    if ((*read.Calculated)[h]) horizons[h] = WatchHorizonOf(*(*read.Calculated)[h]);
+                    if ((*read.Calculated)[h]) horizons[h] = ShownHorizonOf(*(*read.Calculated)[h]);
             }
             TWatchRow& row = r->Row;
-            const std::array<std::optional<TWatchHorizon>, 2> before = row.Horizons;
+            const std::array<std::optional<TShownHorizon>, 2> before = row.Horizons;
             row.Settings = read.Settings;
             row.LastTime = read.Content->LastTime;
             row.LastClose = read.Content->LastClose;
@@ -503,7 +489,7 @@ struct TWatchEngine::TState {
                 e.Time = *row.UpdatedAt;
                 e.File = row.File;
                 e.Instrument = row.Settings->Instrument.value_or(FileNameOf(row.File));
-                e.Horizon = static_cast<TWatchHorizonIndex>(h);
+                e.Horizon = static_cast<THorizon>(h);
                 e.From = before[h]->Kind;
                 e.To = horizons[h]->Kind;
                 e.Notify = r->Notified[h] != identity;

@@ -160,7 +160,7 @@ TEST_P(WatchChangeRulesTest, ChangedExportIsReadOnceStableAndComplete) {
     EXPECT_EQ(row.Calculations, 2);
     std::vector<TWatchEvent> events = TakeEvents();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].Horizon, kestrova::TWatchHorizonIndex::Long);
+    EXPECT_EQ(events[0].Horizon, kestrova::THorizon::Long);
     EXPECT_EQ(events[0].From, TSignalKind::Sell);
     EXPECT_EQ(events[0].To, TSignalKind::NoTrade);
     EXPECT_TRUE(events[0].Notify);
@@ -185,7 +185,7 @@ TEST_P(WatchChangeRulesTest, ChangedExportIsReadOnceStableAndComplete) {
     ASSERT_EQ(events.size(), 2u);
     for (const TWatchEvent& e : events) {
         EXPECT_EQ(e.To, TSignalKind::Buy);
-        EXPECT_EQ(e.Notify, e.Horizon == kestrova::TWatchHorizonIndex::Short);
+        EXPECT_EQ(e.Notify, e.Horizon == kestrova::THorizon::Short);
     }
 }
 
