@@ -129,6 +129,24 @@ int FirstEvaluatedRow(int rows, int bars, int hold) {
     return rows - hold - bars;
 }
 
+std::optional<std::uint64_t> RowSeed(const TBacktestSettings& settings, int t) {
+    if (!settings.Seed) return std::nullopt;
+    return *settings.Seed + static_cast<std::uint64_t>(t);
+}
+
+THistoryRow BacktestRow(const TLineList& history, int t, const TBacktestSettings& s) {
+    THistoryRow row;
+    row.History = &history;
+    row.Row = t;
+    row.Short = s.Short;
+    row.Long = s.Long;
+    row.Decimals = s.Decimals;
+    row.StopLossPips = s.StopLossPips;
+    row.TakeProfitPips = s.TakeProfitPips;
+    row.Seed = RowSeed(s, t);
+    return row;
+}
+
 std::vector<TRowResults> CalculateHistoryRows(std::span<const THistoryRow> rows,
                                               const std::function<bool()>& cancelled) {
     // Everything a row needs for its two horizons; networks stay where they were made.
@@ -138,15 +156,14 @@ std::vector<TRowResults> CalculateHistoryRows(std::span<const THistoryRow> rows,
         TVector ShortSeries, LongSeries;
     };
     std::vector<std::unique_ptr<TRow>> work;
-    for (const THistoryRow& r : rows) {
-        const TBacktestSettings& s = r.Settings;
-        const TLineList& history = *r.History;
-        const int t = r.Row;
+    for (const THistoryRow& s : rows) {
+        const TLineList& history = *s.History;
+        const int t = s.Row;
         const int divisor = PipDivisorOf(s.Decimals);
         auto row = std::make_unique<TRow>();
         SetUpRowNetwork(row->ShortNet, cancelled);
         SetUpRowNetwork(row->LongNet, cancelled);
-        if (s.Seed) row->ShortNet.Random().SetFixedSeed(*s.Seed + static_cast<std::uint64_t>(t));
+        if (s.Seed) row->ShortNet.Random().SetFixedSeed(*s.Seed);
         const std::array<double, 10> typed = TypedRow(history, t, s.Decimals);
         row->ShortInputs = InputsOfRow(THorizon::Short, typed, TVector(typed.begin(), typed.end()),
                                        s.StopLossPips, s.TakeProfitPips, s.Decimals, divisor);
@@ -161,7 +178,7 @@ std::vector<TRowResults> CalculateHistoryRows(std::span<const THistoryRow> rows,
     std::vector<THorizonTask> tasks;
     std::vector<std::size_t> taskRows;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const TBacktestSettings& s = rows[i].Settings;
+        const THistoryRow& s = rows[i];
         TRow& row = *work[i];
         if (s.Short) {
             tasks.push_back({&row.ShortNet, &row.ShortInputs, &row.ShortSeries, {}});
@@ -179,7 +196,7 @@ std::vector<TRowResults> CalculateHistoryRows(std::span<const THistoryRow> rows,
     tasks.clear();
     taskRows.clear();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const TBacktestSettings& s = rows[i].Settings;
+        const THistoryRow& s = rows[i];
         if (!s.Long) continue;
         TRow& row = *work[i];
         // With a seed, one sequence runs through both horizons, as in a workspace.
@@ -198,7 +215,7 @@ std::vector<TRowResults> CalculateRows(const TLineList& history, std::span<const
     std::vector<THistoryRow> historyRows;
     historyRows.reserve(rows.size());
     for (int t : rows)
-        historyRows.push_back({&history, t, s});
+        historyRows.push_back(BacktestRow(history, t, s));
     return CalculateHistoryRows(historyRows, cancelled);
 }
 

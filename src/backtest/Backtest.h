@@ -178,16 +178,32 @@ std::vector<TRowResults> CalculateRows(const TLineList& history, std::span<const
                                        const TBacktestSettings& settings,
                                        const std::function<bool()>& cancelled = {});
 
-// A row of a history with the settings it is calculated with (their horizons, seed, decimals
-// and distances), for calculating rows of several histories together.
+// A row of a history with what it is calculated with, for calculating rows of several histories
+// together (the backtest's rows, the watchlist's exports): its horizons, decimals and distances,
+// and the seed its draws start from, which each caller chooses (the backtest's RowSeed, the
+// watchlist's seed of the export's prices).
 struct THistoryRow {
     const TLineList* History = nullptr;
     int Row = 0;
-    TBacktestSettings Settings;
+    bool Short = true;
+    bool Long = true;
+    int Decimals = 4;
+    int StopLossPips = 30;
+    int TakeProfitPips = 30;
+    // One sequence through both horizons: when only the long term is asked for, it starts where
+    // the short term's draws would have ended. None: from the clock.
+    std::optional<std::uint64_t> Seed;
 };
 
-// CalculateRow for rows of several histories, each with its own settings, their networks taught
-// side by side in lanes: each row's results are the very ones CalculateRow gives alone.
+// The backtest's seed of row t: the run's seed + t; none without one.
+std::optional<std::uint64_t> RowSeed(const TBacktestSettings& settings, int t);
+
+// Row t of a history as the backtest with these settings calculates it (its seed RowSeed).
+THistoryRow BacktestRow(const TLineList& history, int t, const TBacktestSettings& settings);
+
+// The two horizons' results of each row, their networks taught side by side in lanes: each row's
+// results are the very ones it gives calculated alone. The teaching stops with
+// EBacktestCancelled as soon as cancelled(), asked once an epoch of each network, says so.
 std::vector<TRowResults> CalculateHistoryRows(std::span<const THistoryRow> rows,
                                               const std::function<bool()>& cancelled = {});
 

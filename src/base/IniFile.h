@@ -80,25 +80,6 @@ private:
     mutable bool IndexValid_ = false;
 };
 
-// Replaces the file at path with content, atomically: a temporary file beside it is written,
-// synced and renamed over it. A symbolic link at path is written through to the file it leads
-// to; an existing file keeps its permissions, a new one gets 0666 less the file-creation mask.
-// Throws EWriteError on failure, and for a path that names something other than a regular file
-// (a device, a pipe, a folder). Temporary files left by processes that died during a write of
-// the same file are removed.
-void WriteFileAtomically(const std::string& path, std::string_view content);
-
-// Where a write to path lands: path itself, or the end of the chain of symbolic links at path.
-std::string WriteTargetOf(const std::string& path);
-
-// Why a write to target (see WriteTargetOf) cannot be done, as far as can be told before writing:
-// "it is not a regular file", "the folder F does not exist", ...; empty when nothing is in the way.
-std::string WriteObstacleOf(const std::string& target);
-
-// Makes the next `count` atomic writes fail after their temporary file was written, as a full
-// disk would (tests only).
-void FailFileWritesForTesting(int count);
-
 // Case-insensitive comparison of ASCII names.
 bool SameText(std::string_view a, std::string_view b);
 

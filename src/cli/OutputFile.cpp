@@ -1,7 +1,7 @@
 #include "cli/OutputFile.h"
 
+#include "base/AtomicFile.h"
 #include "base/Errors.h"
-#include "base/IniFile.h"
 
 #include <cerrno>
 #include <cstdio>

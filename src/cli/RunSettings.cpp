@@ -3,35 +3,15 @@
 #include "base/NumberText.h"
 #include "base/Version.h"
 #include "prices/ExportDetection.h"
+#include "watch/SignalJson.h"
 
 #include <fmt/format.h>
 #include <iostream>
 
 namespace kestrova::cli {
 
-namespace {
-
-nlohmann::json OrNull(const std::optional<std::string>& text) {
-    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
-}
-
-} // namespace
-
 nlohmann::json SettingsJson(const TRunSettings& s) {
-    return {{"file", OrNull(s.File)},
-            {"instrument", OrNull(s.Instrument)},
-            {"time_frame", TimeFrameCode(s.TimeFrame)},
-            {"decimals", s.Decimals},
-            {"digits", s.Digits ? nlohmann::json(*s.Digits) : nlohmann::json(nullptr)},
-            {"stop_loss", s.StopLoss},
-            {"take_profit", s.TakeProfit},
-            {"seed", s.Seed ? nlohmann::json(*s.Seed) : nlohmann::json(nullptr)},
-            {"version", ProgramVersion()},
-            {"source",
-             {{"decimals", SettingSourceName(s.DecimalsFrom)},
-              {"time_frame", SettingSourceName(s.TimeFrameFrom)},
-              {"stop_loss", SettingSourceName(s.StopLossFrom)},
-              {"take_profit", SettingSourceName(s.TakeProfitFrom)}}}};
+    return ExportSettingsJson(s, s.Seed);
 }
 
 std::string SettingsLine(const TRunSettings& s) {

@@ -22,8 +22,7 @@ struct TRunSettings : TExportSettings {
     std::optional<std::uint64_t> Seed;
 };
 
-// {"file", "instrument", "time_frame", "decimals", "digits", "stop_loss", "take_profit", "seed",
-// "version", "source": {...}}.
+// ExportSettingsJson with the run's seed.
 nlohmann::json SettingsJson(const TRunSettings& settings);
 
 // The same as one line: "Settings: EURUSD60.csv, EURUSD, H1 (export), 4 decimals (export,

@@ -16,7 +16,9 @@
 #include "base/ScriptedPrompt.h"
 #include "forms/WorkspaceLogic.h"
 #include "prices/InputLimits.h"
+#include "signal/ShownHorizon.h"
 #include "signal/SignalScores.h"
+#include "watch/SignalJson.h"
 
 #include <cstdint>
 #include <iostream>
@@ -70,36 +72,35 @@ void FillPrices(TWorkspaceLogic& ws, const TSignalOptions& o) {
     }
 }
 
-struct THorizonView {
-    bool NoData;
-    TSignalKind Kind;
-    float Buy, Sell;
-    std::string Probability, Predicted, StopLoss,
-        TakeProfit; // copies: some accessors give their text by value
-    const TVector& Series;
-};
-
-THorizonView ViewOf(const TWorkspaceLogic& ws, THorizon horizon) {
-    if (horizon == THorizon::Short)
-        return {ws.ShortTermNoData(),   ws.ShortSignalKind(),      ws.ShortBuy(),
-                ws.ShortSell(),         ws.ShortProbabilityText(), ws.PredictedShortText(),
-                ws.StopLossShortText(), ws.TakeProfitShortText(),  ws.ShortChart()};
-    return {ws.LongTermNoData(),   ws.LongSignalKind(),      ws.LongBuy(),
-            ws.LongSell(),         ws.LongProbabilityText(), ws.PredictedLongText(),
-            ws.StopLossLongText(), ws.TakeProfitLongText(),  ws.LongChart()};
-}
-
-nlohmann::json HorizonJson(const THorizonView& h) {
-    if (h.NoData) return {{"no_data", true}};
-    return {{"no_data", false},          {"kind", SignalKindCode(h.Kind)}, {"signal", SignalKindName(h.Kind)},
-            {"buy", ScoreNumber(h.Buy)}, {"sell", ScoreNumber(h.Sell)},    {"probability", h.Probability},
-            {"predicted", h.Predicted},  {"stop_loss", h.StopLoss},        {"take_profit", h.TakeProfit},
-            {"series", h.Series}};
+TShownHorizon ShownHorizonOf(const TWorkspaceLogic& ws, THorizon horizon) {
+    TShownHorizon h;
+    if (horizon == THorizon::Short) {
+        h.NoData = ws.ShortTermNoData();
+        h.Kind = ws.ShortSignalKind();
+        h.Buy = ScoreNumber(ws.ShortBuy());
+        h.Sell = ScoreNumber(ws.ShortSell());
+        h.Probability = ws.ShortProbabilityText();
+        h.Predicted = ws.PredictedShortText();
+        h.StopLoss = ws.StopLossShortText();
+        h.TakeProfit = ws.TakeProfitShortText();
+        h.Series = ws.ShortChart();
+    } else {
+        h.NoData = ws.LongTermNoData();
+        h.Kind = ws.LongSignalKind();
+        h.Buy = ScoreNumber(ws.LongBuy());
+        h.Sell = ScoreNumber(ws.LongSell());
+        h.Probability = ws.LongProbabilityText();
+        h.Predicted = ws.PredictedLongText();
+        h.StopLoss = ws.StopLossLongText();
+        h.TakeProfit = ws.TakeProfitLongText();
+        h.Series = ws.LongChart();
+    }
+    return h;
 }
 
 void PrintTable(const TWorkspaceLogic& ws) {
     for (THorizon horizon : {THorizon::Short, THorizon::Long}) {
-        const THorizonView h = ViewOf(ws, horizon);
+        const TShownHorizon h = ShownHorizonOf(ws, horizon);
         std::cout << (horizon == THorizon::Short ? "Short term: " : "Long term:  ");
         if (h.NoData) {
             std::cout << "no data\n";
@@ -146,8 +147,8 @@ int RunSignal(const TSignalOptions& o) {
     if (o.Json) {
         PrintJson({{"settings", SettingsJson(settings)},
                    {"warnings", warnings},
-                   {"short", HorizonJson(ViewOf(ws, THorizon::Short))},
-                   {"long", HorizonJson(ViewOf(ws, THorizon::Long))}});
+                   {"short", HorizonJson(ShownHorizonOf(ws, THorizon::Short))},
+                   {"long", HorizonJson(ShownHorizonOf(ws, THorizon::Long))}});
     } else {
         std::cout << SettingsLine(settings) << "\n";
         PrintTable(ws);

@@ -5,12 +5,12 @@
 
 #include "cli/CliCommand.h"
 #include "cli/OutputFile.h"
-#include "cli/RunSettings.h"
 
 #include "app/OptionsStore.h"
 #include "base/AppPaths.h"
 #include "base/NumberText.h"
 #include "prices/ExportDetection.h"
+#include "watch/SignalJson.h"
 #include "watch/WatchEngine.h"
 #include "watch/WatchJson.h"
 
@@ -47,18 +47,6 @@ extern "C" void RequestStop(int) {
     StopRequested = true;
 }
 
-// The settings of a row as `signal` prints them.
-TRunSettings RunSettingsOf(const TWatchSettings& s) {
-    TRunSettings r;
-    static_cast<TExportSettings&>(r) = s;
-    r.Seed = s.Seed;
-    return r;
-}
-
-nlohmann::json OrNull(const std::optional<std::string>& text) {
-    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
-}
-
 nlohmann::json RecordJson(const TWatchRecord& record) {
     nlohmann::json json = {{"short", nullptr}, {"long", nullptr}, {"error", nullptr}};
     if (record.State == TWatchRecord::TState::Error) json["error"] = record.Error;
@@ -75,17 +63,18 @@ nlohmann::json RowJson(const TWatchRow& row, bool record) {
         {"state", ok ? "ok" : "error"},
         {"error", ok ? nlohmann::json(nullptr) : nlohmann::json(row.Error)},
         {"seed", row.Settings ? nlohmann::json(row.Settings->Seed) : nlohmann::json(nullptr)},
-        {"settings", row.Settings ? SettingsJson(RunSettingsOf(*row.Settings)) : nlohmann::json(nullptr)},
+        {"settings",
+         row.Settings ? ExportSettingsJson(*row.Settings, row.Settings->Seed) : nlohmann::json(nullptr)},
         {"warnings", row.Settings ? nlohmann::json(row.Settings->Warnings) : nlohmann::json::array()},
         {"last_time", ok ? OrNull(row.LastTime) : nlohmann::json(nullptr)},
-        {"last_close", ok && row.LastClose ? nlohmann::json(*row.LastClose) : nlohmann::json(nullptr)},
+        {"last_close", ok ? OrNull(row.LastClose) : nlohmann::json(nullptr)},
         {"short", ok ? HorizonJson(*row.Horizons[0]) : nlohmann::json(nullptr)},
         {"long", ok ? HorizonJson(*row.Horizons[1]) : nlohmann::json(nullptr)}};
     if (record) json["record"] = RecordJson(row.Record);
     return json;
 }
 
-std::string HorizonCell(const std::optional<TWatchHorizon>& h) {
+std::string HorizonCell(const std::optional<TShownHorizon>& h) {
     if (!h) return "-";
     if (h->NoData) return "no data";
     return fmt::format("{} ({})", SignalKindName(h->Kind), h->Probability);
@@ -174,13 +163,14 @@ bool Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
             {
                 std::lock_guard lock(eventLock);
                 for (const TWatchEvent& e : events[row.File])
-                    changes.push_back({{"horizon", e.Horizon == TWatchHorizonIndex::Short ? "short" : "long"},
+                    changes.push_back({{"horizon", e.Horizon == THorizon::Short ? "short" : "long"},
                                        {"from", SignalKindName(e.From)},
                                        {"to", SignalKindName(e.To)}});
                 events.erase(row.File);
             }
-            const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-            if (!PrintLine({{"time", fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(now))},
+            const std::time_t printedAt =
+                std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+            if (!PrintLine({{"time", fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(printedAt))},
                             {"file", row.File},
                             {"changes", changes},
                             {"row", RowJson(row, o.Record)}}))

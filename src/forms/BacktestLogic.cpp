@@ -3,8 +3,8 @@
 #include "backtest/ResultTexts.h"
 
 #include "base/AppPaths.h"
+#include "base/AtomicFile.h"
 #include "base/Errors.h"
-#include "base/IniFile.h"
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 #include "forms/WorkspaceLogic.h"

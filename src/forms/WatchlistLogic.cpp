@@ -44,12 +44,12 @@ const std::array<const char*, 6> TWatchOverridesForm::DecimalItems = {"As detect
 
 namespace {
 
-std::size_t HorizonSlot(TWatchHorizonIndex horizon) {
+std::size_t HorizonSlot(THorizon horizon) {
     return static_cast<std::size_t>(horizon);
 }
 
-const char* HorizonTitle(TWatchHorizonIndex horizon) {
-    return horizon == TWatchHorizonIndex::Short ? "Short term" : "Long term";
+const char* HorizonTitle(THorizon horizon) {
+    return horizon == THorizon::Short ? "Short term" : "Long term";
 }
 
 const char* OriginName(TSettingSource origin) {
@@ -77,14 +77,14 @@ std::string LocalTimeText(std::chrono::system_clock::time_point time) {
                        at.tm_hour, at.tm_min);
 }
 
-const TWatchHorizon* HorizonOf(const TWatchRow& row, TWatchHorizonIndex horizon) {
+const TShownHorizon* HorizonOf(const TWatchRow& row, THorizon horizon) {
     const auto& h = row.Horizons[HorizonSlot(horizon)];
     return h ? &*h : nullptr;
 }
 
-const TStrategyResult* RecordStrategy(const TWatchRecord& record, TWatchHorizonIndex horizon) {
+const TStrategyResult* RecordStrategy(const TWatchRecord& record, THorizon horizon) {
     if (record.State != TWatchRecord::TState::Done || !record.Result) return nullptr;
-    const char* name = horizon == TWatchHorizonIndex::Short ? "short" : "long";
+    const char* name = horizon == THorizon::Short ? "short" : "long";
     for (const TStrategyResult& strategy : record.Result->Horizons)
         if (strategy.Name == name) return &strategy;
     return nullptr;
@@ -145,13 +145,13 @@ std::string WatchRowName(const TWatchRow& row) {
     return FileNameOf(row.File);
 }
 
-std::optional<TSignalKind> WatchSignalKind(const TWatchRow& row, TWatchHorizonIndex horizon) {
-    const TWatchHorizon* h = HorizonOf(row, horizon);
+std::optional<TSignalKind> WatchSignalKind(const TWatchRow& row, THorizon horizon) {
+    const TShownHorizon* h = HorizonOf(row, horizon);
     if (!h || h->NoData) return std::nullopt;
     return h->Kind;
 }
 
-std::string WatchRecordText(const TWatchRecord& record, TWatchHorizonIndex horizon) {
+std::string WatchRecordText(const TWatchRecord& record, THorizon horizon) {
     switch (record.State) {
     case TWatchRecord::TState::Waiting:
         return "waiting";
@@ -176,8 +176,8 @@ std::string WatchRecordText(const TWatchRecord& record, TWatchHorizonIndex horiz
 }
 
 std::string WatchCellText(const TWatchRow& row, TWatchColumn column) {
-    const auto horizonText = [&](TWatchHorizonIndex horizon, int part) -> std::string {
-        const TWatchHorizon* h = HorizonOf(row, horizon);
+    const auto horizonText = [&](THorizon horizon, int part) -> std::string {
+        const TShownHorizon* h = HorizonOf(row, horizon);
         if (!h) return {};
         if (h->NoData) return part == 0 ? "no data" : std::string();
         switch (part) {
@@ -204,25 +204,25 @@ std::string WatchCellText(const TWatchRow& row, TWatchColumn column) {
         if (settings && settings->Digits) return FormatFixed(*row.LastClose, *settings->Digits, 0);
         return FormatGeneral(*row.LastClose);
     case TWatchColumn::ShortSignal:
-        return horizonText(TWatchHorizonIndex::Short, 0);
+        return horizonText(THorizon::Short, 0);
     case TWatchColumn::ShortPredicted:
-        return horizonText(TWatchHorizonIndex::Short, 1);
+        return horizonText(THorizon::Short, 1);
     case TWatchColumn::ShortStopLoss:
-        return horizonText(TWatchHorizonIndex::Short, 2);
+        return horizonText(THorizon::Short, 2);
     case TWatchColumn::ShortTakeProfit:
-        return horizonText(TWatchHorizonIndex::Short, 3);
+        return horizonText(THorizon::Short, 3);
     case TWatchColumn::ShortRecord:
-        return row.Settings ? WatchRecordText(row.Record, TWatchHorizonIndex::Short) : std::string();
+        return row.Settings ? WatchRecordText(row.Record, THorizon::Short) : std::string();
     case TWatchColumn::LongSignal:
-        return horizonText(TWatchHorizonIndex::Long, 0);
+        return horizonText(THorizon::Long, 0);
     case TWatchColumn::LongPredicted:
-        return horizonText(TWatchHorizonIndex::Long, 1);
+        return horizonText(THorizon::Long, 1);
     case TWatchColumn::LongStopLoss:
-        return horizonText(TWatchHorizonIndex::Long, 2);
+        return horizonText(THorizon::Long, 2);
     case TWatchColumn::LongTakeProfit:
-        return horizonText(TWatchHorizonIndex::Long, 3);
+        return horizonText(THorizon::Long, 3);
     case TWatchColumn::LongRecord:
-        return row.Settings ? WatchRecordText(row.Record, TWatchHorizonIndex::Long) : std::string();
+        return row.Settings ? WatchRecordText(row.Record, THorizon::Long) : std::string();
     case TWatchColumn::State:
         if (row.State == TWatchState::Error && !row.Error.empty()) return row.Error;
         return WatchStateName(row.State);
@@ -235,8 +235,8 @@ std::string WatchCellText(const TWatchRow& row, TWatchColumn column) {
 }
 
 TWatchSortKey WatchSortKey(const TWatchRow& row, TWatchColumn column) {
-    const auto signalKey = [&](TWatchHorizonIndex horizon) -> TWatchSortKey {
-        const TWatchHorizon* h = HorizonOf(row, horizon);
+    const auto signalKey = [&](THorizon horizon) -> TWatchSortKey {
+        const TShownHorizon* h = HorizonOf(row, horizon);
         if (!h || h->NoData) return {};
         // Buy, then Sell, then No trade; the surest first within each.
         return NumberKey(SignalKindCode(h->Kind) * 1000.0 - std::max(h->Buy, h->Sell));
@@ -244,7 +244,7 @@ TWatchSortKey WatchSortKey(const TWatchRow& row, TWatchColumn column) {
     const auto priceKey = [&](TWatchColumn textColumn) {
         return NumberKey(TryParsePrice(WatchCellText(row, textColumn)));
     };
-    const auto recordKey = [&](TWatchHorizonIndex horizon) -> TWatchSortKey {
+    const auto recordKey = [&](THorizon horizon) -> TWatchSortKey {
         const TStrategyResult* strategy = RecordStrategy(row.Record, horizon);
         if (!strategy || !strategy->Statistics.WinRate) return {};
         return NumberKey(*strategy->Statistics.WinRate);
@@ -255,9 +255,9 @@ TWatchSortKey WatchSortKey(const TWatchRow& row, TWatchColumn column) {
     case TWatchColumn::Close:
         return NumberKey(row.LastClose);
     case TWatchColumn::ShortSignal:
-        return signalKey(TWatchHorizonIndex::Short);
+        return signalKey(THorizon::Short);
     case TWatchColumn::LongSignal:
-        return signalKey(TWatchHorizonIndex::Long);
+        return signalKey(THorizon::Long);
     case TWatchColumn::ShortPredicted:
     case TWatchColumn::ShortStopLoss:
     case TWatchColumn::ShortTakeProfit:
@@ -266,9 +266,9 @@ TWatchSortKey WatchSortKey(const TWatchRow& row, TWatchColumn column) {
     case TWatchColumn::LongTakeProfit:
         return priceKey(column);
     case TWatchColumn::ShortRecord:
-        return recordKey(TWatchHorizonIndex::Short);
+        return recordKey(THorizon::Short);
     case TWatchColumn::LongRecord:
-        return recordKey(TWatchHorizonIndex::Long);
+        return recordKey(THorizon::Long);
     case TWatchColumn::UpdatedAt:
         if (!row.UpdatedAt) return {};
         return NumberKey(std::chrono::duration<double>(row.UpdatedAt->time_since_epoch()).count());
@@ -285,12 +285,12 @@ TWatchSortKey WatchSortKey(const TWatchRow& row, TWatchColumn column) {
 std::vector<TWatchRow> WatchRowsOnShow(std::vector<TWatchRow> rows, bool buySellOnly, TWatchColumn column,
                                        bool ascending) {
     if (buySellOnly) {
-        const auto trades = [](const TWatchRow& row, TWatchHorizonIndex h) {
+        const auto trades = [](const TWatchRow& row, THorizon h) {
             const std::optional<TSignalKind> kind = WatchSignalKind(row, h);
             return kind && *kind != TSignalKind::NoTrade;
         };
         std::erase_if(rows, [&](const TWatchRow& row) {
-            return !trades(row, TWatchHorizonIndex::Short) && !trades(row, TWatchHorizonIndex::Long);
+            return !trades(row, THorizon::Short) && !trades(row, THorizon::Long);
         });
     }
     std::vector<std::pair<TWatchSortKey, std::size_t>> keys;

@@ -62,11 +62,11 @@ std::string WatchCellText(const TWatchRow& row, TWatchColumn column);
 
 // The kind whose picture the signal cell of a horizon shows; none before the first result and
 // when the horizon had no data.
-std::optional<TSignalKind> WatchSignalKind(const TWatchRow& row, TWatchHorizonIndex horizon);
+std::optional<TSignalKind> WatchSignalKind(const TWatchRow& row, THorizon horizon);
 
 // The record of a horizon: "48% (41-55%), -0.8 pips, no evidence of an edge", "no trades",
 // "calculating 57/200", "waiting", or why there is none.
-std::string WatchRecordText(const TWatchRecord& record, TWatchHorizonIndex horizon);
+std::string WatchRecordText(const TWatchRecord& record, THorizon horizon);
 
 // What a sort compares: rows without a value last, numbers as numbers, then texts.
 struct TWatchSortKey {

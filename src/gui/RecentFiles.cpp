@@ -1,10 +1,11 @@
 #include "gui/RecentFiles.h"
 
 #include "base/AppPaths.h"
+#include "base/AtomicFile.h"
+#include "base/Errors.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kestrova::gui {
 
@@ -52,10 +53,11 @@ void TRecentFiles::Note(const QString& path) {
     paths = paths.mid(0, MaxFiles);
     // A list that cannot be kept is no reason to trouble the user: the files were opened.
     MakeConfigFolder();
-    QSaveFile file(ListPath());
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(paths.join(QLatin1Char('\n')).toUtf8() + '\n');
-    file.commit();
+    try {
+        WriteFileAtomically(ListPath().toStdString(),
+                            (paths.join(QLatin1Char('\n')).toUtf8() + '\n').toStdString());
+    } catch (const EWriteError&) {
+    }
 }
 
 std::optional<std::string> TRecentFiles::OpenFile(const std::vector<TFileFilter>& filters) {

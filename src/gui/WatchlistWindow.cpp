@@ -40,15 +40,15 @@ TWatchColumn ColumnAt(int section) {
     return static_cast<TWatchColumn>(std::clamp(section, 0, WatchColumnCount - 1));
 }
 
-std::optional<TWatchHorizonIndex> SignalHorizon(TWatchColumn column) {
-    if (column == TWatchColumn::ShortSignal) return TWatchHorizonIndex::Short;
-    if (column == TWatchColumn::LongSignal) return TWatchHorizonIndex::Long;
+std::optional<THorizon> SignalHorizon(TWatchColumn column) {
+    if (column == TWatchColumn::ShortSignal) return THorizon::Short;
+    if (column == TWatchColumn::LongSignal) return THorizon::Long;
     return std::nullopt;
 }
 
-std::optional<TWatchHorizonIndex> RecordHorizon(TWatchColumn column) {
-    if (column == TWatchColumn::ShortRecord) return TWatchHorizonIndex::Short;
-    if (column == TWatchColumn::LongRecord) return TWatchHorizonIndex::Long;
+std::optional<THorizon> RecordHorizon(TWatchColumn column) {
+    if (column == TWatchColumn::ShortRecord) return THorizon::Short;
+    if (column == TWatchColumn::LongRecord) return THorizon::Long;
     return std::nullopt;
 }
 
@@ -128,7 +128,7 @@ QVariant TWatchlistModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const TWatchRow& row = Rows_[static_cast<std::size_t>(index.row())];
     const TWatchColumn column = ColumnAt(index.column());
-    const std::optional<TWatchHorizonIndex> signal = SignalHorizon(column);
+    const std::optional<THorizon> signal = SignalHorizon(column);
     const bool changed = signal && row.ChangedFrom[static_cast<std::size_t>(*signal)].has_value();
     switch (role) {
     case Qt::DisplayRole:

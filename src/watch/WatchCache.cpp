@@ -1,11 +1,13 @@
 #include "watch/WatchCache.h"
 
+#include "base/AtomicFile.h"
+#include "base/Errors.h"
 #include "base/Version.h"
 #include "prices/ExportDetection.h"
+#include "watch/SignalJson.h"
 #include "watch/WatchExport.h"
 #include "watch/WatchJson.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,7 +20,8 @@ namespace kestrova {
 
 namespace {
 
-constexpr int CacheFormat = 1;
+// 2: the settings as kestrova-cli prints them.
+constexpr int CacheFormat = 2;
 // A cache entry is far smaller than this; a larger file is no entry.
 constexpr std::size_t MaxEntryBytes = 16u << 20;
 
@@ -44,17 +47,6 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     return text;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string WatchCacheIdentity(std::uint64_t contentHash, const std::string& file, const TWatchSettings& s) {
@@ -75,6 +67,7 @@ std::optional<TWatchCacheEntry> ReadWatchCache(const std::string& folder, const 
         if (json.at("format").get<int>() != CacheFormat || json.at("identity").get<std::string>() != identity)
             return std::nullopt;
         TWatchCacheEntry entry;
+        entry.Settings = ExportSettingsOfJson(json.at("settings"), entry.Seed);
         if (!json.at("last_time").is_null()) entry.LastTime = json.at("last_time").get<std::string>();
         if (!json.at("last_close").is_null()) entry.LastClose = json.at("last_close").get<double>();
         entry.Horizons[0] = HorizonOfJson(json.at("short"));
@@ -94,38 +87,18 @@ bool WriteWatchCache(const std::string& folder, const std::string& identity, con
     nlohmann::json json = {
         {"format", CacheFormat},
         {"identity", identity},
-        {"settings",
-         {{"file", s.File.value_or("")},
-          {"instrument", s.Instrument ? nlohmann::json(*s.Instrument) : nlohmann::json(nullptr)},
-          {"time_frame", TimeFrameCode(s.TimeFrame)},
-          {"decimals", s.Decimals},
-          {"digits", s.Digits ? nlohmann::json(*s.Digits) : nlohmann::json(nullptr)},
-          {"stop_loss", s.StopLoss},
-          {"take_profit", s.TakeProfit},
-          {"seed", s.Seed},
-          {"source",
-           {{"time_frame", SettingSourceName(s.TimeFrameFrom)},
-            {"decimals", SettingSourceName(s.DecimalsFrom)},
-            {"stop_loss", SettingSourceName(s.StopLossFrom)},
-            {"take_profit", SettingSourceName(s.TakeProfitFrom)}}}}},
-        {"last_time", entry.LastTime ? nlohmann::json(*entry.LastTime) : nlohmann::json(nullptr)},
-        {"last_close", entry.LastClose ? nlohmann::json(*entry.LastClose) : nlohmann::json(nullptr)},
+        {"settings", ExportSettingsJson(s, s.Seed)},
+        {"last_time", OrNull(entry.LastTime)},
+        {"last_close", OrNull(entry.LastClose)},
         {"short", HorizonJson(*entry.Horizons[0])},
         {"long", HorizonJson(*entry.Horizons[1])},
         {"record", entry.Record ? RecordResultJson(*entry.Record) : nlohmann::json(nullptr)}};
-    const std::string path = WatchCachePath(folder, identity);
-    // A name of this process and write of its own, so that two writers never share a temporary.
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary = fmt::format("{}.{}.{}.tmp", path, ::getpid(), counter++);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
     // JSON holds UTF-8 only: a file name that is none is written with replacement characters, so
     // its entry never matches and the export is calculated afresh, but nothing fails.
-    const bool written =
-        WriteAll(fd, json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    try {
+        WriteFileAtomically(WatchCachePath(folder, identity),
+                            json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0600);
+    } catch (const EWriteError&) {
         return false;
     }
     return true;

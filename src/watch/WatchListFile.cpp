@@ -1,6 +1,7 @@
 #include "watch/WatchListFile.h"
 
 #include "base/AppPaths.h"
+#include "base/AtomicFile.h"
 #include "base/Errors.h"
 #include "prices/InputLimits.h"
 
@@ -127,26 +128,8 @@ void WriteWatchList(const std::string& path, const TWatchListFile& list) {
     // JSON holds UTF-8 only: a file name that is none is kept with replacement characters and
     // shows as gone after a restart, rather than the whole list failing to save.
     const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw EWriteError(path);
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        throw EWriteError(path);
-    }
+    // Only the user reads the list, as before.
+    WriteFileAtomically(path, text, 0600);
 }
 
 } // namespace kestrova

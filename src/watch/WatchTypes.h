@@ -6,6 +6,7 @@
 #include "backtest/Backtest.h"
 #include "base/SignalKind.h"
 #include "prices/ExportSettings.h"
+#include "signal/ShownHorizon.h"
 
 #include <array>
 #include <chrono>
@@ -25,21 +26,6 @@ struct TWatchSettings : TExportSettings {
     std::uint64_t Seed = 0;
     std::vector<std::string> Warnings; // as `signal` prints them
 };
-
-// One horizon's signal as the result area shows it.
-struct TWatchHorizon {
-    bool NoData = false;
-    TSignalKind Kind = TSignalKind::NoTrade;
-    double Buy = 0;          // percent
-    double Sell = 0;         // percent
-    std::string Probability; // "Buy 57.12% Sell 42.88%"
-    std::string Predicted;
-    std::string StopLoss;       // empty for No trade
-    std::string TakeProfit;     // empty for No trade
-    std::vector<double> Series; // the chart: the prices and the predicted price
-};
-
-enum class TWatchHorizonIndex { Short = 0, Long = 1 };
 
 // The walk-forward record of an export: the backtest of its last rows with the defaults.
 struct TWatchRecord {
@@ -69,7 +55,7 @@ struct TWatchRow {
     std::optional<std::string>
         LastTime; // the last row's date and time, "2024.03.01 14:00" whatever the export's form
     std::optional<double> LastClose;
-    std::array<std::optional<TWatchHorizon>, 2> Horizons; // short, long; none before the first result
+    std::array<std::optional<TShownHorizon>, 2> Horizons; // short, long; none before the first result
     // Per horizon: the kind before the last change, while the change is marked (until the user
     // acknowledges it).
     std::array<std::optional<TSignalKind>, 2> ChangedFrom;
@@ -84,7 +70,7 @@ struct TWatchEvent {
     std::chrono::system_clock::time_point Time;
     std::string File;
     std::string Instrument; // the instrument, else the file's name
-    TWatchHorizonIndex Horizon = TWatchHorizonIndex::Short;
+    THorizon Horizon = THorizon::Short;
     TSignalKind From = TSignalKind::NoTrade;
     TSignalKind To = TSignalKind::NoTrade;
     // Whether a desktop notification is due: at most one per export and horizon per new last row.

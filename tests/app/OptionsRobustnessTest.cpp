@@ -4,6 +4,7 @@
 #include "app/OptionsStore.h"
 #include "forms/OptionsLogic.h"
 
+#include "base/AtomicFile.h"
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "support/TempDir.h"

@@ -1,13 +1,10 @@
 #include "base/IniFile.h"
+#include "base/AtomicFile.h"
 #include "base/Errors.h"
 #include "support/TempDir.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace kestrova;
 using kestrova::test::ReadFile;
@@ -109,69 +106,4 @@ TEST(IniFile, LookUpsSeeWritesAndCopiesStandAlone) {
     EXPECT_EQ(ini.ReadString("Main", "C", ""), "4");
     EXPECT_EQ(copy.ReadString("Main", "A", ""), "1");
     EXPECT_FALSE(copy.Find("Main", "C").has_value());
-}
-
-namespace {
-
-// The id of a process that has ended.
-pid_t EndedProcessId() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-} // namespace
-
-TEST(IniFile, AtomicWritesGoThroughLinksKeepModesAndNeverReplaceOtherKindsOfFile) {
-    TTempDir dir;
-    // A link is written through: the file it leads to gets the content, the link stays a link.
-    const std::string target = dir.Write("target.csv", "old");
-    const std::string link = dir.File("link.csv");
-    ASSERT_EQ(symlink("target.csv", link.c_str()), 0);
-    WriteFileAtomically(link, "new");
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadFile(target), "new");
-
-    // An existing file keeps its mode; a new one gets 0666 less the file-creation mask.
-    chmod(target.c_str(), 0604);
-    WriteFileAtomically(target, "again");
-    EXPECT_EQ(ModeOf(target), 0604u);
-    const mode_t mask = umask(027);
-    WriteFileAtomically(dir.File("fresh.csv"), "x");
-    umask(mask);
-    EXPECT_EQ(ModeOf(dir.File("fresh.csv")), 0640u);
-
-    // A pipe (as a device would be) is refused and stays what it was.
-    const std::string fifo = dir.File("pipe.csv");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_THROW(WriteFileAtomically(fifo, "x"), EWriteError);
-    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
-    EXPECT_EQ(WriteObstacleOf(fifo), "it is not a regular file");
-    EXPECT_EQ(WriteObstacleOf(dir.File("missing/x.csv")),
-              "the folder " + dir.File("missing") + " does not exist");
-    EXPECT_EQ(WriteObstacleOf(dir.File("new.csv")), "");
-}
-
-TEST(IniFile, TemporaryFilesOfEndedProcessesAreRemovedAtTheNextWrite) {
-    TTempDir dir;
-    const std::string ended = std::to_string(EndedProcessId());
-    const std::string stale = dir.Write(".SYS." + ended + ".a1b2c3", "half");
-    const std::string fresh = dir.Write(".SYS." + ended + ".d4e5f6", "half");   // just written
-    const std::string living = dir.Write(".SYS.1.g7h8i9", "half");              // a process that runs
-    const std::string other = dir.Write(".OTHER." + ended + ".a1b2c3", "half"); // another file's
-    const std::string foreign = dir.Write(".SYS." + ended + ".tmp", "half");    // not our pattern
-    const timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
-    for (const std::string& path : {stale, living, other, foreign})
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
-    WriteFileAtomically(dir.File("SYS"), "[Main]\n");
-    EXPECT_FALSE(std::filesystem::exists(stale));
-    for (const std::string& path : {fresh, living, other, foreign})
-        EXPECT_TRUE(std::filesystem::exists(path)) << path;
-    EXPECT_EQ(ReadFile(dir.File("SYS")), "[Main]\n");
 }

@@ -6,8 +6,8 @@
 
 #include "app/OptionsStore.h"
 #include "prices/ExportDetection.h"
+#include "watch/SignalJson.h"
 #include "watch/WatchEngine.h"
-#include "watch/WatchJson.h"
 
 #include <csignal>
 #include <filesystem>

@@ -25,8 +25,8 @@ using kestrova::test::TTempDir;
 
 namespace {
 
-TWatchHorizon Horizon(TSignalKind kind, double buy, double sell) {
-    TWatchHorizon h;
+TShownHorizon Horizon(TSignalKind kind, double buy, double sell) {
+    TShownHorizon h;
     h.Kind = kind;
     h.Buy = buy;
     h.Sell = sell;
@@ -118,8 +118,8 @@ TEST(WatchlistTexts, CellsOfARowAsTheTableShowsThem) {
     };
     for (const auto& [column, text] : cells)
         EXPECT_EQ(WatchCellText(row, column), text) << WatchColumnTitles[static_cast<std::size_t>(column)];
-    EXPECT_EQ(WatchSignalKind(row, TWatchHorizonIndex::Short), TSignalKind::Buy);
-    EXPECT_EQ(WatchSignalKind(row, TWatchHorizonIndex::Long), TSignalKind::NoTrade);
+    EXPECT_EQ(WatchSignalKind(row, THorizon::Short), TSignalKind::Buy);
+    EXPECT_EQ(WatchSignalKind(row, THorizon::Long), TSignalKind::NoTrade);
     const std::string details = WatchRowDetails(row);
     EXPECT_NE(details.find("H1 (export), 4 decimals (export; prices written with 5 digits)"),
               std::string::npos)
@@ -131,7 +131,7 @@ TEST(WatchlistTexts, CellsOfARowAsTheTableShowsThem) {
     EXPECT_EQ(WatchCellText(pending, TWatchColumn::Instrument), "GBPUSD240.csv");
     EXPECT_EQ(WatchCellText(pending, TWatchColumn::ShortSignal), "");
     EXPECT_EQ(WatchCellText(pending, TWatchColumn::ShortRecord), "");
-    EXPECT_FALSE(WatchSignalKind(pending, TWatchHorizonIndex::Short));
+    EXPECT_FALSE(WatchSignalKind(pending, THorizon::Short));
 
     TWatchRow failed = ComputedRow();
     failed.State = TWatchState::Error;
@@ -157,21 +157,21 @@ TEST(WatchlistTexts, CellsOfARowAsTheTableShowsThem) {
         record.Done = c.Done;
         record.Total = c.Total;
         record.Error = c.Error;
-        EXPECT_EQ(WatchRecordText(record, TWatchHorizonIndex::Short), c.Text);
+        EXPECT_EQ(WatchRecordText(record, THorizon::Short), c.Text);
     }
 }
 
 TEST(WatchlistTexts, SortsNumbersAsNumbersWithEmptyCellsLastAndFiltersBuySell) {
     std::vector<TWatchRow> rows;
     const auto add = [&](const std::string& name, std::optional<double> close,
-                         std::optional<TWatchHorizon> shortTerm, std::optional<TWatchHorizon> longTerm) {
+                         std::optional<TShownHorizon> shortTerm, std::optional<TShownHorizon> longTerm) {
         TWatchRow row = ComputedRow("/data/" + name);
         row.Settings->Instrument = name;
         row.LastClose = close;
         row.Horizons = {shortTerm, longTerm};
         rows.push_back(row);
     };
-    const TWatchHorizon none = Horizon(TSignalKind::NoTrade, 50, 50);
+    const TShownHorizon none = Horizon(TSignalKind::NoTrade, 50, 50);
     add("a", 100.0, Horizon(TSignalKind::Sell, 20, 80), none);
     add("b", 9.5, Horizon(TSignalKind::Buy, 55, 45), none);
     add("c", std::nullopt, std::nullopt, std::nullopt);
@@ -416,8 +416,8 @@ TEST_F(WatchlistLogicTest, ARowOpenedInAWorkspaceShowsTheRowsNumbersAndItsRecord
         EXPECT_EQ(ws.Decimals(), row->Settings->Decimals);
         EXPECT_EQ(ws.StopLossText(), FormatInt(row->Settings->StopLoss));
         EXPECT_EQ(ws.TakeProfitText(), FormatInt(row->Settings->TakeProfit));
-        const TWatchHorizon& s = *row->Horizons[0];
-        const TWatchHorizon& l = *row->Horizons[1];
+        const TShownHorizon& s = *row->Horizons[0];
+        const TShownHorizon& l = *row->Horizons[1];
         EXPECT_EQ(ws.ShortProbabilityText(), s.Probability);
         EXPECT_EQ(ws.PredictedShortText(), s.Predicted);
         EXPECT_EQ(ws.StopLossShortText(), s.StopLoss);
@@ -461,7 +461,7 @@ TEST_F(WatchlistLogicTest, SignalChangesAreListedAndNotifiedWhileNotificationsAr
         event.Time = std::chrono::system_clock::now();
         event.File = "/data/EURUSD60.csv";
         event.Instrument = "EURUSD";
-        event.Horizon = TWatchHorizonIndex::Long;
+        event.Horizon = THorizon::Long;
         event.From = from;
         event.To = to;
         event.Notify = notify;

@@ -19,7 +19,7 @@ TEST(ExportSettingsRoad, AWatchlistRowAndAnImportedWorkspaceResolveTheSameSettin
     given.TakeProfit = 90;
     for (const char* name : {"EURUSD60.csv", "USDJPY1440.csv", "XAUUSD_H1.csv", "closes_only.csv",
                              "import_tradestation.xml", "import_vttrader.txt"}) {
-        for (const TGivenSettings* g : {&noneGiven, &given}) {
+        for (const TGivenSettings* g : std::initializer_list<const TGivenSettings*>{&noneGiven, &given}) {
             SCOPED_TRACE(std::string(name) + (g->Empty() ? "" : " with settings given"));
             const std::string file = DataFile(name);
             TWorkspaceLogic ws;

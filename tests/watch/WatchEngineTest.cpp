@@ -6,6 +6,7 @@
 #include "watch/WatchListFile.h"
 
 #include "support/TempDir.h"
+#include "watch/WatchTestExports.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -23,50 +24,14 @@ using kestrova::TWatchEngineConfig;
 using kestrova::TWatchEvent;
 using kestrova::TWatchRow;
 using kestrova::TWatchState;
+using kestrova::test::AppendFile;
+using kestrova::test::RandomWalk;
 using kestrova::test::ReadFile;
+using kestrova::test::Row;
 using kestrova::test::TTempDir;
+using kestrova::test::WriteFile;
 
 namespace {
-
-std::string PriceText(long long points) {
-    return fmt::format("{}.{:05}", points / 100000, points % 100000);
-}
-
-// Row i of a one-hour EURUSD export as the platform writes it (date, time, open, high, low,
-// close, volume), prices in points of 0.00001.
-std::string Row(int i, long long open, long long close) {
-    return fmt::format("2024.01.{:02},{:02}:00,{},{},{},{},100\n", 2 + i / 24, i % 24, PriceText(open),
-                       PriceText(std::max(open, close) + 3), PriceText(std::min(open, close) - 3),
-                       PriceText(close));
-}
-
-// A random walk of `rows` rows from 1.10000 (the same every time); lastClose gets its last close.
-std::string RandomWalk(int rows, long long* lastClose = nullptr, std::uint64_t seed = 7) {
-    std::string text;
-    long long price = 110000;
-    for (int i = 0; i < rows; ++i) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        const long long open = price;
-        price += static_cast<long long>((seed >> 33) % 41) - 20;
-        text += Row(i, open, price);
-    }
-    if (lastClose) *lastClose = price;
-    return text;
-}
-
-void WriteFile(const std::string& path, const std::string& text, bool truncate = true) {
-    std::FILE* f = std::fopen(path.c_str(), truncate ? "wb" : "r+b");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
-void AppendFile(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
 
 class WatchEngineTest : public ::testing::Test {
 protected:
@@ -162,7 +127,7 @@ TEST_P(WatchChangeRulesTest, ChangedExportIsReadOnceStableAndComplete) {
     EXPECT_EQ(row.Calculations, 2);
     std::vector<TWatchEvent> events = TakeEvents();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].Horizon, kestrova::TWatchHorizonIndex::Long);
+    EXPECT_EQ(events[0].Horizon, kestrova::THorizon::Long);
     EXPECT_EQ(events[0].From, TSignalKind::Sell);
     EXPECT_EQ(events[0].To, TSignalKind::NoTrade);
     EXPECT_TRUE(events[0].Notify);
@@ -187,7 +152,7 @@ TEST_P(WatchChangeRulesTest, ChangedExportIsReadOnceStableAndComplete) {
     ASSERT_EQ(events.size(), 2u);
     for (const TWatchEvent& e : events) {
         EXPECT_EQ(e.To, TSignalKind::Buy);
-        EXPECT_EQ(e.Notify, e.Horizon == kestrova::TWatchHorizonIndex::Short);
+        EXPECT_EQ(e.Notify, e.Horizon == kestrova::THorizon::Short);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "forms/WorkspaceLogic.h"
 
 #include "app/OptionsStore.h"
+#include "base/AtomicFile.h"
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "base/NumberText.h"

@@ -4,8 +4,8 @@
 #include "forms/WorkspaceLogic.h"
 
 #include "base/AppPaths.h"
+#include "base/AtomicFile.h"
 #include "base/Errors.h"
-#include "base/IniFile.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
 #include "prices/PriceFileLines.h"

@@ -2,6 +2,7 @@
 #include "forms/WorkspaceLogic.h"
 
 #include "app/OptionsStore.h"
+#include "base/AtomicFile.h"
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "base/ScriptedPrompt.h"

@@ -1,0 +1,93 @@
+#include "watch/SignalJson.h"
+
+#include "base/Version.h"
+
+#include <string>
+
+namespace kestrova {
+
+namespace {
+
+TSettingSource SettingSourceOf(const nlohmann::json& json) {
+    const std::string name = json.get<std::string>();
+    for (TSettingSource source : {TSettingSource::Flag, TSettingSource::Export, TSettingSource::Options})
+        if (name == SettingSourceName(source)) return source;
+    throw nlohmann::json::type_error::create(302, "a setting's source", &json);
+}
+
+template <class T> std::optional<T> OptionalOf(const nlohmann::json& json) {
+    if (json.is_null()) return std::nullopt;
+    return json.get<T>();
+}
+
+} // namespace
+
+nlohmann::json HorizonJson(const TShownHorizon& h) {
+    if (h.NoData) return {{"no_data", true}};
+    return {{"no_data", false},
+            {"kind", SignalKindCode(h.Kind)},
+            {"signal", SignalKindName(h.Kind)},
+            {"buy", h.Buy},
+            {"sell", h.Sell},
+            {"probability", h.Probability},
+            {"predicted", h.Predicted},
+            {"stop_loss", h.StopLoss},
+            {"take_profit", h.TakeProfit},
+            {"series", h.Series}};
+}
+
+TShownHorizon HorizonOfJson(const nlohmann::json& json) {
+    TShownHorizon h;
+    h.NoData = json.at("no_data").get<bool>();
+    if (h.NoData) return h;
+    const std::optional<TSignalKind> kind = SignalKindOfCode(json.at("kind").get<long long>());
+    if (!kind) throw nlohmann::json::type_error::create(302, "a signal kind", &json);
+    h.Kind = *kind;
+    h.Buy = json.at("buy").get<double>();
+    h.Sell = json.at("sell").get<double>();
+    h.Probability = json.at("probability").get<std::string>();
+    h.Predicted = json.at("predicted").get<std::string>();
+    h.StopLoss = json.at("stop_loss").get<std::string>();
+    h.TakeProfit = json.at("take_profit").get<std::string>();
+    h.Series = json.at("series").get<TVector>();
+    return h;
+}
+
+nlohmann::json ExportSettingsJson(const TExportSettings& s, std::optional<std::uint64_t> seed) {
+    return {{"file", OrNull(s.File)},
+            {"instrument", OrNull(s.Instrument)},
+            {"time_frame", TimeFrameCode(s.TimeFrame)},
+            {"decimals", s.Decimals},
+            {"digits", OrNull(s.Digits)},
+            {"stop_loss", s.StopLoss},
+            {"take_profit", s.TakeProfit},
+            {"seed", OrNull(seed)},
+            {"version", ProgramVersion()},
+            {"source",
+             {{"decimals", SettingSourceName(s.DecimalsFrom)},
+              {"time_frame", SettingSourceName(s.TimeFrameFrom)},
+              {"stop_loss", SettingSourceName(s.StopLossFrom)},
+              {"take_profit", SettingSourceName(s.TakeProfitFrom)}}}};
+}
+
+TExportSettings ExportSettingsOfJson(const nlohmann::json& json, std::optional<std::uint64_t>& seed) {
+    TExportSettings s;
+    s.File = OptionalOf<std::string>(json.at("file"));
+    s.Instrument = OptionalOf<std::string>(json.at("instrument"));
+    const std::optional<TTimeFrame> timeFrame = TimeFrameOfCode(json.at("time_frame").get<std::string>());
+    if (!timeFrame) throw nlohmann::json::type_error::create(302, "a time frame", &json);
+    s.TimeFrame = *timeFrame;
+    s.Decimals = json.at("decimals").get<int>();
+    s.Digits = OptionalOf<int>(json.at("digits"));
+    s.StopLoss = json.at("stop_loss").get<int>();
+    s.TakeProfit = json.at("take_profit").get<int>();
+    seed = OptionalOf<std::uint64_t>(json.at("seed"));
+    const nlohmann::json& source = json.at("source");
+    s.DecimalsFrom = SettingSourceOf(source.at("decimals"));
+    s.TimeFrameFrom = SettingSourceOf(source.at("time_frame"));
+    s.StopLossFrom = SettingSourceOf(source.at("stop_loss"));
+    s.TakeProfitFrom = SettingSourceOf(source.at("take_profit"));
+    return s;
+}
+
+} // namespace kestrova
