@@ -53,7 +53,7 @@ int RunLevels(const TLevelsOptions& o) {
     CompleteSettings(ws, prompt, o.Column, {}, settings);
     window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerOk(o.Start, o.End);
     const std::size_t shownBefore = prompt.Shown.size();
-    window.BuildLinesClick();
+    window.BuildLines();
     for (std::size_t i = shownBefore; i < prompt.Shown.size(); ++i)
         if (prompt.Shown[i].Kind == "message") throw EKestrovaError(prompt.Shown[i].Text);
     if (!window.LastFit()) throw EKestrovaError(TSupportLinesLogic::NoDataText);

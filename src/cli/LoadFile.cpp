@@ -22,7 +22,8 @@ namespace {
 
 // "H1" → "3"; a number is left for the range check.
 std::string TimeFrameIndexText(std::string& text) {
-    if (const std::optional<int> index = TimeFrameOfCode(text)) text = FormatInt(*index);
+    if (const std::optional<TTimeFrame> frame = TimeFrameOfCode(text))
+        text = FormatInt(TimeFrameIndex(*frame));
     return {};
 }
 
@@ -108,8 +109,8 @@ void AddParameterOptions(CLI::App& sub, TTypedParameters& p) {
 }
 
 void TypeParameters(TWorkspaceLogic& ws, const TTypedParameters& p) {
-    if (p.TimeFrame) ws.SetTimeFrame(*p.TimeFrame);
-    if (p.Decimals) ws.SetDecimalsIndex(*p.Decimals - 1);
+    if (p.TimeFrame) ws.SetTimeFrame(ClampedTimeFrame(*p.TimeFrame));
+    if (p.Decimals) ws.SetDecimals(*p.Decimals);
     if (p.StopLoss) ws.SetStopLossText(*p.StopLoss);
     if (p.TakeProfit) ws.SetTakeProfitText(*p.TakeProfit);
 }
@@ -155,7 +156,7 @@ void CompleteSettings(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::o
         // options given win, as a trader would type them after loading.
         TypeParameters(ws, p);
     }
-    s.TimeFrame = ws.TimeFrame();
+    s.TimeFrame = TimeFrameIndex(ws.TimeFrame());
     s.Decimals = ws.Decimals();
     s.StopLoss = TryParseInteger(ws.StopLossText()).value_or(0);
     s.TakeProfit = TryParseInteger(ws.TakeProfitText()).value_or(0);

@@ -62,11 +62,11 @@ void FillPrices(TWorkspaceLogic& ws, const TSignalOptions& o) {
     if (o.Short.empty()) throw CLI::RequiredError("--short");
     const auto shortTexts = SplitPrices(o.Short, "--short");
     for (int i = 0; i < 10; ++i)
-        ws.SetShortPrice(i, shortTexts[static_cast<std::size_t>(i)]);
+        ws.SetPriceText(THorizon::Short, i, shortTexts[static_cast<std::size_t>(i)]);
     if (!o.Long.empty()) {
         const auto longTexts = SplitPrices(o.Long, "--long");
         for (int i = 0; i < 10; ++i)
-            ws.SetLongPrice(i, longTexts[static_cast<std::size_t>(i)]);
+            ws.SetPriceText(THorizon::Long, i, longTexts[static_cast<std::size_t>(i)]);
     }
 }
 
@@ -74,19 +74,14 @@ struct THorizonView {
     bool NoData;
     TSignalKind Kind;
     float Buy, Sell;
-    std::string Probability, Predicted, StopLoss,
-        TakeProfit; // copies: some accessors give their text by value
+    std::string Probability, Predicted, StopLoss, TakeProfit;
     const TVector& Series;
 };
 
 THorizonView ViewOf(const TWorkspaceLogic& ws, THorizon horizon) {
-    if (horizon == THorizon::Short)
-        return {ws.ShortTermNoData(),   ws.ShortSignalKind(),      ws.ShortBuy(),
-                ws.ShortSell(),         ws.ShortProbabilityText(), ws.PredictedShortText(),
-                ws.StopLossShortText(), ws.TakeProfitShortText(),  ws.ShortChart()};
-    return {ws.LongTermNoData(),   ws.LongSignalKind(),      ws.LongBuy(),
-            ws.LongSell(),         ws.LongProbabilityText(), ws.PredictedLongText(),
-            ws.StopLossLongText(), ws.TakeProfitLongText(),  ws.LongChart()};
+    const TWorkspaceHorizon& h = ws.Horizon(horizon);
+    return {h.NoData,          h.Kind,           h.Scores.Buy,       h.Scores.Sell, h.Texts.Probability,
+            h.Texts.Predicted, h.Texts.StopLoss, h.Texts.TakeProfit, h.Chart};
 }
 
 nlohmann::json HorizonJson(const THorizonView& h) {

@@ -411,8 +411,8 @@ bool TWatchlistLogic::ListWanted(const std::string& listFile) {
 
 void TWatchlistLogic::ReadOptions() {
     std::array<TTimeFrameParams, TimeFrameCount> options{};
-    for (int i = 0; i < TimeFrameCount; ++i)
-        options[static_cast<std::size_t>(i)] = ReadTimeFrameParams(i);
+    for (const TTimeFrame frame : AllTimeFrames)
+        options[static_cast<std::size_t>(TimeFrameIndex(frame))] = ReadTimeFrameParams(frame);
     const std::lock_guard lock(OptionsLock_);
     Options_ = options;
 }
@@ -573,7 +573,7 @@ void TWatchlistLogic::ShowInWorkspace(TWorkspaceLogic& ws, const TWatchRow& row)
     // Decimals set for the export are chosen before the import, which then writes the rows with
     // them; otherwise the import takes the export's own.
     ws.AdoptExportSettings = !row.Overrides.Decimals;
-    if (row.Overrides.Decimals) ws.SetDecimalsIndex(*row.Overrides.Decimals - 1);
+    if (row.Overrides.Decimals) ws.SetDecimals(*row.Overrides.Decimals);
     const auto load = [&] {
         IUserPrompt& previous = Prompt();
         TPresetFilePrompt preset(previous, row.File);
@@ -591,8 +591,8 @@ void TWatchlistLogic::ShowInWorkspace(TWorkspaceLogic& ws, const TWatchRow& row)
     const int loadedDecimals = ws.Decimals();
     // A time frame brings its distances and the options' decimals: the decimals after it, the
     // distances last.
-    if (ws.TimeFrame() != s.TimeFrame) ws.SetTimeFrame(s.TimeFrame);
-    if (ws.Decimals() != s.Decimals) ws.SetDecimalsIndex(s.Decimals - 1);
+    if (TimeFrameIndex(ws.TimeFrame()) != s.TimeFrame) ws.SetTimeFrame(ClampedTimeFrame(s.TimeFrame));
+    if (ws.Decimals() != s.Decimals) ws.SetDecimals(s.Decimals);
     if (ws.Decimals() != loadedDecimals) {
         // The rows were written with other decimals: imported again with these.
         ws.AdoptExportSettings = false;

@@ -22,7 +22,6 @@ namespace kestrova {
 
 namespace {
 
-constexpr TPoint FromFileModeSelectorPos{432, 139};
 constexpr std::size_t RowLength = 10;
 
 // Runs the view's refresh however the command ends.
@@ -48,19 +47,20 @@ void TWorkspaceLogic::FillFromSource() {
     const std::size_t first = source.Count() - RowLength;
     for (std::size_t k = 0; k < RowLength; ++k) {
         const double price = ParsePrice(source[first + k]);
-        SetShortPrice(static_cast<int>(k), FormatFixed(price, Decimals_));
+        SetPriceText(THorizon::Short, static_cast<int>(k), FormatFixed(price, Decimals_));
     }
     for (std::size_t k = 0; k < RowLength; ++k)
-        SetLongPrice(static_cast<int>(k), ShortPrice(static_cast<int>(k)));
+        SetPriceText(THorizon::Long, static_cast<int>(k), PriceText(THorizon::Short, static_cast<int>(k)));
 
-    LongTermNoData_ = false;
+    TWorkspaceHorizon& longTerm = Row(THorizon::Long);
+    longTerm.NoData = false;
     const std::size_t n = std::min(source.Count(), MaxLongTermPrices);
-    LongPrices_.resize(n);
-    LongSeries_.resize(n);
-    LongChart_.resize(n + 1);
+    longTerm.Prices.resize(n);
+    longTerm.Series.resize(n);
+    longTerm.Chart.resize(n + 1);
     for (std::size_t i = 0; i < n; ++i)
-        LongPrices_[i] = ParsePrice(source[source.Count() - n + i]);
-    if (TChartSeries* series = SupportPriceSeries()) series->Assign(LongPrices_);
+        longTerm.Prices[i] = ParsePrice(source[source.Count() - n + i]);
+    if (TChartSeries* series = SupportPriceSeries()) series->Assign(longTerm.Prices);
 }
 
 void TWorkspaceLogic::ImportPriceFile() {
@@ -74,7 +74,7 @@ void TWorkspaceLogic::ImportPriceFile() {
         return;
     }
     const std::string& fileName = *chosen;
-    ModeSelectorPos = FromFileModeSelectorPos;
+    ModeSelectorOnBand = true;
     Caption = "Calculate - " + FileNameOf(fileName);
     LongTermSource_.Clear();
     DropStaleResults();
@@ -112,16 +112,18 @@ void TWorkspaceLogic::ImportPriceFile() {
 void TWorkspaceLogic::AdoptDetected(const TExportDetection& detected) {
     const TInstrument& instrument = detected.Instrument;
     // A time frame brings its distances and the options' decimals: the export's decimals after it.
-    if (detected.TimeFrame && *detected.TimeFrame != TimeFrame_) SetTimeFrame(*detected.TimeFrame);
-    if (detected.Decimals && *detected.Decimals != Decimals_) SetDecimalsIndex(*detected.Decimals - 1);
+    const std::optional<TTimeFrame> timeFrame =
+        detected.TimeFrame ? TimeFrameAt(*detected.TimeFrame) : std::optional<TTimeFrame>();
+    if (timeFrame && *timeFrame != TimeFrame_) SetTimeFrame(*timeFrame);
+    if (detected.Decimals && *detected.Decimals != Decimals_) SetDecimals(*detected.Decimals);
     if (instrument.Market && *instrument.Market != Market_) SetMarket(*instrument.Market);
     if (instrument.Currency && *instrument.Currency != Currency_) SetCurrency(*instrument.Currency);
 
     std::vector<std::string> parts;
     if (!instrument.Symbol.empty()) parts.push_back(instrument.Symbol);
-    parts.push_back(detected.TimeFrame ? std::string(TimeFrameNames[*detected.TimeFrame])
-                                       : fmt::format("time frame not told by the export ({} kept)",
-                                                     TimeFrameNames[TimeFrame_]));
+    parts.push_back(
+        timeFrame ? std::string(TimeFrameName(*timeFrame))
+                  : fmt::format("time frame not told by the export ({} kept)", TimeFrameName(TimeFrame())));
     parts.push_back(detected.Digits
                         ? fmt::format("{} decimals (prices written with {})", Decimals_, *detected.Digits)
                         : fmt::format("{} decimals", Decimals_));

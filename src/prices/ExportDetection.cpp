@@ -22,6 +22,17 @@ namespace kestrova {
 
 namespace {
 
+// The selector index of a time frame code or of a row length in minutes.
+std::optional<int> TimeFrameIndexOfCode(std::string_view code) {
+    const std::optional<TTimeFrame> frame = TimeFrameOfCode(code);
+    return frame ? std::optional<int>(TimeFrameIndex(*frame)) : std::nullopt;
+}
+
+std::optional<int> TimeFrameIndexOfMinutes(long long minutes) {
+    const std::optional<TTimeFrame> frame = TimeFrameOfMinutes(minutes);
+    return frame ? std::optional<int>(TimeFrameIndex(*frame)) : std::nullopt;
+}
+
 std::string UpperCase(std::string_view text) {
     return UpperCaseAscii(std::string(text));
 }
@@ -65,14 +76,14 @@ std::optional<TSymbolPeriod> SplitSymbolPeriod(std::string_view token) {
     if (digits == 0 || digits == token.size() || token.size() - digits > 5 || !IsLetter(token[digits - 1]))
         return std::nullopt;
     const std::optional<int> minutes = TryParseInteger(token.substr(digits));
-    if (!minutes || !TimeFrameOfMinutes(*minutes)) return std::nullopt;
+    if (!minutes || !TimeFrameIndexOfMinutes(*minutes)) return std::nullopt;
     return TSymbolPeriod{UpperCase(token.substr(0, digits)), *minutes};
 }
 
 // The time frame of a code token after the first one ("XAUUSD_H1"); the first token is the symbol.
 std::optional<int> CodeTimeFrame(const std::vector<std::string>& tokens) {
     for (std::size_t i = 1; i < tokens.size(); ++i)
-        if (const auto frame = TimeFrameOfCode(tokens[i])) return frame;
+        if (const auto frame = TimeFrameIndexOfCode(tokens[i])) return frame;
     return std::nullopt;
 }
 
@@ -275,13 +286,6 @@ std::vector<std::string_view> TailLines(const std::string& fileName, std::size_t
 
 } // namespace
 
-std::optional<int> TimeFrameOfCode(std::string_view code) {
-    const std::string upper = UpperCase(code);
-    for (std::size_t i = 0; i < TimeFrameCodes.size(); ++i)
-        if (upper == TimeFrameCodes[i]) return static_cast<int>(i);
-    return std::nullopt;
-}
-
 int WrittenDigits(std::string_view priceText) {
     const std::size_t mark = priceText.find_first_of(".,");
     if (mark == std::string_view::npos) return 0;
@@ -296,17 +300,11 @@ int PipDecimalsOf(int digits) {
     return std::clamp(decimals, 1, 5);
 }
 
-std::optional<int> TimeFrameOfMinutes(long long minutes) {
-    for (std::size_t i = 0; i < TimeFrameMinutes.size(); ++i)
-        if (minutes == TimeFrameMinutes[i]) return static_cast<int>(i);
-    return std::nullopt;
-}
-
 std::optional<int> TimeFrameOfFileName(std::string_view fileName) {
     const std::vector<std::string> tokens = NameTokens(fileName);
     if (tokens.empty()) return std::nullopt;
     if (const auto frame = CodeTimeFrame(tokens)) return frame;
-    if (const auto split = SplitSymbolPeriod(tokens.front())) return TimeFrameOfMinutes(split->Minutes);
+    if (const auto split = SplitSymbolPeriod(tokens.front())) return TimeFrameIndexOfMinutes(split->Minutes);
     return std::nullopt;
 }
 
@@ -395,7 +393,7 @@ TExportDetection DetectFromRows(std::string_view fileName, const TLineList& clos
     for (std::size_t i = 1; i < timestamps.size(); ++i)
         if (timestamps[i] > timestamps[i - 1]) spacings.push_back(timestamps[i] - timestamps[i - 1]);
     const std::optional<long long> spacing = Median(spacings);
-    const std::optional<int> fromStamps = spacing ? TimeFrameOfMinutes(*spacing) : std::nullopt;
+    const std::optional<int> fromStamps = spacing ? TimeFrameIndexOfMinutes(*spacing) : std::nullopt;
 
     const std::vector<std::string> tokens = NameTokens(fileName);
     if (const auto code = CodeTimeFrame(tokens)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/LineList.h"
+#include "base/TimeFrame.h"
 
 #include <array>
 #include <optional>
@@ -14,12 +15,8 @@
 
 namespace kestrova {
 
-// The time frames of a workspace by selector index 0..6, as traders write them, and their length.
+// The time frames of a workspace by selector index 0..6, as traders write them.
 inline constexpr std::array<std::string_view, 7> TimeFrameCodes{"M5", "M15", "M30", "H1", "H4", "D1", "W1"};
-inline constexpr std::array<long long, 7> TimeFrameMinutes{5, 15, 30, 60, 240, 1440, 10080};
-
-// The index of a time frame code ("H1", any letter case); none for anything else.
-std::optional<int> TimeFrameOfCode(std::string_view code);
 
 // The digits after the decimal mark (point or comma) of a price text: "1.09863" 5, "1515.5" 1,
 // "150" 0.
@@ -28,9 +25,6 @@ int WrittenDigits(std::string_view priceText);
 // The decimals of a pip for prices written with `digits`: quotes with 5 or 3 digits carry a
 // fractional pip (1.09863: 4, 101.753: 2); others count their digits (1515.53: 2). Always 1..5.
 int PipDecimalsOf(int digits);
-
-// The time frame of a length between rows in minutes, when it is one of the workspace's.
-std::optional<int> TimeFrameOfMinutes(long long minutes);
 
 // The time frame named in an export's file name (folders and extension ignored): the period in
 // minutes right after the symbol ("EURUSD60.csv", "USDJPY1440.csv") or a code after a separator

@@ -116,8 +116,8 @@ TWatchSettings ResolveWatchSettings(const std::string& file, const TWatchExport&
     } else {
         s.TimeFrame = WorkspaceTimeFrame;
     }
-    const TTimeFrameParams params =
-        timeFrameParams ? timeFrameParams(s.TimeFrame) : DefaultTimeFrameParams(s.TimeFrame);
+    const TTimeFrameParams params = timeFrameParams ? timeFrameParams(s.TimeFrame)
+                                                    : DefaultTimeFrameParams(ClampedTimeFrame(s.TimeFrame));
     s.Decimals = std::clamp(params.Decimals, 1, 5);
     s.StopLoss = params.StopLoss;
     s.TakeProfit = params.TakeProfit;

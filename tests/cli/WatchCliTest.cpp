@@ -87,7 +87,9 @@ TEST_F(WatchCliTest, RowOverridesActAsSignalsFlags) {
     config.Threads = 2;
     config.Records = false;
     config.ReadAtFirstLook = true;
-    config.TimeFrameParams = kestrova::DefaultTimeFrameParams; // as the program without an options file
+    config.TimeFrameParams = [](int timeFrame) {
+        return kestrova::DefaultTimeFrameParams(kestrova::ClampedTimeFrame(timeFrame));
+    }; // as the program without an options file
     kestrova::TWatchEngine engine(config);
     for (const TCase& c : cases) {
         engine.Add({DataFile(c.File), false});

@@ -67,7 +67,7 @@ protected:
 } // namespace
 
 TEST_F(BacktestLogicTest, OpensOnTheWorkspacesExportWithItsParameters) {
-    Workspace.SetDecimalsIndex(2);
+    Workspace.SetDecimals(3);
     Workspace.SetStopLossText("45");
     Workspace.SetTakeProfitText("60");
     TBacktestLogic window;
@@ -115,8 +115,9 @@ TEST_F(BacktestLogicTest, OpensOnTheWorkspacesExportWithItsParameters) {
 
 TEST_F(BacktestLogicTest, AWorkspaceWithTypedPricesIsToldItNeedsAnExport) {
     TWorkspaceLogic typed;
-    for (int i = 1; i <= 20; ++i)
-        typed.SetPriceText(i, "1.2345");
+    for (const THorizon row : WorkspaceHorizons)
+        for (int i = 0; i < PricesPerRow; ++i)
+            typed.SetPriceText(row, i, "1.2345");
     TWorkspaceLogic backToManual;
     Load(backToManual, DataFile(Export));
     backToManual.SetLongTermMode(ModeManual); // the export's prices stay behind, unused

@@ -79,7 +79,9 @@ protected:
         TWatchEngineConfig c;
         c.Threads = 2;
         c.Records = records;
-        c.TimeFrameParams = kestrova::DefaultTimeFrameParams;
+        c.TimeFrameParams = [](int timeFrame) {
+            return kestrova::DefaultTimeFrameParams(kestrova::ClampedTimeFrame(timeFrame));
+        };
         return c;
     }
     void Listen(TWatchEngine& engine) {
@@ -488,7 +490,8 @@ TEST_F(WatchEngineTest, SettingsFollowOverridesAndTheSeedThePrices) {
     EXPECT_EQ(row.Settings->TimeFrame, 5);
     EXPECT_EQ(row.Settings->TimeFrameFrom, kestrova::TSettingSource::Flag);
     EXPECT_EQ(row.Settings->StopLoss, 80);
-    EXPECT_EQ(row.Settings->TakeProfit, kestrova::DefaultTimeFrameParams(5).TakeProfit);
+    EXPECT_EQ(row.Settings->TakeProfit,
+              kestrova::DefaultTimeFrameParams(kestrova::TTimeFrame::D1).TakeProfit);
     EXPECT_EQ(row.Settings->Seed, seed); // the same prices
     EXPECT_EQ(row.Calculations, 2);
 
