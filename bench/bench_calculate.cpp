@@ -87,8 +87,8 @@ std::unique_ptr<TWorkspaceLogic> MakeWorkspace(bool fifty, TScriptedPrompt& prom
         ws->Load();
     } else {
         for (int i = 0; i < 10; ++i) {
-            ws->SetShortPrice(i, ShortPrices[i]);
-            ws->SetLongPrice(i, PeakPrices[i]);
+            ws->SetPriceText(THorizon::Short, i, ShortPrices[i]);
+            ws->SetPriceText(THorizon::Long, i, PeakPrices[i]);
         }
     }
     return ws;
@@ -160,7 +160,8 @@ bool BaselineMatchesCalculate(bool fifty) {
     TBaseline shortNet, longNet;
     TRandomSource random(Seed);
     TeachBoth(BaselineCase(fifty), shortNet, longNet, random);
-    return shortNet.SameWeights(ws->ShortNetwork()) && longNet.SameWeights(ws->LongNetwork());
+    return shortNet.SameWeights(ws->Network(THorizon::Short)) &&
+           longNet.SameWeights(ws->Network(THorizon::Long));
 }
 
 // --- measurements ----------------------------------------------------------------------------
@@ -172,13 +173,13 @@ void RunCalculate(bool fifty, benchmark::State* state, int times = 1) {
     TScriptedPrompt prompt;
     auto ws = MakeWorkspace(fifty, prompt, folder);
     ws->Random().SetFixedSeed(Seed);
-    const std::string first = ws->PriceText(1);
+    const std::string first = ws->PriceText(THorizon::Short, 0);
     auto calculate = [&ws, &first] {
         // A price typed again makes the workspace calculate again.
-        ws->SetPriceText(1, "");
-        ws->SetPriceText(1, first);
+        ws->SetPriceText(THorizon::Short, 0, "");
+        ws->SetPriceText(THorizon::Short, 0, first);
         ws->Calculate();
-        benchmark::DoNotOptimize(ws->LongChart().back());
+        benchmark::DoNotOptimize(ws->Horizon(THorizon::Long).Chart.back());
     };
     if (!state) {
         for (int i = 0; i < times; ++i)

@@ -124,7 +124,9 @@ kestrova::TWatchEngineConfig Config(const std::string& cache, int threads) {
     config.Threads = threads;
     config.Records = false;
     config.CacheFolder = cache;
-    config.TimeFrameParams = kestrova::DefaultTimeFrameParams;
+    config.TimeFrameParams = [](int timeFrame) {
+        return kestrova::DefaultTimeFrameParams(kestrova::ClampedTimeFrame(timeFrame));
+    };
     config.ReadAtFirstLook = true;
     return config;
 }

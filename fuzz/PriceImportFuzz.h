@@ -65,18 +65,20 @@ inline int FuzzPriceImport(const std::string& fileName, TPriceReader reader, con
         if (loadError.empty()) {
             const std::size_t count = ws.LongTermSource().Count();
             const std::size_t n = std::min<std::size_t>(count, 50);
-            if (count < 10 || ws.LongPrices().size() != n || price.Count() != n) __builtin_trap();
+            if (count < 10 || ws.Prices(THorizon::Long).size() != n || price.Count() != n) __builtin_trap();
             for (int i = 0; i < 10; ++i)
-                if (ws.ShortPrice(i) != ws.LongPrice(i) || ws.ShortPrice(i).empty()) __builtin_trap();
+                if (ws.PriceText(THorizon::Short, i) != ws.PriceText(THorizon::Long, i) ||
+                    ws.PriceText(THorizon::Short, i).empty())
+                    __builtin_trap();
 
             const std::string saved = Folder() + "/reopened.SAV";
             ws.WriteWorkspaceFile(saved);
             TWorkspaceLogic again;
             prompt.FileNames.push_back(saved);
             again.Load();
-            for (int i = 1; i <= 20; ++i)
-                if (again.PriceText(i) != ws.PriceText(i)) __builtin_trap();
-            if (again.LongChart() != ws.LongChart()) __builtin_trap();
+            for (const THorizon row : WorkspaceHorizons)
+                if (again.Horizon(row).PriceTexts != ws.Horizon(row).PriceTexts) __builtin_trap();
+            if (again.Horizon(THorizon::Long).Chart != ws.Horizon(THorizon::Long).Chart) __builtin_trap();
         }
     }
     SetSupportPriceSeries(nullptr);

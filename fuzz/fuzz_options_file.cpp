@@ -16,17 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TScriptedPrompt prompt;
     try {
         TWorkspaceLogic ws;
-        for (int frame = 0; frame < TimeFrameCount; ++frame) {
+        for (const TTimeFrame frame : AllTimeFrames) {
             ws.SetTimeFrame(frame);
             if (ws.Decimals() < 1 || ws.Decimals() > 5) __builtin_trap();
             if (ws.PipDivisor() < 10 || ws.PipDivisor() > 100000) __builtin_trap();
         }
-        ws.SetDecimalsIndex(size % 5);
+        ws.SetDecimals(static_cast<int>(size % 5) + 1);
         TOptionsLogic options;
         options.Open();
-        for (int frame = 0; frame < TimeFrameCount; ++frame) {
-            options.SetTimeFrameIndex(frame);
-            options.ApplyClick();
+        for (const TTimeFrame frame : AllTimeFrames) {
+            options.SetTimeFrame(frame);
+            options.Apply();
         }
         TMoneyManagerLogic money;
         money.Show();

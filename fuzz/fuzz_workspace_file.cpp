@@ -12,18 +12,27 @@ namespace {
 using kestrova::TWorkspaceLogic;
 
 bool SameState(const TWorkspaceLogic& a, const TWorkspaceLogic& b) {
-    for (int i = 1; i <= 20; ++i)
-        if (a.PriceText(i) != b.PriceText(i)) return false;
-    return a.ShortAddText() == b.ShortAddText() && a.LongChart() == b.LongChart() &&
+    for (const kestrova::THorizon row : kestrova::WorkspaceHorizons)
+        if (a.Horizon(row).PriceTexts != b.Horizon(row).PriceTexts) return false;
+    return a.Horizon(kestrova::THorizon::Short).AddText == b.Horizon(kestrova::THorizon::Short).AddText &&
+           a.Horizon(kestrova::THorizon::Long).Chart == b.Horizon(kestrova::THorizon::Long).Chart &&
            a.LongTermSource() == b.LongTermSource() && a.TimeFrame() == b.TimeFrame() &&
            a.Market() == b.Market() && a.Currency() == b.Currency() &&
-           a.ShortSignalKind() == b.ShortSignalKind() && a.LongSignalKind() == b.LongSignalKind() &&
-           a.ShortProbabilityText() == b.ShortProbabilityText() &&
-           a.LongProbabilityText() == b.LongProbabilityText() &&
-           a.StopLossShortText() == b.StopLossShortText() && a.PredictedLongText() == b.PredictedLongText() &&
+           a.Horizon(kestrova::THorizon::Short).Kind == b.Horizon(kestrova::THorizon::Short).Kind &&
+           a.Horizon(kestrova::THorizon::Long).Kind == b.Horizon(kestrova::THorizon::Long).Kind &&
+           a.Horizon(kestrova::THorizon::Short).Texts.Probability ==
+               b.Horizon(kestrova::THorizon::Short).Texts.Probability &&
+           a.Horizon(kestrova::THorizon::Long).Texts.Probability ==
+               b.Horizon(kestrova::THorizon::Long).Texts.Probability &&
+           a.Horizon(kestrova::THorizon::Short).Texts.StopLoss ==
+               b.Horizon(kestrova::THorizon::Short).Texts.StopLoss &&
+           a.Horizon(kestrova::THorizon::Long).Texts.Predicted ==
+               b.Horizon(kestrova::THorizon::Long).Texts.Predicted &&
            a.NotCalculated() == b.NotCalculated() &&
-           a.ShortColumn.SignalVisible == b.ShortColumn.SignalVisible &&
-           a.LongColumn.ChartVisible == b.LongColumn.ChartVisible;
+           a.Horizon(kestrova::THorizon::Short).Column.SignalVisible ==
+               b.Horizon(kestrova::THorizon::Short).Column.SignalVisible &&
+           a.Horizon(kestrova::THorizon::Long).Column.ChartVisible ==
+               b.Horizon(kestrova::THorizon::Long).Column.ChartVisible;
 }
 
 std::string Load(TWorkspaceLogic& ws, kestrova::TScriptedPrompt& prompt, const std::string& path) {
@@ -45,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TWorkspaceLogic ws;
     if (!Load(ws, prompt, path).empty()) return 0;
     // Every value a calculation can use, and never more: fifty prices and the prediction.
-    if (ws.LongChart().size() > 51 || ws.ShortChart().size() != 11) __builtin_trap();
-    if (ws.LongTermSource().Count() + 1 < ws.LongChart().size()) __builtin_trap();
+    if (ws.Horizon(kestrova::THorizon::Long).Chart.size() > 51 ||
+        ws.Horizon(kestrova::THorizon::Short).Chart.size() != 11)
+        __builtin_trap();
+    if (ws.LongTermSource().Count() + 1 < ws.Horizon(kestrova::THorizon::Long).Chart.size()) __builtin_trap();
 
     // Reals are stored in their shortest form: after one save they are what the file holds.
     const std::string first = fuzz::Folder() + "/first.SAV";

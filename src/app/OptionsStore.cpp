@@ -10,9 +10,6 @@
 
 namespace kestrova {
 
-const char* const TimeFrameNames[TimeFrameCount] = {"5 Min",   "15 Min", "30 Min", "1 Hour",
-                                                    "4 Hours", "1 Day",  "1 Week"};
-
 namespace {
 
 constexpr const char* Section = "Main";
@@ -32,14 +29,10 @@ TOverlay& Overlay() {
     return overlay;
 }
 
-int Clamped(int timeFrame) {
-    return timeFrame < 0 ? 0 : (timeFrame >= TimeFrameCount ? TimeFrameCount - 1 : timeFrame);
-}
-
 } // namespace
 
-TTimeFrameParams DefaultTimeFrameParams(int timeFrame) {
-    int i = Clamped(timeFrame);
+TTimeFrameParams DefaultTimeFrameParams(TTimeFrame timeFrame) {
+    const int i = TimeFrameIndex(timeFrame);
     return {BuiltInStopLoss[i], BuiltInTakeProfit[i], BuiltInDecimals};
 }
 
@@ -63,18 +56,18 @@ TIniFile LoadOptions() {
     return ini;
 }
 
-TTimeFrameParams ReadTimeFrameParams(int timeFrame) {
+TTimeFrameParams ReadTimeFrameParams(TTimeFrame timeFrame) {
     TTimeFrameParams p = DefaultTimeFrameParams(timeFrame);
     const TIniFile ini = LoadOptions();
-    std::string index = std::to_string(timeFrame);
+    const std::string index = std::to_string(TimeFrameIndex(timeFrame));
     p.StopLoss = ini.ReadInteger(Section, "StopLoss" + index, p.StopLoss);
     p.TakeProfit = ini.ReadInteger(Section, "TakeProfit" + index, p.TakeProfit);
     p.Decimals = ini.ReadInteger(Section, "Decimals", p.Decimals);
     return p;
 }
 
-void WriteTimeFrameParams(int timeFrame, int stopLoss, int takeProfit, int decimals) {
-    const std::string index = std::to_string(timeFrame);
+void WriteTimeFrameParams(TTimeFrame timeFrame, int stopLoss, int takeProfit, int decimals) {
+    const std::string index = std::to_string(TimeFrameIndex(timeFrame));
     const std::pair<std::string, long long> values[] = {
         {"StopLoss" + index, stopLoss}, {"TakeProfit" + index, takeProfit}, {"Decimals", decimals}};
     {

@@ -11,16 +11,14 @@
 
 namespace kestrova {
 
-extern const char* const TimeFrameNames[TimeFrameCount]; // "5 Min" .. "1 Week"
-
 struct TTimeFrameParams {
     int StopLoss = 0;
     int TakeProfit = 0;
     int Decimals = 0;
 };
 
-// The built-in values of a time frame (0..6), decimals 4.
-TTimeFrameParams DefaultTimeFrameParams(int timeFrame);
+// The built-in values of a time frame, decimals 4.
+TTimeFrameParams DefaultTimeFrameParams(TTimeFrame timeFrame);
 
 // The path of the options file.
 std::string OptionsFilePath();
@@ -34,11 +32,11 @@ TIniFile LoadOptions();
 
 // Stop loss, take profit and decimals stored for the time frame; built-in values where a key is
 // missing or not an integer.
-TTimeFrameParams ReadTimeFrameParams(int timeFrame);
+TTimeFrameParams ReadTimeFrameParams(TTimeFrame timeFrame);
 
-// Stores "StopLoss<i>", "TakeProfit<i>" and "Decimals"; creates the file (and its folder) on
-// first write. Throws EWriteError "Unable to write to %s" and leaves the old file whole when it
-// cannot.
-void WriteTimeFrameParams(int timeFrame, int stopLoss, int takeProfit, int decimals);
+// Stores "StopLoss<i>", "TakeProfit<i>" (i the time frame's position) and "Decimals"; creates the file (and
+// its folder) on first write. Throws EWriteError "Unable to write to %s" and leaves the old file whole when
+// it cannot.
+void WriteTimeFrameParams(TTimeFrame timeFrame, int stopLoss, int takeProfit, int decimals);
 
 } // namespace kestrova

@@ -19,11 +19,9 @@ struct TImportOptions {
     bool Json = false;
 };
 
-std::vector<std::string> Row(const TWorkspaceLogic& ws, int first) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < 10; ++i)
-        texts.push_back(ws.PriceText(first + i));
-    return texts;
+std::vector<std::string> Row(const TWorkspaceLogic& ws, THorizon row) {
+    const auto& texts = ws.Horizon(row).PriceTexts;
+    return {texts.begin(), texts.end()};
 }
 
 void PrintRow(const char* title, const std::vector<std::string>& texts) {
@@ -40,22 +38,22 @@ int RunImport(const TImportOptions& o) {
     const std::vector<std::string> warnings = SettingsFitWarnings(settings);
     PrintWarnings(warnings);
 
-    const auto shortFields = Row(ws, 1);
-    const auto longFields = Row(ws, 11);
+    const auto shortFields = Row(ws, THorizon::Short);
+    const auto longFields = Row(ws, THorizon::Long);
     if (o.Json) {
         PrintJson({{"settings", SettingsJson(settings)},
                    {"warnings", warnings},
                    {"source_lines", ws.LongTermSource().Count()},
                    {"short_fields", shortFields},
                    {"long_fields", longFields},
-                   {"long_prices", ws.LongPrices()}});
+                   {"long_prices", ws.Prices(THorizon::Long)}});
         return ExitOk;
     }
     std::cout << SettingsLine(settings) << "\n";
     std::cout << "Source lines: " << ws.LongTermSource().Count() << "\n";
     PrintRow("Short term: ", shortFields);
     PrintRow("Long term:  ", longFields);
-    std::cout << "Long-term prices: " << ws.LongPrices().size() << "\n";
+    std::cout << "Long-term prices: " << ws.Prices(THorizon::Long).size() << "\n";
     return ExitOk;
 }
 

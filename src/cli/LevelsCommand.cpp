@@ -51,7 +51,7 @@ int RunLevels(const TLevelsOptions& o) {
     TRunSettings settings = OpenInWorkspace(ws, prompt, o.File, {}, o.Column);
     window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerOk(o.Start, o.End);
     const std::size_t shownBefore = prompt.Shown.size();
-    window.BuildLinesClick();
+    window.BuildLines();
     for (std::size_t i = shownBefore; i < prompt.Shown.size(); ++i)
         if (prompt.Shown[i].Kind == "message") throw EKestrovaError(prompt.Shown[i].Text);
     if (!window.LastFit()) throw EKestrovaError(TSupportLinesLogic::NoDataText);

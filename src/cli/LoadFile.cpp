@@ -31,7 +31,7 @@ TSettingSource SourceOf(bool flagged) {
 
 TRunSettings SettingsHeld(const TWorkspaceLogic& ws, const TSettingFlags& flags) {
     TRunSettings s;
-    s.TimeFrame = ClampedTimeFrame(ws.TimeFrame());
+    s.TimeFrame = ws.TimeFrame();
     s.Decimals = ws.Decimals();
     s.StopLoss = TryParseInteger(ws.StopLossText()).value_or(0);
     s.TakeProfit = TryParseInteger(ws.TakeProfitText()).value_or(0);

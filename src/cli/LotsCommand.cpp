@@ -47,27 +47,27 @@ struct TLabelOut {
     const char* Caption;
 };
 const TLabelOut LabelsOut[] = {
-    {TMoneyLabel::RiskMoneyLabel, "risk", "RISK ="},
-    {TMoneyLabel::RiskPipsLabel, "risk_pips", "Risk Pips ="},
-    {TMoneyLabel::TradeRiskLabel, "trade_risk", "Trade Risk ="},
-    {TMoneyLabel::RewardPipsLabel, "reward_pips", "Reward Pips ="},
-    {TMoneyLabel::TradeRewardLabel, "trade_reward", "Trade Reward ="},
-    {TMoneyLabel::ProfitRatioLabel, "profit_ratio", "Profit ratio (Reward/Risk) ="},
-    {TMoneyLabel::LotsToTradeLabel, "lots_to_trade", "LOTS TO TRADE ="},
+    {TMoneyLabel::RiskMoney, "risk", "RISK ="},
+    {TMoneyLabel::RiskPips, "risk_pips", "Risk Pips ="},
+    {TMoneyLabel::TradeRisk, "trade_risk", "Trade Risk ="},
+    {TMoneyLabel::RewardPips, "reward_pips", "Reward Pips ="},
+    {TMoneyLabel::TradeReward, "trade_reward", "Trade Reward ="},
+    {TMoneyLabel::ProfitRatio, "profit_ratio", "Profit ratio (Reward/Risk) ="},
+    {TMoneyLabel::LotsToTrade, "lots_to_trade", "LOTS TO TRADE ="},
 };
 
 int RunLots(const TLotsOptions& options) {
     TConfirmingPrompt prompt;
     TMoneyManagerLogic window;
     window.SetDecimals(options.Decimals);
-    window.SetText(TMoneyField::AccountEdit, options.Account);
-    window.SetText(TMoneyField::RiskEdit, options.Risk);
-    window.SetText(TMoneyField::PipsCostEdit, options.PipCost);
-    window.NextImageClick();
-    window.SetText(TMoneyField::OpenEdit, options.Open);
-    window.SetText(TMoneyField::LimitEdit, options.Limit);
-    window.SetText(TMoneyField::StopLossEdit, options.Stop);
-    window.CalculateImageClick();
+    window.SetText(TMoneyField::Account, options.Account);
+    window.SetText(TMoneyField::Risk, options.Risk);
+    window.SetText(TMoneyField::PipCost, options.PipCost);
+    window.NextPage();
+    window.SetText(TMoneyField::OpenPrice, options.Open);
+    window.SetText(TMoneyField::LimitPrice, options.Limit);
+    window.SetText(TMoneyField::StopLossPrice, options.Stop);
+    window.Calculate();
 
     const auto errors = prompt.Errors();
     if (!errors.empty() || window.PageIndex() != 2) {

@@ -64,37 +64,26 @@ void FillPrices(TWorkspaceLogic& ws, const TSignalOptions& o) {
     if (o.Short.empty()) throw CLI::RequiredError("--short");
     const auto shortTexts = SplitPrices(o.Short, "--short");
     for (int i = 0; i < 10; ++i)
-        ws.SetShortPrice(i, shortTexts[static_cast<std::size_t>(i)]);
+        ws.SetPriceText(THorizon::Short, i, shortTexts[static_cast<std::size_t>(i)]);
     if (!o.Long.empty()) {
         const auto longTexts = SplitPrices(o.Long, "--long");
         for (int i = 0; i < 10; ++i)
-            ws.SetLongPrice(i, longTexts[static_cast<std::size_t>(i)]);
+            ws.SetPriceText(THorizon::Long, i, longTexts[static_cast<std::size_t>(i)]);
     }
 }
 
 TShownHorizon ShownHorizonOf(const TWorkspaceLogic& ws, THorizon horizon) {
+    const TWorkspaceHorizon& w = ws.Horizon(horizon);
     TShownHorizon h;
-    if (horizon == THorizon::Short) {
-        h.NoData = ws.ShortTermNoData();
-        h.Kind = ws.ShortSignalKind();
-        h.Buy = ScoreNumber(ws.ShortBuy());
-        h.Sell = ScoreNumber(ws.ShortSell());
-        h.Probability = ws.ShortProbabilityText();
-        h.Predicted = ws.PredictedShortText();
-        h.StopLoss = ws.StopLossShortText();
-        h.TakeProfit = ws.TakeProfitShortText();
-        h.Series = ws.ShortChart();
-    } else {
-        h.NoData = ws.LongTermNoData();
-        h.Kind = ws.LongSignalKind();
-        h.Buy = ScoreNumber(ws.LongBuy());
-        h.Sell = ScoreNumber(ws.LongSell());
-        h.Probability = ws.LongProbabilityText();
-        h.Predicted = ws.PredictedLongText();
-        h.StopLoss = ws.StopLossLongText();
-        h.TakeProfit = ws.TakeProfitLongText();
-        h.Series = ws.LongChart();
-    }
+    h.NoData = w.NoData;
+    h.Kind = w.Kind;
+    h.Buy = ScoreNumber(w.Scores.Buy);
+    h.Sell = ScoreNumber(w.Scores.Sell);
+    h.Probability = w.Texts.Probability;
+    h.Predicted = w.Texts.Predicted;
+    h.StopLoss = w.Texts.StopLoss;
+    h.TakeProfit = w.Texts.TakeProfit;
+    h.Series = w.Chart;
     return h;
 }
 

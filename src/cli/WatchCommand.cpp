@@ -190,8 +190,8 @@ int RunWatch(const TWatchOptions& o) {
     config.ReadAtFirstLook = true;
     // The options file is read once, as the run found it.
     std::array<TTimeFrameParams, TimeFrameCount> params;
-    for (int tf = 0; tf < TimeFrameCount; ++tf)
-        params[static_cast<std::size_t>(tf)] = ReadTimeFrameParams(tf);
+    for (const TTimeFrame tf : AllTimeFrames)
+        params[static_cast<std::size_t>(TimeFrameIndex(tf))] = ReadTimeFrameParams(tf);
     config.TimeFrameParams = [params](TTimeFrame frame) {
         return params[static_cast<std::size_t>(TimeFrameIndex(frame))];
     };

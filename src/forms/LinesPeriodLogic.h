@@ -26,8 +26,6 @@ struct TSpinField {
 class TLinesPeriodLogic {
 public:
     static constexpr const char* Caption = "Set Calculation Period";
-    static constexpr int ClientWidth = 257;
-    static constexpr int ClientHeight = 139;
     static constexpr const char* StartCaption = "Start Period";
     static constexpr const char* EndCaption = "End Period";
     static constexpr const char* OkCaption = "Ok";         // the default button

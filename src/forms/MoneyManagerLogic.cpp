@@ -16,7 +16,7 @@
 namespace kestrova {
 
 const std::array<const char*, 6> TMoneyManagerLogic::FieldNames = {
-    "AccountEdit", "RiskEdit", "PipsCostEdit", "OpenEdit", "LimitEdit", "StopLossEdit"};
+    "AccountField", "RiskField", "PipCostField", "OpenPriceField", "LimitPriceField", "StopLossPriceField"};
 const std::array<const char*, 7> TMoneyManagerLogic::LabelNames = {
     "RiskMoneyLabel",   "RiskPipsLabel",    "TradeRiskLabel",  "RewardPipsLabel",
     "TradeRewardLabel", "ProfitRatioLabel", "LotsToTradeLabel"};
@@ -52,11 +52,11 @@ const char* const TMoneyManagerLogic::NoTradeText =
 
 namespace {
 
-constexpr TMoneyField PriceFields[] = {TMoneyField::OpenEdit, TMoneyField::LimitEdit,
-                                       TMoneyField::StopLossEdit};
+constexpr TMoneyField PriceFields[] = {TMoneyField::OpenPrice, TMoneyField::LimitPrice,
+                                       TMoneyField::StopLossPrice};
 
 bool IsAccountField(TMoneyField field) {
-    return field <= TMoneyField::PipsCostEdit;
+    return field <= TMoneyField::PipCost;
 }
 
 // A step of the lot calculation that gives no usable number fails it.
@@ -86,7 +86,8 @@ int PowerOfTen(int exponent) {
 } // namespace
 
 TMoneyManagerLogic::TMoneyManagerLogic() {
-    Fields_ = {TEdit{"10000"}, TEdit{"4"}, TEdit{"1"}, TEdit{"1.2000"}, TEdit{"1.2100"}, TEdit{"1.1950"}};
+    Fields_ = {TFieldState{"10000"},  TFieldState{"4"},      TFieldState{"1"},
+               TFieldState{"1.2000"}, TFieldState{"1.2100"}, TFieldState{"1.1950"}};
     for (TItemChart* chart : {&RiskChart_, &PricesChart_, &RiskRewardChart_})
         chart->OnChange = [this] { Changed(); };
     StartOnFirstPage();
@@ -100,7 +101,7 @@ TMoneyManagerLogic::~TMoneyManagerLogic() {
 // ---- Fields ----------------------------------------------------------------------------------------
 
 void TMoneyManagerLogic::SetText(TMoneyField field, const std::string& text) {
-    TEdit& edit = Fields_[Index(field)];
+    TFieldState& edit = Fields_[Index(field)];
     if (edit.Text == text) return;
     TChangeNotifier::TUpdateScope scope(Notifier_);
     edit.Text = text;
@@ -168,7 +169,7 @@ void TMoneyManagerLogic::StartOnFirstPage() {
 }
 
 void TMoneyManagerLogic::ReadDecimals() {
-    SetDecimals(ReadTimeFrameParams(0).Decimals);
+    SetDecimals(ReadTimeFrameParams(TTimeFrame::M5).Decimals);
 }
 
 void TMoneyManagerLogic::Show() {
@@ -188,31 +189,31 @@ void TMoneyManagerLogic::Close() {
 
 void TMoneyManagerLogic::AccountFieldsChange() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
-    if (ParseInteger(Text(TMoneyField::RiskEdit)) > MaxRiskPercent &&
+    if (ParseInteger(Text(TMoneyField::Risk)) > MaxRiskPercent &&
         !AskYesNo(RiskQuestionCaption, RiskQuestionText, TMsgIcon::Warning))
-        SetText(TMoneyField::RiskEdit, FormatInt(MaxRiskPercent));
+        SetText(TMoneyField::Risk, FormatInt(MaxRiskPercent));
 
-    const double pipCost = ParsePrice(Text(TMoneyField::PipsCostEdit));
-    const int account = ParseInteger(Text(TMoneyField::AccountEdit));
-    const int risk = ParseInteger(Text(TMoneyField::RiskEdit));
+    const double pipCost = ParsePrice(Text(TMoneyField::PipCost));
+    const int account = ParseInteger(Text(TMoneyField::Account));
+    const int risk = ParseInteger(Text(TMoneyField::Risk));
     RiskMoney_ = account * (risk / 100.0) * pipCost;
-    SetLabel(TMoneyLabel::RiskMoneyLabel, WholeMoney(RiskMoney_));
+    SetLabel(TMoneyLabel::RiskMoney, WholeMoney(RiskMoney_));
     RiskChart_.Clear();
     RiskChart_.Add("Risk", 0, RiskMoney_, ColorRed);
     RiskChart_.Add("Account", 1, account, ColorGreen);
 }
 
 void TMoneyManagerLogic::AccountTypeChange() {
-    SetText(TMoneyField::PipsCostEdit, AccountType_ == AccountStandard ? "10.0" : "1.0");
+    SetText(TMoneyField::PipCost, AccountType_ == AccountStandard ? "10.0" : "1.0");
 }
 
 // ---- Page 2 ----------------------------------------------------------------------------------------
 
 void TMoneyManagerLogic::OrderFieldsChange() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
-    auto open = TryParsePrice(Text(TMoneyField::OpenEdit));
-    auto limit = TryParsePrice(Text(TMoneyField::LimitEdit));
-    auto stop = TryParsePrice(Text(TMoneyField::StopLossEdit));
+    auto open = TryParsePrice(Text(TMoneyField::OpenPrice));
+    auto limit = TryParsePrice(Text(TMoneyField::LimitPrice));
+    auto stop = TryParsePrice(Text(TMoneyField::StopLossPrice));
     if (!open || !limit || !stop) {
         ShowMessage("Error", IncorrectInputText, TMsgIcon::Error);
         return;
@@ -235,38 +236,36 @@ void TMoneyManagerLogic::PriceSourceChange() {
         SetPriceSourceIndex(SourceManual);
         return;
     }
-    const bool shortTerm = PriceSource_ == SourceShortTerm;
-    if ((shortTerm ? workspace->ShortSignalKind() : workspace->LongSignalKind()) == TSignalKind::NoTrade) {
+    const THorizon horizon = PriceSource_ == SourceShortTerm ? THorizon::Short : THorizon::Long;
+    if (workspace->SignalKind(horizon) == TSignalKind::NoTrade) {
         ShowMessage("Error", NoTradeText, TMsgIcon::Error);
         return;
     }
-    SetText(TMoneyField::OpenEdit, workspace->CurrentPriceText());
-    SetText(TMoneyField::LimitEdit,
-            shortTerm ? workspace->TakeProfitShortText() : workspace->TakeProfitLongText());
-    SetText(TMoneyField::StopLossEdit,
-            shortTerm ? workspace->StopLossShortText() : workspace->StopLossLongText());
+    SetText(TMoneyField::OpenPrice, workspace->CurrentPriceText());
+    SetText(TMoneyField::LimitPrice, workspace->TakeProfitLevelText(horizon));
+    SetText(TMoneyField::StopLossPrice, workspace->StopLossLevelText(horizon));
 }
 
 void TMoneyManagerLogic::CalculateLots() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     try {
-        const double open = ParsePrice(Text(TMoneyField::OpenEdit));
-        const double limit = ParsePrice(Text(TMoneyField::LimitEdit));
-        const double stop = ParsePrice(Text(TMoneyField::StopLossEdit));
-        const double pipCost = ParsePrice(Text(TMoneyField::PipsCostEdit));
+        const double open = ParsePrice(Text(TMoneyField::OpenPrice));
+        const double limit = ParsePrice(Text(TMoneyField::LimitPrice));
+        const double stop = ParsePrice(Text(TMoneyField::StopLossPrice));
+        const double pipCost = ParsePrice(Text(TMoneyField::PipCost));
 
         Results_.RiskPips = Checked(std::fabs(open - stop) * PipMultiplier_);
-        SetLabel(TMoneyLabel::RiskPipsLabel, Format2(Results_.RiskPips));
+        SetLabel(TMoneyLabel::RiskPips, Format2(Results_.RiskPips));
         Results_.TradeRisk = Checked(Results_.RiskPips * pipCost);
-        SetLabel(TMoneyLabel::TradeRiskLabel, Format2(Results_.TradeRisk) + "$");
+        SetLabel(TMoneyLabel::TradeRisk, Format2(Results_.TradeRisk) + "$");
         Results_.RewardPips = Checked(std::fabs(limit - open) * PipMultiplier_);
-        SetLabel(TMoneyLabel::RewardPipsLabel, Format2(Results_.RewardPips));
+        SetLabel(TMoneyLabel::RewardPips, Format2(Results_.RewardPips));
         Results_.TradeReward = Checked(Results_.RewardPips * pipCost);
-        SetLabel(TMoneyLabel::TradeRewardLabel, Format2(Results_.TradeReward) + "$");
+        SetLabel(TMoneyLabel::TradeReward, Format2(Results_.TradeReward) + "$");
         Results_.ProfitRatio = Divide(Results_.RewardPips, Results_.RiskPips);
-        SetLabel(TMoneyLabel::ProfitRatioLabel, Format2(Results_.ProfitRatio));
+        SetLabel(TMoneyLabel::ProfitRatio, Format2(Results_.ProfitRatio));
         Results_.LotsToTrade = Divide(RiskMoney_, Results_.TradeRisk);
-        SetLabel(TMoneyLabel::LotsToTradeLabel, Format2(Results_.LotsToTrade));
+        SetLabel(TMoneyLabel::LotsToTrade, Format2(Results_.LotsToTrade));
     } catch (const EKestrovaError&) {
         ShowMessage("Error", CalculationErrorText, TMsgIcon::Error);
         return;
@@ -275,47 +274,47 @@ void TMoneyManagerLogic::CalculateLots() {
     RiskRewardChart_.Add("Risk", 0, Results_.RiskPips, ColorRed);
     RiskRewardChart_.Add("Reward", 1, Results_.RewardPips, ColorGreen);
     SetPage(2);
-    BackImagePage_ = 2;
+    BackPage_ = 2;
     Changed();
 }
 
 // ---- Picture buttons --------------------------------------------------------------------------------
 
-void TMoneyManagerLogic::NextImageClick() {
+void TMoneyManagerLogic::NextPage() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     HideHelpBalloon();
     AccountFieldsChange();
     SetPage(1);
 }
 
-void TMoneyManagerLogic::CalculateImageClick() {
+void TMoneyManagerLogic::Calculate() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     HideHelpBalloon();
     OrderFieldsChange();
     CalculateLots();
 }
 
-void TMoneyManagerLogic::BackImageClick() {
+void TMoneyManagerLogic::PreviousPage() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     HideHelpBalloon();
     if (PageIndex_ == 1) {
         SetPage(0);
     } else if (PageIndex_ == 2) {
         SetPage(1);
-        BackImagePage_ = 1;
+        BackPage_ = 1;
         Changed();
     }
     AccountFieldsChange();
     OrderFieldsChange();
 }
 
-void TMoneyManagerLogic::FinishImageClick() {
+void TMoneyManagerLogic::Finish() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     HideHelpBalloon();
     Close();
 }
 
-void TMoneyManagerLogic::ResetImageClick() {
+void TMoneyManagerLogic::StartOver() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     HideHelpBalloon();
     RiskChart_.Clear();
@@ -329,14 +328,14 @@ void TMoneyManagerLogic::ResetImageClick() {
     AccountType_ = AccountMiniForex;
     PriceSource_ = SourceManual;
     SetPriceFieldsEnabled(true);
-    BackImagePage_ = 1;
+    BackPage_ = 1;
     Changed();
     AccountFieldsChange();
     OrderFieldsChange();
     SetPage(0);
 }
 
-void TMoneyManagerLogic::HelpPictureClick(int page) {
+void TMoneyManagerLogic::ShowPageHelp(int page) {
     if (page < 0 || page >= static_cast<int>(HelpTexts.size())) return;
     auto i = static_cast<std::size_t>(page);
     HelpBalloon_ = THelpBalloon{true, HelpPictures[i], "Help", HelpTexts[i], HelpBalloonDisplayMs};

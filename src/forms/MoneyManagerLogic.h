@@ -16,16 +16,8 @@
 
 namespace kestrova {
 
-enum class TMoneyField { AccountEdit, RiskEdit, PipsCostEdit, OpenEdit, LimitEdit, StopLossEdit };
-enum class TMoneyLabel {
-    RiskMoneyLabel,
-    RiskPipsLabel,
-    TradeRiskLabel,
-    RewardPipsLabel,
-    TradeRewardLabel,
-    ProfitRatioLabel,
-    LotsToTradeLabel
-};
+enum class TMoneyField { Account, Risk, PipCost, OpenPrice, LimitPrice, StopLossPrice };
+enum class TMoneyLabel { RiskMoney, RiskPips, TradeRisk, RewardPips, TradeReward, ProfitRatio, LotsToTrade };
 
 // The price sources of page 2 and the account types of page 1.
 constexpr int SourceManual = 0, SourceShortTerm = 1, SourceLongTerm = 2;
@@ -43,12 +35,10 @@ struct TMoneyResults {
 
 class TMoneyManagerLogic {
 public:
-    static constexpr int ClientWidth = 521;
-    static constexpr int ClientHeight = 266;
     static constexpr int PageCount = 3;
     static constexpr int MaxRiskPercent = 5;
 
-    static const std::array<const char*, 6> FieldNames;   // "AccountEdit" .. "StopLossEdit"
+    static const std::array<const char*, 6> FieldNames;   // "AccountField" .. "StopLossPriceField"
     static const std::array<const char*, 7> LabelNames;   // "RiskMoneyLabel" .. "LotsToTradeLabel"
     static const std::array<const char*, 2> AccountTypes; // the account type selector's items
     static const std::array<const char*, 3> PriceSources; // the price source selector's items
@@ -76,7 +66,7 @@ public:
     bool Enabled(TMoneyField field) const { return Fields_[Index(field)].Enabled; }
     static const char* FieldName(TMoneyField field) { return FieldNames[Index(field)]; }
     // Page (0..2) a field sits on.
-    static int FieldPage(TMoneyField field) { return field <= TMoneyField::PipsCostEdit ? 0 : 1; }
+    static int FieldPage(TMoneyField field) { return field <= TMoneyField::PipCost ? 0 : 1; }
 
     int AccountTypeIndex() const { return AccountType_; } // account type
     void SetAccountTypeIndex(int index);                  // runs AccountTypeChange
@@ -93,8 +83,8 @@ public:
 
     int PageIndex() const { return PageIndex_; }
     // The page the "<< Back" picture sits on (1 or 2), and whether it is on show.
-    int BackImagePage() const { return BackImagePage_; }
-    bool BackImageVisible() const { return PageIndex_ == BackImagePage_; }
+    int BackPage() const { return BackPage_; }
+    bool BackVisible() const { return PageIndex_ == BackPage_; }
 
     const THelpBalloon& HelpBalloon() const { return HelpBalloon_; }
     void HideHelpBalloon();
@@ -124,16 +114,16 @@ public:
     // The lot calculation; a failing step shows "Error in calculations".
     void CalculateLots();
 
-    void NextImageClick();
-    void CalculateImageClick();
-    void BackImageClick();
-    void FinishImageClick();
-    void ResetImageClick();
+    void NextPage();
+    void Calculate();
+    void PreviousPage();
+    void Finish();
+    void StartOver();
     // The help picture of page 0..2.
-    void HelpPictureClick(int page);
+    void ShowPageHelp(int page);
 
 private:
-    struct TEdit {
+    struct TFieldState {
         std::string Text;
         bool Enabled = true;
     };
@@ -152,7 +142,7 @@ public:
     std::function<void()>& OnChange{Notifier_.OnChange};
 
 private:
-    std::array<TEdit, 6> Fields_;
+    std::array<TFieldState, 6> Fields_;
     int AccountType_ = AccountMiniForex;
     int PriceSource_ = SourceManual;
     std::array<std::string, 7> Labels_;
@@ -160,7 +150,7 @@ private:
     TItemChart PricesChart_{TItemChartKind::Bars, false};
     TItemChart RiskRewardChart_{TItemChartKind::Pie, true};
     int PageIndex_ = 0;
-    int BackImagePage_ = 1;
+    int BackPage_ = 1;
     THelpBalloon HelpBalloon_;
     bool Visible_ = false;
     double RiskMoney_ = 0;

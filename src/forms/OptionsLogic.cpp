@@ -15,15 +15,15 @@ int WholeNumberOrZero(const std::string& text) {
 
 void TOptionsLogic::Open() {
     ModalResult_ = TModalResult::None;
-    if (TimeFrameIndex_ == 0)
+    if (TimeFrame_ == TTimeFrame::M5)
         TimeFrameChange();
     else
-        SetTimeFrameIndex(0);
+        SetTimeFrame(TTimeFrame::M5);
 }
 
-void TOptionsLogic::SetTimeFrameIndex(int index) {
-    if (index < 0 || index >= TimeFrameCount || index == TimeFrameIndex_) return;
-    TimeFrameIndex_ = index;
+void TOptionsLogic::SetTimeFrame(TTimeFrame timeFrame) {
+    if (timeFrame == TimeFrame_) return;
+    TimeFrame_ = timeFrame;
     TimeFrameChange();
 }
 
@@ -35,34 +35,38 @@ void TOptionsLogic::SetTakeProfitText(const std::string& text) {
     TakeProfitText_ = text;
 }
 
-void TOptionsLogic::SetDecimalsIndex(int index) {
-    DecimalsIndex_ = (index >= 0 && index < DecimalsCount) ? index : -1;
-    if (DecimalsIndex_ >= 0) ShownDecimals_ = DecimalsIndex_ + 1;
+void TOptionsLogic::SetDecimals(int decimals) {
+    Decimals_.reset();
+    if (decimals < 1 || decimals > MaxDecimals) return;
+    Decimals_ = decimals;
+    ShownDecimals_ = decimals;
 }
 
 void TOptionsLogic::TimeFrameChange() {
-    TTimeFrameParams p = ReadTimeFrameParams(TimeFrameIndex_);
+    if (!TimeFrame_) return;
+    TTimeFrameParams p = ReadTimeFrameParams(*TimeFrame_);
     Show(p.StopLoss, p.TakeProfit, p.Decimals);
 }
 
-void TOptionsLogic::DefaultsClick() {
-    TTimeFrameParams p = DefaultTimeFrameParams(TimeFrameIndex_);
+void TOptionsLogic::RestoreDefaults() {
+    if (!TimeFrame_) return;
+    TTimeFrameParams p = DefaultTimeFrameParams(*TimeFrame_);
     Show(p.StopLoss, p.TakeProfit, p.Decimals);
 }
 
-void TOptionsLogic::ApplyClick() {
-    int decimals = DecimalsIndex_ >= 0 ? DecimalsIndex_ + 1 : ShownDecimals_;
-    WriteTimeFrameParams(TimeFrameIndex_, WholeNumberOrZero(StopLossText_),
-                         WholeNumberOrZero(TakeProfitText_), decimals);
+void TOptionsLogic::Apply() {
+    if (!TimeFrame_) return;
+    WriteTimeFrameParams(*TimeFrame_, WholeNumberOrZero(StopLossText_), WholeNumberOrZero(TakeProfitText_),
+                         Decimals_.value_or(ShownDecimals_));
 }
 
-void TOptionsLogic::OkClick() {
-    ApplyClick();
+void TOptionsLogic::ApplyAndClose() {
+    Apply();
     ModalResult_ = TModalResult::OK;
     if (OnClose) OnClose();
 }
 
-void TOptionsLogic::CancelClick() {
+void TOptionsLogic::Cancel() {
     ModalResult_ = TModalResult::Cancel;
     if (OnClose) OnClose();
 }
@@ -71,7 +75,8 @@ void TOptionsLogic::Show(int stopLoss, int takeProfit, int decimals) {
     StopLossText_ = FormatInt(stopLoss);
     TakeProfitText_ = FormatInt(takeProfit);
     ShownDecimals_ = decimals;
-    DecimalsIndex_ = (decimals >= 1 && decimals <= DecimalsCount) ? decimals - 1 : -1;
+    Decimals_.reset();
+    if (decimals >= 1 && decimals <= MaxDecimals) Decimals_ = decimals;
     Changed();
 }
 

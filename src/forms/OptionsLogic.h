@@ -3,7 +3,10 @@
 // the user's actions; tests drive it directly.
 #pragma once
 
+#include "base/TimeFrame.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kestrova {
@@ -12,14 +15,14 @@ enum class TModalResult { None, OK, Cancel };
 
 class TOptionsLogic {
 public:
-    static constexpr int DecimalsCount = 5; // "1" .. "5"
+    static constexpr int MaxDecimals = 5; // the choices are 1 .. 5
 
     // Opens the dialog: selects "5 Min" and reads its stored values.
     void Open();
 
-    // The time frame, 0..6, or -1 before Open. Setting a different index runs TimeFrameChange.
-    int TimeFrameIndex() const { return TimeFrameIndex_; }
-    void SetTimeFrameIndex(int index);
+    // The time frame on show, none before Open. Choosing another runs TimeFrameChange.
+    std::optional<TTimeFrame> TimeFrame() const { return TimeFrame_; }
+    void SetTimeFrame(TTimeFrame timeFrame);
 
     // The stop-loss and take-profit distances as the texts the user typed.
     const std::string& StopLossText() const { return StopLossText_; }
@@ -27,20 +30,21 @@ public:
     void SetStopLossText(const std::string& text);
     void SetTakeProfitText(const std::string& text);
 
-    // The decimals: index 0..4 for decimals 1..5, or -1 when nothing is selected.
-    int DecimalsIndex() const { return DecimalsIndex_; }
-    void SetDecimalsIndex(int index);
+    // The decimals chosen, 1..5, or none when nothing is (a stored value outside them). Setting
+    // anything outside 1..5 chooses none.
+    std::optional<int> Decimals() const { return Decimals_; }
+    void SetDecimals(int decimals);
 
     // Reads the stored values of the selected time frame; unapplied edits are lost.
     void TimeFrameChange();
     // Defaults: the built-in values of the selected time frame and decimals 4; nothing stored.
-    void DefaultsClick();
+    void RestoreDefaults();
     // Apply: stores the values on show for the selected time frame.
-    void ApplyClick();
+    void Apply();
     // OK: Apply, then close.
-    void OkClick();
+    void ApplyAndClose();
     // Cancel, the close box or Escape: close without storing.
-    void CancelClick();
+    void Cancel();
 
     TModalResult ModalResult() const { return ModalResult_; }
 
@@ -53,10 +57,10 @@ private:
     void Show(int stopLoss, int takeProfit, int decimals);
     void Changed();
 
-    int TimeFrameIndex_ = -1;
+    std::optional<TTimeFrame> TimeFrame_;
     std::string StopLossText_;
     std::string TakeProfitText_;
-    int DecimalsIndex_ = -1;
+    std::optional<int> Decimals_;
     // The decimals last read or set by Defaults: what Apply keeps when the stored value lies
     // outside the list and so nothing is selected.
     int ShownDecimals_ = 4;

@@ -80,7 +80,7 @@ void TSupportLinesLogic::ClearLines() {
     Series_[TrendSeries].Clear();
     Series_[SupportSeries].Clear();
     Series_[ResistanceSeries].Clear();
-    WholeChartClick();
+    ShowWholeChart();
 }
 
 void TSupportLinesLogic::Show() {
@@ -90,7 +90,7 @@ void TSupportLinesLogic::Show() {
     ClearLines();
 }
 
-void TSupportLinesLogic::BuildLinesClick() {
+void TSupportLinesLogic::BuildLines() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     TToolWorkspace* workspace = ActiveWorkspace();
     if (!workspace) {
@@ -100,7 +100,7 @@ void TSupportLinesLogic::BuildLinesClick() {
     LeftAxisLabelFormat_ = DecimalsPicture(workspace->Decimals(), '0');
     LabelDecimals_ = workspace->Decimals();
     Changed();
-    if (workspace->LongTermNoData()) {
+    if (workspace->NoData(THorizon::Long)) {
         ShowMessage("Error", NoDataText, TMsgIcon::Error);
         return;
     }
@@ -114,7 +114,7 @@ void TSupportLinesLogic::BuildLinesClick() {
 void TSupportLinesLogic::CalculateLines() {
     TToolWorkspace* workspace = ActiveWorkspace();
     if (!workspace) return;
-    TLinesFit fit = FitLines(workspace->LongPrices(), StartPeriod_, EndPeriod_);
+    TLinesFit fit = FitLines(workspace->Prices(THorizon::Long), StartPeriod_, EndPeriod_);
     TChangeNotifier::TUpdateScope scope(Notifier_);
     const auto s = static_cast<std::size_t>(fit.Start), e = static_cast<std::size_t>(fit.End);
     auto draw = [&](int index, const std::array<double, LinesPositions>& line) {
@@ -129,36 +129,36 @@ void TSupportLinesLogic::CalculateLines() {
     LastFit_ = fit;
 }
 
-void TSupportLinesLogic::ZoomInClick() {
+void TSupportLinesLogic::ZoomIn() {
     Axes_.ZoomPercent(ZoomInPercent);
 }
-void TSupportLinesLogic::ZoomOutClick() {
+void TSupportLinesLogic::ZoomOut() {
     Axes_.ZoomPercent(ZoomOutPercent);
 }
-void TSupportLinesLogic::WholeChartClick() {
+void TSupportLinesLogic::ShowWholeChart() {
     Axes_.ShowAll();
 }
 
-void TSupportLinesLogic::ShowHigherClick() {
+void TSupportLinesLogic::ShowHigher() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     Axes_.Shift(TAxisKind::Left, MovePercent);
     Axes_.Shift(TAxisKind::Right, MovePercent);
 }
 
-void TSupportLinesLogic::ShowLowerClick() {
+void TSupportLinesLogic::ShowLower() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     Axes_.Shift(TAxisKind::Left, -MovePercent);
     Axes_.Shift(TAxisKind::Right, -MovePercent);
 }
 
 // Positions count from the oldest price, so newer prices lie to the right.
-void TSupportLinesLogic::ShowNewerClick() {
+void TSupportLinesLogic::ShowNewer() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     Axes_.Shift(TAxisKind::Top, MovePercent);
     Axes_.Shift(TAxisKind::Bottom, MovePercent);
 }
 
-void TSupportLinesLogic::ShowOlderClick() {
+void TSupportLinesLogic::ShowOlder() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
     Axes_.Shift(TAxisKind::Top, -MovePercent);
     Axes_.Shift(TAxisKind::Bottom, -MovePercent);
@@ -175,13 +175,13 @@ std::vector<TSupportLinesLogic::TLineLabel> TSupportLinesLogic::LineLabels() con
     return labels;
 }
 
-void TSupportLinesLogic::CloseClick() {
+void TSupportLinesLogic::Close() {
     if (!Visible_) return;
     Visible_ = false;
     Changed();
 }
 
-void TSupportLinesLogic::HelpClick() {
+void TSupportLinesLogic::ShowHelp() {
     HelpBalloon_ = THelpBalloon{true, "HelpImage", "Help", HelpText, HelpBalloonDisplayMs};
     Changed();
 }

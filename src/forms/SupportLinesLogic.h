@@ -2,7 +2,7 @@
 // trend, support and resistance lines over a chosen period, and the zoom and move commands. The
 // view draws the four series and the axis ranges given here and forwards the pictures' clicks to
 // the handlers; nothing here needs a window system, so a command-line program can build lines too
-// (install a prompt, an active workspace and a scripted period dialog, then BuildLinesClick).
+// (install a prompt, an active workspace and a scripted period dialog, then BuildLines).
 //
 // While it exists, its "Price" series is the one the workspaces feed (SupportPriceSeries()). The
 // window hooks the OnChange of its four series itself; a view hooks the window's OnChange.
@@ -30,8 +30,6 @@ struct TToolPicture {
 
 class TSupportLinesLogic {
 public:
-    static constexpr int ClientWidth = 870;
-    static constexpr int ClientHeight = 593;
     static constexpr int PriceSeries = 0, TrendSeries = 1, SupportSeries = 2, ResistanceSeries = 3;
     static constexpr int PenWidth = 3;
     // Zoom In takes a tenth of each axis off either end (80 % stays); Zoom Out adds an eighth of
@@ -83,19 +81,19 @@ public:
     void Show();
     // "Build lines": the period dialog, then the lines over the period. Throws EMathError for a
     // period of fewer than two positions, before any series changes.
-    void BuildLinesClick();
+    void BuildLines();
     // Zoom In shows the middle 80 % of each axis; Zoom Out gives back exactly what one Zoom In took.
-    void ZoomInClick();
-    void ZoomOutClick();
+    void ZoomIn();
+    void ZoomOut();
     // 1:1: the whole chart, after any zoom, move or panning.
-    void WholeChartClick();
+    void ShowWholeChart();
     // The arrows move the view by a tenth of what is on show towards what they name.
-    void ShowHigherClick();
-    void ShowLowerClick();
-    void ShowOlderClick();
-    void ShowNewerClick();
-    void CloseClick();
-    void HelpClick();
+    void ShowHigher();
+    void ShowLower();
+    void ShowOlder();
+    void ShowNewer();
+    void Close();
+    void ShowHelp();
 
     // The chart's own mouse zoom and panning.
     void MouseZoom(TAxisRange horizontal, TAxisRange vertical) { Axes_.ZoomTo(horizontal, vertical); }

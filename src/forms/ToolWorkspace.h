@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/SignalKind.h"
+#include "signal/HorizonCalculation.h"
 
 #include <functional>
 #include <string>
@@ -15,17 +16,17 @@ class TToolWorkspace {
 public:
     virtual ~TToolWorkspace() = default;
 
-    virtual const std::vector<double>& LongPrices() const = 0; // the long-term input prices, oldest first
-    virtual bool LongTermNoData() const = 0;
+    // The prices the horizon was calculated from, oldest first: the short row, or the long-term
+    // prices (the long row, or up to fifty of a loaded file).
+    virtual const std::vector<double>& Prices(THorizon horizon) const = 0;
+    virtual bool NoData(THorizon horizon) const = 0; // its row was incomplete
     virtual int Decimals() const = 0;
     virtual bool NotCalculated() const = 0;
-    virtual TSignalKind ShortSignalKind() const = 0;
-    virtual TSignalKind LongSignalKind() const = 0;
-    virtual std::string CurrentPriceText() const = 0;  // the newest short-term price as typed
-    virtual std::string StopLossShortText() const = 0; // the result levels as shown
-    virtual std::string TakeProfitShortText() const = 0;
-    virtual std::string StopLossLongText() const = 0;
-    virtual std::string TakeProfitLongText() const = 0;
+    virtual TSignalKind SignalKind(THorizon horizon) const = 0;
+    virtual std::string CurrentPriceText() const = 0; // the newest short-term price as typed
+    // The horizon's result levels as shown.
+    virtual std::string StopLossLevelText(THorizon horizon) const = 0;
+    virtual std::string TakeProfitLevelText(THorizon horizon) const = 0;
 };
 
 // The active workspace, or nullptr when none is open.

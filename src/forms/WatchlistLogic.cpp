@@ -407,8 +407,8 @@ bool TWatchlistLogic::ListWanted(const std::string& listFile) {
 
 void TWatchlistLogic::ReadOptions() {
     std::array<TTimeFrameParams, TimeFrameCount> options{};
-    for (int i = 0; i < TimeFrameCount; ++i)
-        options[static_cast<std::size_t>(i)] = ReadTimeFrameParams(i);
+    for (const TTimeFrame frame : AllTimeFrames)
+        options[static_cast<std::size_t>(TimeFrameIndex(frame))] = ReadTimeFrameParams(frame);
     const std::lock_guard lock(OptionsLock_);
     Options_ = options;
 }

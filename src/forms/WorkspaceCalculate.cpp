@@ -3,6 +3,7 @@
 // probabilities and its stop-loss and take-profit levels.
 #include "forms/WorkspaceLogic.h"
 
+#include "backtest/TeachBeside.h"
 #include "base/AppPaths.h"
 #include "base/Errors.h"
 #include "base/NumberText.h"
@@ -13,24 +14,21 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <fcntl.h>
-#include <mutex>
 #include <optional>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kestrova {
 
 namespace {
 
-const char* const ShortSampleFile = "1.txt";
-const char* const LongSampleFile = "2.txt";
+// The teaching-sample file of each horizon.
+const char* SampleFileOf(THorizon horizon) {
+    return horizon == THorizon::Short ? "1.txt" : "2.txt";
+}
 
 // The teaching-sample file of one horizon: written on creation, gone when the horizon is done,
 // whether it ended normally or with an error. It lives only for the teaching, so it is written
@@ -102,10 +100,10 @@ private:
 };
 
 // The ten prices of a row as typed.
-std::array<double, 10> RowPrices(const TWorkspaceLogic& ws, int firstField) {
-    std::array<double, 10> row{};
-    for (int i = 0; i < 10; ++i)
-        row[static_cast<std::size_t>(i)] = ParsePrice(ws.PriceText(firstField + i));
+std::array<double, PricesPerRow> RowPrices(const TWorkspaceLogic& ws, THorizon horizon) {
+    std::array<double, PricesPerRow> row{};
+    for (int i = 0; i < PricesPerRow; ++i)
+        row[static_cast<std::size_t>(i)] = ParsePrice(ws.PriceText(horizon, i));
     return row;
 }
 
@@ -137,13 +135,15 @@ void TWorkspaceLogic::Calculate() {
     const int stopLoss = ParseInteger(StopLossText_);
     const int takeProfit = ParseInteger(TakeProfitText_);
     std::string refusal = PipDistancesRefusal(stopLoss, takeProfit);
-    for (int i = 1; i <= 20 && refusal.empty(); ++i)
-        if (const std::optional<double> price = TryParsePrice(PriceText(i))) refusal = PriceRefusal(*price);
+    for (const THorizon horizon : WorkspaceHorizons)
+        for (int i = 0; i < PricesPerRow && refusal.empty(); ++i)
+            if (const std::optional<double> price = TryParsePrice(PriceText(horizon, i)))
+                refusal = PriceRefusal(*price);
     if (!refusal.empty()) {
         ShowMessage("Input error", refusal, TMsgIcon::Error);
         return;
     }
-    Options_.Store(TimeFrame_, stopLoss, takeProfit, DecimalsIndex_ + 1);
+    Options_.Store(TimeFrame(), stopLoss, takeProfit, Decimals_);
     ApplyTimeFrame();
     ResetResults();
 
@@ -156,11 +156,11 @@ void TWorkspaceLogic::Calculate() {
             // draws start where the short term's end, which the counts alone tell, so the
             // results are those of teaching one after the other. A long term that cannot be
             // calculated fails after the short term is shown, as one after the other.
-            std::unique_ptr<TPreparedHorizon> shortTerm = PrepareShortTerm();
+            std::unique_ptr<TPreparedHorizon> shortTerm = Prepare(THorizon::Short);
             std::unique_ptr<TPreparedHorizon> longTerm;
             std::exception_ptr longError;
             try {
-                longTerm = PrepareLongTerm();
+                longTerm = Prepare(THorizon::Long);
             } catch (...) {
                 longError = std::current_exception();
             }
@@ -178,25 +178,14 @@ void TWorkspaceLogic::Calculate() {
         }
         ProgressVisible = false;
     }
-    ClientSize = {1000, 649};
     NotCalculated_ = false;
     UnsavedResults_ = true;
     NoteIncompleteRow();
     Changed();
 }
 
-// Where the workspace keeps a horizon's results.
-struct TWorkspaceLogic::THorizonSetup {
-    const char* SampleFile;
-    TNeuralNetExtended& Net;
-    TVector& Chart;    // ShortChart_ / LongChart_
-    TSignalKind& Kind; // ShortSignalKind_ / LongSignalKind_
-    float& Buy;
-    float& Sell;
-};
-
 struct TWorkspaceLogic::TPreparedHorizon {
-    THorizonSetup Setup;
+    TNeuralNetExtended& Net;
     THorizonInputs Inputs;
     const TVector& Series;
     std::optional<TSampleFile> Sample;
@@ -204,9 +193,9 @@ struct TWorkspaceLogic::TPreparedHorizon {
 };
 
 void TWorkspaceLogic::PrepareTeaching(TPreparedHorizon& h) {
-    TNeuralNetExtended& net = h.Setup.Net;
+    TNeuralNetExtended& net = h.Net;
     h.Teaching = PrepareHorizon(net, h.Inputs, h.Series, [&](const std::string& text) {
-        h.Sample.emplace(h.Setup.SampleFile, text);
+        h.Sample.emplace(SampleFileOf(h.Inputs.Horizon), text);
         net.SetSourceFileName(h.Sample->Path());
         ProgressPosition = 0;
         ProgressMax = TeachEpochs;
@@ -216,18 +205,17 @@ void TWorkspaceLogic::PrepareTeaching(TPreparedHorizon& h) {
 }
 
 void TWorkspaceLogic::Show(TPreparedHorizon& h) {
-    const THorizonResult r = FinishHorizon(h.Setup.Net, h.Inputs, h.Teaching);
-    h.Setup.Chart = r.Chart;
-    h.Setup.Kind = r.Decision.Kind;
-    h.Setup.Buy = r.Decision.Scores.Buy;
-    h.Setup.Sell = r.Decision.Scores.Sell;
-    ShowResult(h.Inputs.Horizon, r.Decision.Kind, r.Texts.Probability, r.Texts.Predicted, r.Texts.StopLoss,
-               r.Texts.TakeProfit);
+    const THorizonResult r = FinishHorizon(h.Net, h.Inputs, h.Teaching);
+    TWorkspaceHorizon& shown = Row(h.Inputs.Horizon);
+    shown.Chart = r.Chart;
+    shown.Kind = r.Decision.Kind;
+    shown.Scores = r.Decision.Scores;
+    ShowResult(h.Inputs.Horizon, r.Decision.Kind, r.Texts);
     h.Sample.reset();
 }
 
 void TWorkspaceLogic::TeachAndShow(TPreparedHorizon& h) {
-    TNeuralNetExtended& net = h.Setup.Net;
+    TNeuralNetExtended& net = h.Net;
     PrepareTeaching(h);
     net.Random() = Random_;
     net.Teach();
@@ -236,17 +224,17 @@ void TWorkspaceLogic::TeachAndShow(TPreparedHorizon& h) {
 }
 
 void TWorkspaceLogic::TeachBothSideBySide(TPreparedHorizon& shortTerm, TPreparedHorizon& longTerm) {
-    TNeuralNetExtended& shortNet = shortTerm.Setup.Net;
-    TNeuralNetExtended& longNet = longTerm.Setup.Net;
+    TNeuralNetExtended& shortNet = shortTerm.Net;
+    TNeuralNetExtended& longNet = longTerm.Net;
     PrepareTeaching(shortTerm);
     PrepareTeaching(longTerm);
     // The draws can be skipped only when nothing but the epoch count ends the teaching.
     if (!shortNet.StopsOnlyAtEpochCount()) {
         for (TPreparedHorizon* h : {&shortTerm, &longTerm}) {
-            h->Setup.Net.Random() = Random_;
-            h->Setup.Net.Teach();
+            h->Net.Random() = Random_;
+            h->Net.Teach();
             Show(*h);
-            Random_ = h->Setup.Net.Random();
+            Random_ = h->Net.Random();
         }
         return;
     }
@@ -254,148 +242,88 @@ void TWorkspaceLogic::TeachBothSideBySide(TPreparedHorizon& shortTerm, TPrepared
     longNet.Random() = Random_;
     SkipHorizonDraws(shortNet, longNet.Random());
 
-    // The long term's events run on its thread: they only pass its epoch on and stop it when
-    // the short term fails. The workspace's own handlers run here, on this thread.
-    const TNotifyEvent epochPassed = longNet.OnEpochPassed;
+    // The progress bar goes on with the long term's epochs until it is taught, and ends on its
+    // last epoch, as when the long term is taught after the short term.
     const TNotifyEvent afterTeach = longNet.OnAfterTeach;
-    std::atomic<int> longEpoch{0};
-    std::mutex doneLock;
-    std::condition_variable doneSignal;
-    bool longDone = false;
-    std::exception_ptr longError;
-    {
-        std::jthread longThread([&](std::stop_token stop) {
-            longNet.OnEpochPassed = [&](TNeuralNetBP& net) {
-                longEpoch.store(net.CurrentEpoch(), std::memory_order_relaxed);
-                if (stop.stop_requested()) throw EKestrovaError("The calculation was stopped.");
-            };
-            longNet.OnAfterTeach = nullptr;
-            try {
-                longNet.Teach();
-            } catch (...) {
-                longError = std::current_exception();
-            }
-            std::lock_guard lock(doneLock);
-            longDone = true;
-            doneSignal.notify_all();
-        });
-        struct TRestore {
-            TNeuralNetExtended& Net;
-            const TNotifyEvent& EpochPassed;
-            const TNotifyEvent& AfterTeach;
-            std::jthread& Thread;
-            ~TRestore() {
-                Thread.request_stop();
-                Thread.join();
-                Net.OnEpochPassed = EpochPassed;
-                Net.OnAfterTeach = AfterTeach;
-            }
-        } restore{longNet, epochPassed, afterTeach, longThread};
-
-        shortNet.Teach();
-        Show(shortTerm);
-        // The progress bar goes on with the long term's epochs until it is taught, and ends on
-        // its last epoch, as when the long term is taught after the short term.
-        auto showLongEpoch = [&] {
-            const int epoch = longEpoch.load(std::memory_order_relaxed);
+    TeachBeside(
+        longNet,
+        [&] {
+            shortNet.Teach();
+            Show(shortTerm);
+        },
+        [&](int epoch) {
             if (epoch == ProgressPosition) return;
             ProgressPosition = epoch;
             if (OnProgress) OnProgress();
-        };
-        for (;;) {
-            {
-                std::unique_lock lock(doneLock);
-                if (doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return longDone; })) break;
-            }
-            showLongEpoch();
-            Prompt().ProcessEvents();
-        }
-        showLongEpoch();
-    }
-    if (longError) std::rethrow_exception(longError);
+        },
+        [] { Prompt().ProcessEvents(); });
     if (afterTeach) afterTeach(longNet);
     Show(longTerm);
     Random_ = longNet.Random();
 }
 
-std::unique_ptr<TWorkspaceLogic::TPreparedHorizon> TWorkspaceLogic::PrepareShortTerm() {
-    for (int i = 1; i <= 10; ++i) {
-        if (PriceText(i).empty()) {
-            ShortTermNoData_ = true;
-            return nullptr;
-        }
+std::unique_ptr<TWorkspaceLogic::TPreparedHorizon> TWorkspaceLogic::Prepare(THorizon horizon) {
+    TWorkspaceHorizon& h = Row(horizon);
+    if (!RowComplete(horizon)) {
+        h.NoData = true;
+        return nullptr;
     }
-    ShortTermNoData_ = false;
+    h.NoData = false;
 
-    const std::array<double, 10> row = RowPrices(*this, 1);
-    ShortPrices_.assign(row.begin(), row.end());
-    ShortSeries_ = HorizonSeries(THorizon::Short, ShortPrices_, &Decomposition_);
-
-    return std::unique_ptr<TPreparedHorizon>(new TPreparedHorizon{
-        {ShortSampleFile, ShortNetwork_, ShortChart_, ShortSignalKind_, ShortBuy_, ShortSell_},
-        InputsOfRow(THorizon::Short, row, ShortPrices_, ParseInteger(StopLossText_),
-                    ParseInteger(TakeProfitText_), Decimals_, PipDivisor_),
-        ShortSeries_,
-        {},
-        {}});
+    std::array<double, PricesPerRow> row{};
+    if (horizon == THorizon::Short) {
+        row = RowPrices(*this, horizon);
+        h.Prices.assign(row.begin(), row.end());
+        h.Series = HorizonSeries(horizon, h.Prices, &Decomposition_);
+    } else {
+        TakeLongTermPrices();
+        h.Chart.resize(h.Prices.size() + 1);
+        if (TChartSeries* series = SupportPriceSeries()) series->Assign(h.Prices);
+        h.Series = HorizonSeries(horizon, h.Prices);
+        row = RowPrices(*this, horizon);
+    }
+    return std::unique_ptr<TPreparedHorizon>(
+        new TPreparedHorizon{Network(horizon),
+                             InputsOfRow(horizon, row, h.Prices, ParseInteger(StopLossText_),
+                                         ParseInteger(TakeProfitText_), Decimals_, PipDivisor_),
+                             h.Series,
+                             {},
+                             {}});
 }
 
-std::unique_ptr<TWorkspaceLogic::TPreparedHorizon> TWorkspaceLogic::PrepareLongTerm() {
-    for (int i = 11; i <= 20; ++i) {
-        if (PriceText(i).empty()) {
-            LongTermNoData_ = true;
-            return nullptr;
-        }
-    }
-    LongTermNoData_ = false;
-
+void TWorkspaceLogic::TakeLongTermPrices() {
+    TWorkspaceHorizon& h = Row(THorizon::Long);
     if (LongTermSource_.Empty()) {
-        for (int i = 1; i <= 10; ++i)
-            LongTermSource_.Add(PriceText(i));
+        for (int i = 0; i < PricesPerRow; ++i)
+            LongTermSource_.Add(PriceText(THorizon::Short, i));
     }
     if (Mode_ == ModeFromFile) {
         const std::size_t count = LongTermSource_.Count();
         const std::size_t n = std::min(MaxLongTermPrices, count);
         if (n < MinLongTermPrices) {
-            LongTermNoData_ = true;
+            h.NoData = true;
             throw EKestrovaError("The long-term signal needs at least " + FormatInt(MinLongTermPrices) +
                                  " prices; the loaded data holds only " +
                                  FormatInt(static_cast<long long>(n)) + ".");
         }
-        LongPrices_.resize(n);
+        h.Prices.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
-            LongPrices_[i] = ParsePrice(LongTermSource_[count - n + i]);
-            if (std::string refusal = PriceRefusal(LongPrices_[i]); !refusal.empty()) {
-                LongTermNoData_ = true;
+            h.Prices[i] = ParsePrice(LongTermSource_[count - n + i]);
+            if (std::string refusal = PriceRefusal(h.Prices[i]); !refusal.empty()) {
+                h.NoData = true;
                 throw EKestrovaError(refusal);
             }
         }
     } else {
-        LongPrices_.resize(10);
-        for (int i = 0; i < 10; ++i)
-            LongPrices_[static_cast<std::size_t>(i)] = ParsePrice(PriceText(11 + i));
+        h.Prices.resize(PricesPerRow);
+        for (int i = 0; i < PricesPerRow; ++i)
+            h.Prices[static_cast<std::size_t>(i)] = ParsePrice(PriceText(THorizon::Long, i));
     }
-    LongChart_.resize(LongPrices_.size() + 1);
-    if (TChartSeries* series = SupportPriceSeries()) series->Assign(LongPrices_);
-    LongSeries_ = HorizonSeries(THorizon::Long, LongPrices_);
-
-    return std::unique_ptr<TPreparedHorizon>(new TPreparedHorizon{
-        {LongSampleFile, LongNetwork_, LongChart_, LongSignalKind_, LongBuy_, LongSell_},
-        InputsOfRow(THorizon::Long, RowPrices(*this, 11), LongPrices_, ParseInteger(StopLossText_),
-                    ParseInteger(TakeProfitText_), Decimals_, PipDivisor_),
-        LongSeries_,
-        {},
-        {}});
 }
 
-void TWorkspaceLogic::CalculateShortTermSignal() {
+void TWorkspaceLogic::CalculateSignal(THorizon horizon) {
     TCalculatingScope scope(*this);
-    if (std::unique_ptr<TPreparedHorizon> h = PrepareShortTerm()) TeachAndShow(*h);
-}
-
-void TWorkspaceLogic::CalculateLongTermSignal() {
-    TCalculatingScope scope(*this);
-    if (std::unique_ptr<TPreparedHorizon> h = PrepareLongTerm()) TeachAndShow(*h);
+    if (std::unique_ptr<TPreparedHorizon> h = Prepare(horizon)) TeachAndShow(*h);
 }
 
 void TWorkspaceLogic::EpochPassed(TNeuralNetBP& sender) {
@@ -405,7 +333,7 @@ void TWorkspaceLogic::EpochPassed(TNeuralNetBP& sender) {
 }
 
 void TWorkspaceLogic::AfterTeach(TNeuralNetBP&) {
-    ShortNetwork_.SetStopTeach(true);
+    Network(THorizon::Short).SetStopTeach(true);
 }
 
 } // namespace kestrova

@@ -8,46 +8,52 @@
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 
+#include <type_traits>
+
 namespace kestrova {
 
 namespace {
 
-constexpr int RowLength = 10;
 constexpr std::size_t ShortSeriesLength = 11;
 
-bool RowComplete(const TWorkspaceLogic& ws, int firstField) {
-    for (int i = 0; i < RowLength; ++i)
-        if (ws.PriceText(firstField + i).empty()) return false;
-    return true;
-}
+// Where a workspace file keeps each part of a horizon.
+template <typename TDocument> struct TStoredHorizon {
+    template <typename T> using TPart = std::conditional_t<std::is_const_v<TDocument>, const T&, T&>;
+    TPart<std::array<std::string, PricesPerRow>> Prices;
+    TPart<std::vector<double>> Chart;
+    TPart<TSignalKind> Kind;
+    TPart<std::string> StopLoss;
+    TPart<std::string> TakeProfit;
+    TPart<std::string> Predicted;
+    TPart<std::string> Probability;
+    TPart<bool> NoData;
+};
 
-void HideColumn(TResultColumn& column) {
-    column.ChartVisible = false;
-    column.ProbabilityHelpVisible = false;
-    column.SignalVisible = false;
-    column.ArrowVisible = false;
+template <typename TDocument> TStoredHorizon<TDocument> Stored(TDocument& d, THorizon horizon) {
+    if (horizon == THorizon::Short)
+        return {d.ShortPrices,     d.ShortChart,     d.ShortKind,        d.StopLossShort,
+                d.TakeProfitShort, d.PredictedShort, d.ShortProbability, d.ShortTermNoData};
+    return {d.LongPrices,     d.LongChart,     d.LongKind,        d.StopLossLong,
+            d.TakeProfitLong, d.PredictedLong, d.LongProbability, d.LongTermNoData};
 }
 
 // A horizon of a calculated file: its pictures for the stored kind, as a fresh result shows them.
 void RestoreColumn(TResultColumn& column, bool noData, TSignalKind kind, bool hasChart) {
     if (noData) {
-        HideColumn(column);
+        column.SignalVisible = false;
+        column.ChartVisible = false;
         return;
     }
-    column.SignalPicture = kind;
-    column.ArrowPicture = kind;
-    column.LabelPicture = kind;
-    column.ChartVisible = hasChart;
-    column.ProbabilityHelpVisible = true;
+    column.Kind = kind;
     column.SignalVisible = true;
-    column.ArrowVisible = true;
+    column.ChartVisible = hasChart;
 }
 
 } // namespace
 
 bool TWorkspaceLogic::Save() {
     if (RefuseWhileCalculating()) return false;
-    if (!RowComplete(*this, 1) && !RowComplete(*this, 11)) {
+    if (!RowComplete(THorizon::Short) && !RowComplete(THorizon::Long)) {
         ShowMessage("Save information", "Please input or load the data before saving file",
                     TMsgIcon::Information);
         return false;
@@ -63,38 +69,33 @@ bool TWorkspaceLogic::Save() {
 
 TWorkspaceDocument TWorkspaceLogic::Document() const {
     TWorkspaceDocument d;
-    for (int i = 0; i < RowLength; ++i) {
-        d.ShortPrices[static_cast<std::size_t>(i)] = ShortPrice(i);
-        d.LongPrices[static_cast<std::size_t>(i)] = LongPrice(i);
+    for (const THorizon horizon : WorkspaceHorizons) {
+        const TWorkspaceHorizon& shown = Horizon(horizon);
+        TStoredHorizon<TWorkspaceDocument> stored = Stored(d, horizon);
+        stored.Prices = shown.PriceTexts;
+        stored.Chart = shown.Chart;
+        stored.Kind = shown.Kind;
+        stored.StopLoss = shown.Texts.StopLoss;
+        stored.TakeProfit = shown.Texts.TakeProfit;
+        stored.Predicted = shown.Texts.Predicted;
+        stored.Probability = shown.Texts.Probability;
+        stored.NoData = !RowComplete(horizon);
     }
-    d.ShortAddText = ShortAddText();
-    d.LongRowAddText = ShortAddText();
-    d.ShortChart = ShortChart_;
-    d.LongChart = LongChart_;
-    d.TimeFrame = TimeFrame();
+    // The file keeps the short row's add text under both rows' keys.
+    d.ShortAddText = Horizon(THorizon::Short).AddText;
+    d.LongRowAddText = Horizon(THorizon::Short).AddText;
+    d.TimeFrame = TimeFrameIndex(TimeFrame());
     d.Decimals = Decimals_;
     d.Market = Market();
     d.Currency = Currency();
-    d.ShortKind = ShortSignalKind_;
-    d.LongKind = LongSignalKind_;
-    d.StopLossShort = StopLossShortText_;
-    d.TakeProfitShort = TakeProfitShortText_;
-    d.PredictedShort = PredictedShortText_;
-    d.StopLossLong = StopLossLongText_;
-    d.TakeProfitLong = TakeProfitLongText_;
-    d.PredictedLong = PredictedLongText_;
-    d.ShortProbability = ShortProbabilityText_;
-    d.LongProbability = LongProbabilityText_;
-    d.ShortTermNoData = !RowComplete(*this, 1);
-    d.LongTermNoData = !RowComplete(*this, 11);
     d.NotCalculated = NotCalculated_;
     return d;
 }
 
 void TWorkspaceLogic::WriteWorkspaceFile(const std::string& fileName) {
     const TWorkspaceDocument document = Document();
-    ShortTermNoData_ = document.ShortTermNoData;
-    LongTermNoData_ = document.LongTermNoData;
+    Row(THorizon::Short).NoData = document.ShortTermNoData;
+    Row(THorizon::Long).NoData = document.LongTermNoData;
     WriteWorkspaceDocument(document, fileName);
     UnsavedResults_ = false;
     Caption = "Calculate - " + FileNameOf(fileName);
@@ -106,56 +107,49 @@ void TWorkspaceLogic::ReadWorkspaceFile(const std::string& fileName) {
 }
 
 void TWorkspaceLogic::ShowDocument(const TWorkspaceDocument& d) {
-    for (int i = 0; i < RowLength; ++i)
-        SetShortPrice(i, d.ShortPrices[static_cast<std::size_t>(i)]);
-    SetShortAddText(d.ShortAddText);
-    for (int i = 0; i < RowLength; ++i)
-        SetLongPrice(i, d.LongPrices[static_cast<std::size_t>(i)]);
-    SetShortAddText(d.LongRowAddText);
+    for (const THorizon horizon : WorkspaceHorizons) {
+        const TStoredHorizon<const TWorkspaceDocument> stored = Stored(d, horizon);
+        for (int i = 0; i < PricesPerRow; ++i)
+            SetPriceText(horizon, i, stored.Prices[static_cast<std::size_t>(i)]);
+        // Both add texts of the file go to the short row's add field, the long row's last.
+        SetAddText(THorizon::Short, horizon == THorizon::Short ? d.ShortAddText : d.LongRowAddText);
+    }
 
-    ShortChart_ = d.ShortChart;
-    ShortChart_.resize(ShortSeriesLength, 0.0);
-    LongChart_ = d.LongChart;
+    TVector& shortChart = Row(THorizon::Short).Chart;
+    shortChart = d.ShortChart;
+    shortChart.resize(ShortSeriesLength, 0.0);
+    const TVector& longChart = Row(THorizon::Long).Chart = d.LongChart;
     LongTermSource_.Clear();
-    for (std::size_t i = 0; i + 1 < LongChart_.size(); ++i)
-        LongTermSource_.Add(FormatGeneral(LongChart_[i]));
+    for (std::size_t i = 0; i + 1 < longChart.size(); ++i)
+        LongTermSource_.Add(FormatGeneral(longChart[i]));
 
-    SetTimeFrame(d.TimeFrame);
+    if (const std::optional<TTimeFrame> timeFrame = TimeFrameAt(d.TimeFrame)) SetTimeFrame(*timeFrame);
     // The time frame brings the options' decimals; a file that keeps its own shows them.
-    if (d.Decimals) SetDecimalsIndex(*d.Decimals - 1);
+    if (d.Decimals) SetDecimals(*d.Decimals);
     SetMarket(d.Market);
     SetCurrency(d.Currency);
 
-    ShortSignalKind_ = d.ShortKind;
-    LongSignalKind_ = d.LongKind;
-    StopLossShortText_ = d.StopLossShort;
-    TakeProfitShortText_ = d.TakeProfitShort;
-    PredictedShortText_ = d.PredictedShort;
-    StopLossLongText_ = d.StopLossLong;
-    TakeProfitLongText_ = d.TakeProfitLong;
-    PredictedLongText_ = d.PredictedLong;
-    ShortProbabilityText_ = d.ShortProbability;
-    LongProbabilityText_ = d.LongProbability;
-    const TSignalScores shortScores = ScoresOfProbabilityText(ShortProbabilityText_);
-    const TSignalScores longScores = ScoresOfProbabilityText(LongProbabilityText_);
-    ShortBuy_ = shortScores.Buy;
-    ShortSell_ = shortScores.Sell;
-    LongBuy_ = longScores.Buy;
-    LongSell_ = longScores.Sell;
-
-    ShortTermNoData_ = d.ShortTermNoData;
-    LongTermNoData_ = d.LongTermNoData;
+    for (const THorizon horizon : WorkspaceHorizons) {
+        const TStoredHorizon<const TWorkspaceDocument> stored = Stored(d, horizon);
+        TWorkspaceHorizon& shown = Row(horizon);
+        shown.Kind = stored.Kind;
+        shown.Texts = {stored.Probability, stored.Predicted, stored.StopLoss, stored.TakeProfit};
+        shown.Scores = ScoresOfProbabilityText(shown.Texts.Probability);
+        shown.NoData = stored.NoData;
+    }
     NotCalculated_ = d.NotCalculated;
     UnsavedResults_ = false;
 
-    if (!NotCalculated_) {
-        ClientSize = {1000, 649};
-        RestoreColumn(ShortColumn, ShortTermNoData_, ShortSignalKind_, true);
-        RestoreColumn(LongColumn, LongTermNoData_, LongSignalKind_, !LongChart_.empty());
-    } else {
-        // Results of an earlier calculation do not belong to the prices just read.
-        HideColumn(ShortColumn);
-        HideColumn(LongColumn);
+    for (const THorizon horizon : WorkspaceHorizons) {
+        TWorkspaceHorizon& shown = Row(horizon);
+        if (!NotCalculated_) {
+            RestoreColumn(shown.Column, shown.NoData, shown.Kind,
+                          horizon == THorizon::Short || !shown.Chart.empty());
+        } else {
+            // Results of an earlier calculation do not belong to the prices just read.
+            shown.Column.SignalVisible = false;
+            shown.Column.ChartVisible = false;
+        }
     }
     Changed();
 }

@@ -3,9 +3,11 @@
 
 namespace kestrova {
 
+namespace {
+
 // Lines end with CR LF.
-const char* const WorkspaceHelpTexts[8] = {
-    // 0
+const char* const HelpTexts[8] = {
+    // ShortRow
     "To generate signals you need to input the price data manually or load from file with price data.\r\n"
     "\r\n"
     "For short term signal collect the price data for last 10 closing prices of chosen timeframe\r\n"
@@ -15,7 +17,7 @@ const char* const WorkspaceHelpTexts[8] = {
     "begin with old and continue to new. Last price is the current price.\r\n"
     "\r\n"
     "Read full Help for more details.",
-    // 1
+    // LongRow
     "To generate signals you need to input the price data manually or load from file with price data.\r\n"
     "\r\n"
     "For long term signal collect price data from last 10 most important peaks on the same timeframe.\r\n"
@@ -24,7 +26,7 @@ const char* const WorkspaceHelpTexts[8] = {
     "Parameters\"!\r\n"
     "\r\n"
     "Read full Help for more details.",
-    // 2
+    // Parameters
     "Step2: You should set the parameters: timeframe, currency and market.\r\n"
     "\r\n"
     "You can trade on different timeframes: 5M, 15M, 30M and 1H for intraday\r\n"
@@ -33,7 +35,7 @@ const char* const WorkspaceHelpTexts[8] = {
     "EUR/USD, GBP/USD, USD/JPY, USD/CHF etc. The software was developed\r\n"
     "for forex market, but it also can be used for stock options, spread\r\n"
     "betting, futures, metal trading and indices.",
-    // 3
+    // PipDistances
     "Here you can set Stop Loss and Take Profit limits for your order calculation.\r\n"
     "\r\n"
     "They are calculated from the current price, not from predicted price.\r\n"
@@ -41,18 +43,18 @@ const char* const WorkspaceHelpTexts[8] = {
     "Example: If the current price is 1.2000 and you want to place BUY\r\n"
     "order you should set the Takeprofit (70 pips) - 1.2070 and Stoploss\r\n"
     "(50pips) - 1.1950",
-    // 4
+    // Decimals
     "Decimals is the amount of numbers after the point.\r\n"
     "\r\n"
     "For example for EURO/USD prices look like 1.4123 so Decimals = 4\r\n"
     "For USDJPY prices look like 113.84 and Decimals = 2",
-    // 5
+    // AddPrice
     "Here using \"Add\" button you can add new price value to the\r\n"
     "calculation to generate new signal.\r\n"
     "\r\n"
     "For example if you monitor the trade on 1H chart and get new\r\n"
     "closing price after 1 hour so you can add this new 11th price.",
-    // 6
+    // Results
     "In \"Result Signals\" group you can see the generated short and long\r\n"
     "term signals and recommended stop loss and take profit limits. They\r\n"
     "are calculated from the Last (current) price, not from Predicted price.\r\n"
@@ -65,7 +67,7 @@ const char* const WorkspaceHelpTexts[8] = {
     "\r\n"
     "You can close open positions if you reach TakeProfit goal or when you\r\n"
     "get opposite signal or \"No trade\".",
-    // 7
+    // Probability
     "Probability of the signal.\r\n"
     "\r\n"
     "The probability of each signal shows how strong the signal is.\r\n"
@@ -75,5 +77,11 @@ const char* const WorkspaceHelpTexts[8] = {
     "recommend you to open trades now. You can continue generating signals\r\n"
     "next time.",
 };
+
+} // namespace
+
+const char* WorkspaceHelpText(TWorkspaceBalloon balloon) {
+    return HelpTexts[static_cast<std::size_t>(balloon)];
+}
 
 } // namespace kestrova

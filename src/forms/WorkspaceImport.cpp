@@ -24,7 +24,6 @@ namespace kestrova {
 
 namespace {
 
-constexpr TPoint FromFileModeSelectorPos{432, 139};
 constexpr std::size_t RowLength = 10;
 
 // Runs the view's refresh however the command ends.
@@ -50,19 +49,20 @@ void TWorkspaceLogic::FillFromSource() {
     const std::size_t first = source.Count() - RowLength;
     for (std::size_t k = 0; k < RowLength; ++k) {
         const double price = ParsePrice(source[first + k]);
-        SetShortPrice(static_cast<int>(k), FormatFixed(price, Decimals_));
+        SetPriceText(THorizon::Short, static_cast<int>(k), FormatFixed(price, Decimals_));
     }
     for (std::size_t k = 0; k < RowLength; ++k)
-        SetLongPrice(static_cast<int>(k), ShortPrice(static_cast<int>(k)));
+        SetPriceText(THorizon::Long, static_cast<int>(k), PriceText(THorizon::Short, static_cast<int>(k)));
 
-    LongTermNoData_ = false;
+    TWorkspaceHorizon& longTerm = Row(THorizon::Long);
+    longTerm.NoData = false;
     const std::size_t n = std::min(source.Count(), MaxLongTermPrices);
-    LongPrices_.resize(n);
-    LongSeries_.resize(n);
-    LongChart_.resize(n + 1);
+    longTerm.Prices.resize(n);
+    longTerm.Series.resize(n);
+    longTerm.Chart.resize(n + 1);
     for (std::size_t i = 0; i < n; ++i)
-        LongPrices_[i] = ParsePrice(source[source.Count() - n + i]);
-    if (TChartSeries* series = SupportPriceSeries()) series->Assign(LongPrices_);
+        longTerm.Prices[i] = ParsePrice(source[source.Count() - n + i]);
+    if (TChartSeries* series = SupportPriceSeries()) series->Assign(longTerm.Prices);
 }
 
 void TWorkspaceLogic::Open(const std::string& file, const TGivenSettings& given,
@@ -77,14 +77,14 @@ void TWorkspaceLogic::Open(const std::string& file, const TGivenSettings& given,
 }
 
 void TWorkspaceLogic::TypeSettings(const TGivenSettings& given) {
-    if (given.TimeFrame) SetTimeFrame(TimeFrameIndex(*given.TimeFrame));
-    if (given.Decimals) SetDecimalsIndex(*given.Decimals - 1);
+    if (given.TimeFrame) SetTimeFrame(*given.TimeFrame);
+    if (given.Decimals) SetDecimals(*given.Decimals);
     if (given.StopLoss) SetStopLossText(FormatInt(*given.StopLoss));
     if (given.TakeProfit) SetTakeProfitText(FormatInt(*given.TakeProfit));
 }
 
 TTimeFrameParams TWorkspaceLogic::ImportOptions(TTimeFrame timeFrame) const {
-    if (TimeFrameIndex(timeFrame) != TimeFrame_) return Options_.Read(TimeFrameIndex(timeFrame));
+    if (timeFrame != TimeFrame()) return Options_.Read(timeFrame);
     return {TryParseInteger(StopLossText_).value_or(0), TryParseInteger(TakeProfitText_).value_or(0),
             Decimals_};
 }
@@ -103,7 +103,7 @@ void TWorkspaceLogic::ImportPriceFile() {
     }
     const std::string& fileName = *chosen;
     const TGivenSettings given = request ? request->Given : TGivenSettings{};
-    ModeSelectorPos = FromFileModeSelectorPos;
+    ModeSelectorOnBand = true;
     Caption = "Calculate - " + FileNameOf(fileName);
     LongTermSource_.Clear();
     DropStaleResults();
@@ -127,7 +127,7 @@ void TWorkspaceLogic::ImportPriceFile() {
     ExportDetection_ = read.Detection;
     const TExportSettings settings = ResolveExportSettings(
         fileName, read.Detection, given, [this](TTimeFrame frame) { return ImportOptions(frame); },
-        ClampedTimeFrame(TimeFrame_));
+        TimeFrame());
     ApplyImportSettings(settings, read.Detection);
     FillFromSource();
 }
@@ -136,8 +136,8 @@ void TWorkspaceLogic::ApplyImportSettings(const TExportSettings& settings, const
     const TInstrument& instrument = detected.Instrument;
     // A time frame brings its distances and the options' decimals: the decimals after it, the
     // distances given last.
-    if (TimeFrameIndex(settings.TimeFrame) != TimeFrame_) SetTimeFrame(TimeFrameIndex(settings.TimeFrame));
-    if (settings.Decimals != Decimals_) SetDecimalsIndex(settings.Decimals - 1);
+    if (settings.TimeFrame != TimeFrame_) SetTimeFrame(settings.TimeFrame);
+    if (settings.Decimals != Decimals_) SetDecimals(settings.Decimals);
     if (settings.StopLossFrom == TSettingSource::Flag) SetStopLossText(FormatInt(settings.StopLoss));
     if (settings.TakeProfitFrom == TSettingSource::Flag) SetTakeProfitText(FormatInt(settings.TakeProfit));
     if (instrument.Market && *instrument.Market != Market_) SetMarket(*instrument.Market);
@@ -150,7 +150,7 @@ void TWorkspaceLogic::ApplyImportSettings(const TExportSettings& settings, const
     if (!instrument.Symbol.empty()) parts.push_back(instrument.Symbol);
     parts.push_back(detected.TimeFrame ? std::string(TimeFrameName(*detected.TimeFrame))
                                        : fmt::format("time frame not told by the export ({} kept)",
-                                                     TimeFrameName(ClampedTimeFrame(TimeFrame_))));
+                                                     TimeFrameName(TimeFrame())));
     parts.push_back(detected.Digits
                         ? fmt::format("{} decimals (prices written with {})", Decimals_, *detected.Digits)
                         : fmt::format("{} decimals", Decimals_));

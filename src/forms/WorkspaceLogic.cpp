@@ -12,19 +12,11 @@
 
 namespace kestrova {
 
-namespace {
-
-constexpr int PriceFieldCount = 20;
-constexpr int DecimalsItemCount = 5; // "1" .. "5"
-constexpr TPoint ManualModeSelectorPos{304, 112};
-
-} // namespace
-
 TWorkspaceLogic::TWorkspaceLogic(TWorkspaceOptions& options) : Options_(options) {
-    for (TNeuralNetExtended* net : {&ShortNetwork_, &LongNetwork_}) {
-        SetUpSignalNetwork(*net);
-        net->OnEpochPassed = [this](TNeuralNetBP& sender) { EpochPassed(sender); };
-        net->OnAfterTeach = [this](TNeuralNetBP& sender) { AfterTeach(sender); };
+    for (TNeuralNetExtended& net : Networks_) {
+        SetUpSignalNetwork(net);
+        net.OnEpochPassed = [this](TNeuralNetBP& sender) { EpochPassed(sender); };
+        net.OnAfterTeach = [this](TNeuralNetBP& sender) { AfterTeach(sender); };
     }
     Initialize();
 }
@@ -37,35 +29,30 @@ void TWorkspaceLogic::Changed() {
 
 // ---- Inputs -----------------------------------------------------------------------------------
 
-const std::string& TWorkspaceLogic::PriceText(int number) const {
-    if (number < 1 || number > PriceFieldCount) throw EListError(number);
-    return PriceTexts_[static_cast<std::size_t>(number - 1)];
+const std::string& TWorkspaceLogic::PriceText(THorizon row, int position) const {
+    if (position < 0 || position >= PricesPerRow) throw EListError(position);
+    return Horizon(row).PriceTexts[static_cast<std::size_t>(position)];
 }
 
-void TWorkspaceLogic::SetPriceText(int number, const std::string& text) {
-    if (number < 1 || number > PriceFieldCount) throw EListError(number);
-    std::string& field = PriceTexts_[static_cast<std::size_t>(number - 1)];
+void TWorkspaceLogic::SetPriceText(THorizon row, int position, const std::string& text) {
+    if (position < 0 || position >= PricesPerRow) throw EListError(position);
+    std::string& field = Row(row).PriceTexts[static_cast<std::size_t>(position)];
     if (field == text || RefuseWhileCalculating()) return;
     field = text;
     PriceChanged();
     Changed();
 }
 
-void TWorkspaceLogic::SetShortAddText(const std::string& text) {
-    if (ShortAddText_ == text) return;
-    ShortAddText_ = text;
+void TWorkspaceLogic::SetAddText(THorizon row, const std::string& text) {
+    std::string& field = Row(row).AddText;
+    if (field == text) return;
+    field = text;
     Changed();
 }
 
-void TWorkspaceLogic::SetLongAddText(const std::string& text) {
-    if (LongAddText_ == text) return;
-    LongAddText_ = text;
-    Changed();
-}
-
-void TWorkspaceLogic::SetTimeFrame(int index) {
-    if (index < 0 || index >= TimeFrameCount || index == TimeFrame_ || RefuseWhileCalculating()) return;
-    TimeFrame_ = index;
+void TWorkspaceLogic::SetTimeFrame(TTimeFrame timeFrame) {
+    if (timeFrame == TimeFrame_ || RefuseWhileCalculating()) return;
+    TimeFrame_ = timeFrame;
     DropStaleResults();
     ApplyTimeFrame();
 }
@@ -82,10 +69,10 @@ void TWorkspaceLogic::SetMarket(int index) {
     ApplyMarket();
 }
 
-void TWorkspaceLogic::SetDecimalsIndex(int index) {
-    if (index < 0 || index >= DecimalsItemCount || index == DecimalsIndex_ || RefuseWhileCalculating())
+void TWorkspaceLogic::SetDecimals(int decimals) {
+    if (decimals < MinDecimals || decimals > MaxDecimals || decimals == Decimals_ || RefuseWhileCalculating())
         return;
-    DecimalsIndex_ = index;
+    Decimals_ = decimals;
     DropStaleResults();
     ApplyDecimals();
 }
@@ -113,17 +100,17 @@ void TWorkspaceLogic::SetLongTermMode(int index) {
 // ---- Creation and closing -------------------------------------------------------------------------
 
 void TWorkspaceLogic::Initialize() {
-    ShortTermNoData_ = true;
-    LongTermNoData_ = true;
+    for (TWorkspaceHorizon& horizon : Horizons_)
+        horizon.NoData = true;
     NotCalculated_ = true;
-    ShortChart_.assign(11, 0.0);
-    LongChart_.assign(51, 0.0);
+    Row(THorizon::Short).Chart.assign(PricesPerRow + 1, 0.0);
+    Row(THorizon::Long).Chart.assign(MaxLongTermPrices + 1, 0.0);
     ResetResults();
     ClearAll();
-    if (TimeFrame_ == 1) {
+    if (TimeFrame_ == TTimeFrame::M15) {
         ApplyTimeFrame();
     } else {
-        SetTimeFrame(1);
+        SetTimeFrame(TTimeFrame::M15);
     }
 }
 
@@ -141,7 +128,8 @@ bool TWorkspaceLogic::Close() {
 }
 
 void TWorkspaceLogic::DropStaleResults() {
-    const bool shown = ShortColumn.SignalVisible || LongColumn.SignalVisible || !NotCalculated_;
+    const bool shown = Horizon(THorizon::Short).Column.SignalVisible ||
+                       Horizon(THorizon::Long).Column.SignalVisible || !NotCalculated_;
     NotCalculated_ = true;
     UnsavedResults_ = false;
     if (shown && !Calculating_) ResetResults();
@@ -149,27 +137,35 @@ void TWorkspaceLogic::DropStaleResults() {
 
 void TWorkspaceLogic::NoteIncompleteRow() {
     IncompleteRowNotice = {};
-    for (const bool shortRow : {true, false}) {
-        const int first = shortRow ? 1 : 11;
-        int empty = 0, firstEmpty = 0;
-        for (int i = first; i < first + 10; ++i)
-            if (PriceText(i).empty()) {
+    for (const THorizon horizon : WorkspaceHorizons) {
+        const bool shortRow = horizon == THorizon::Short;
+        int empty = 0;
+        std::optional<int> firstEmpty;
+        for (int i = 0; i < PricesPerRow; ++i)
+            if (PriceText(horizon, i).empty()) {
                 ++empty;
-                if (firstEmpty == 0) firstEmpty = i;
+                if (!firstEmpty) firstEmpty = i;
             }
         if (empty == 0) continue;
         // In "From File" mode the long row is hidden and filled from the file.
         if (!shortRow && Mode_ == ModeFromFile) continue;
         const std::string row = shortRow ? "short-term" : "long-term";
-        IncompleteRowNotice.Field = firstEmpty;
+        IncompleteRowNotice.Row = horizon;
+        IncompleteRowNotice.Position = *firstEmpty;
         IncompleteRowNotice.Title = shortRow ? "Short-term row incomplete" : "Long-term row incomplete";
-        IncompleteRowNotice.Text = empty == 10
+        IncompleteRowNotice.Text = empty == PricesPerRow
                                        ? "The " + row + " row is empty, so its signal was not calculated."
-                                       : "Price " + FormatInt(firstEmpty - first + 1) + " of the " + row +
+                                       : "Price " + FormatInt(*firstEmpty + 1) + " of the " + row +
                                              " row is empty (" + FormatInt(empty) +
                                              " of 10), so its signal was not calculated.";
         return;
     }
+}
+
+bool TWorkspaceLogic::RowComplete(THorizon row) const {
+    for (const std::string& price : Horizon(row).PriceTexts)
+        if (price.empty()) return false;
+    return true;
 }
 
 // ---- Price rows ---------------------------------------------------------------------------------
@@ -180,76 +176,56 @@ void TWorkspaceLogic::PriceChanged() {
     IncompleteRowNotice = {};
 }
 
-void TWorkspaceLogic::AddShortPrice() {
-    if (RefuseWhileCalculating()) return;
-    if (ShortAddText_.empty()) {
-        ShowMessage("Input error", "No data entered!", TMsgIcon::Error);
-        return;
-    }
-    for (int i = 1; i <= 9; ++i)
-        SetPriceText(i, PriceText(i + 1));
-    SetPriceText(10, ShortAddText_);
-    SetShortAddText("");
-}
-
-void TWorkspaceLogic::AddLongPrice() {
+void TWorkspaceLogic::AddPrice(THorizon row) {
     // In "From File" mode the long-term add field is hidden and Add is not offered.
-    if (Mode_ != ModeManual || RefuseWhileCalculating()) return;
-    if (LongAddText_.empty()) {
+    if ((row == THorizon::Long && Mode_ != ModeManual) || RefuseWhileCalculating()) return;
+    const std::string added = Horizon(row).AddText;
+    if (added.empty()) {
         ShowMessage("Input error", "No data entered!", TMsgIcon::Error);
         return;
     }
-    for (int i = 11; i <= 19; ++i)
-        SetPriceText(i, PriceText(i + 1));
-    SetPriceText(20, LongAddText_);
-    SetLongAddText("");
+    for (int i = 0; i + 1 < PricesPerRow; ++i)
+        SetPriceText(row, i, PriceText(row, i + 1));
+    SetPriceText(row, PricesPerRow - 1, added);
+    SetAddText(row, "");
 }
 
-void TWorkspaceLogic::ClearShortRow() {
+void TWorkspaceLogic::ClearRow(THorizon row) {
     if (RefuseWhileCalculating()) return;
-    for (int i = 1; i <= 10; ++i)
-        SetPriceText(i, "");
-    SetShortAddText("");
-}
-
-void TWorkspaceLogic::ClearLongRow() {
-    if (RefuseWhileCalculating()) return;
-    for (int i = 11; i <= 20; ++i)
-        SetPriceText(i, "");
-    SetLongAddText("");
+    for (int i = 0; i < PricesPerRow; ++i)
+        SetPriceText(row, i, "");
+    SetAddText(row, "");
 }
 
 void TWorkspaceLogic::ClearAll() {
     if (RefuseWhileCalculating()) return;
-    ClearShortRow();
-    ClearLongRow();
+    for (const THorizon row : WorkspaceHorizons)
+        ClearRow(row);
     ResetResults();
 }
 
 // ---- Parameters -----------------------------------------------------------------------------------
 
 void TWorkspaceLogic::ApplyTimeFrame() {
-    if (TimeFrame_ < 0 || RefuseWhileCalculating()) return;
-    const TTimeFrameParams stored = Options_.Read(TimeFrame_);
+    if (!TimeFrame_ || RefuseWhileCalculating()) return;
+    const TTimeFrameParams stored = Options_.Read(*TimeFrame_);
     StopLossPips_ = stored.StopLoss;
     TakeProfitPips_ = stored.TakeProfit;
-    // The selector offers 1 .. 5 decimals; a stored value outside them is brought into range.
-    Decimals_ = std::clamp(stored.Decimals, 1, DecimalsItemCount);
     SetStopLossText(FormatInt(StopLossPips_));
     SetTakeProfitText(FormatInt(TakeProfitPips_));
-    SetDecimalsIndex(Decimals_ - 1);
+    // The workspace offers 1 .. 5 decimals; a stored value outside them is brought into range.
+    SetDecimals(std::clamp(stored.Decimals, MinDecimals, MaxDecimals));
     PipDivisor_ = PipDivisorOf(Decimals_);
     Changed();
 }
 
 void TWorkspaceLogic::ApplyDecimals() {
-    if (DecimalsIndex_ < 0 || RefuseWhileCalculating()) return;
-    Decimals_ = DecimalsIndex_ + 1;
+    if (Decimals_ < MinDecimals || RefuseWhileCalculating()) return;
     PipDivisor_ = PipDivisorOf(Decimals_);
     Changed();
     const int takeProfit = ParseInteger(TakeProfitText_);
     const int stopLoss = ParseInteger(StopLossText_);
-    Options_.Store(TimeFrame_, stopLoss, takeProfit, Decimals_);
+    Options_.Store(TimeFrame(), stopLoss, takeProfit, Decimals_);
     if (MoneyManagerExists()) RefreshMoneyManager();
 }
 
@@ -270,7 +246,7 @@ void TWorkspaceLogic::ApplyLongTermMode() {
         // the selector onto the band and loads the file.
         ImportPriceFile();
     } else {
-        ModeSelectorPos = ManualModeSelectorPos;
+        ModeSelectorOnBand = false;
         Changed();
     }
 }
@@ -295,9 +271,8 @@ void TWorkspaceLogic::ShowHelp() {
     if (OnHelpRequest) OnHelpRequest();
 }
 
-void TWorkspaceLogic::ShowHelpBalloon(int tag) {
-    if (tag < 0 || tag > 7) return;
-    BalloonTag = tag;
+void TWorkspaceLogic::ShowHelpBalloon(TWorkspaceBalloon balloon) {
+    BalloonOnShow = balloon;
     Changed();
 }
 

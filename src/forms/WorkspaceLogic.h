@@ -9,12 +9,14 @@
 #include "base/Instruments.h"
 #include "base/LineList.h"
 #include "base/Random.h"
+#include "base/TimeFrame.h"
 #include "forms/ToolWorkspace.h"
 #include "neural/NeuralNetExtended.h"
 #include "prices/ExportDetection.h"
 #include "prices/ExportSettings.h"
 #include "prices/PriceFileReaders.h"
 #include "signal/HorizonCalculation.h"
+#include "signal/SignalScores.h"
 #include "signal/Wavelets.h"
 #include "workspace/WorkspaceDocument.h"
 #include "workspace/WorkspaceOptions.h"
@@ -31,23 +33,54 @@ namespace kestrova {
 constexpr int ModeManual = 0;
 constexpr int ModeFromFile = 1;
 
-extern const char* const WorkspaceHelpTexts[8]; // the texts of the help balloons, by tag
+// The two horizons of a workspace, short term first.
+inline constexpr std::array<THorizon, 2> WorkspaceHorizons{THorizon::Short, THorizon::Long};
 
-struct TPoint {
-    int X = 0;
-    int Y = 0;
-    bool operator==(const TPoint&) const = default;
+// Prices in a row of a horizon; the last is the current price.
+constexpr int PricesPerRow = 10;
+
+// The decimals a workspace offers.
+constexpr int MinDecimals = 1;
+constexpr int MaxDecimals = 5;
+
+// The help balloons of the workspace window, each behind its help picture.
+enum class TWorkspaceBalloon {
+    ShortRow,     // how to collect the ten closes
+    LongRow,      // how to collect the ten peaks and valleys
+    Parameters,   // time frame, currency and market
+    PipDistances, // stop loss and take profit
+    Decimals,
+    AddPrice,
+    Results,
+    Probability, // under each result column
 };
+
+// The text of a help balloon; lines end with CR LF.
+const char* WorkspaceHelpText(TWorkspaceBalloon balloon);
 
 // What one column of the result area shows.
 struct TResultColumn {
+    bool SignalVisible = false; // the signal picture, its arrow and the help picture of the probability line
     bool ChartVisible = false;
-    bool ProbabilityHelpVisible = false; // the help picture of the probability line (help tag 7)
-    bool SignalVisible = false;
-    bool ArrowVisible = false;
-    std::optional<TSignalKind> SignalPicture; // kind whose signal picture was copied in (none yet)
-    std::optional<TSignalKind> ArrowPicture;  // kind whose arrow was copied in
-    std::optional<TSignalKind> LabelPicture;  // kind whose chart label was copied in
+    // The kind whose pictures were last put in (none yet); they stay while the column is hidden.
+    std::optional<TSignalKind> Kind;
+};
+
+// One horizon of a workspace: its row as typed, and what the last calculation (or the workspace
+// file the workspace came from) made of it.
+struct TWorkspaceHorizon {
+    std::array<std::string, PricesPerRow> PriceTexts; // oldest first; the last is the current price
+    std::string AddText;                              // the price that Add puts at the end of the row
+    TVector Prices;     // what the network learnt: the row, or up to fifty long-term prices of a file
+    TVector Series;     // the series the network was taught
+    TVector Chart;      // the prices and the predicted price (short: 11 values, long: up to 51)
+    bool NoData = true; // the row was incomplete when last calculated or saved
+    TSignalKind Kind = TSignalKind::Buy;
+    // The percentages behind the probability text as the last calculation computed them (single
+    // precision, like the scores); workspace files keep only the text.
+    TSignalScores Scores;
+    TSignalTexts Texts; // probability, predicted price and the levels, as the result column shows them
+    TResultColumn Column;
 };
 
 class TWorkspaceLogic : public TToolWorkspace {
@@ -59,30 +92,26 @@ public:
     TWorkspaceLogic(const TWorkspaceLogic&) = delete;
     TWorkspaceLogic& operator=(const TWorkspaceLogic&) = delete;
 
+    // ---- The two horizons -----------------------------------------------------------------------
+    const TWorkspaceHorizon& Horizon(THorizon horizon) const { return Horizons_[Slot(horizon)]; }
+    TNeuralNetExtended& Network(THorizon horizon) { return Networks_[Slot(horizon)]; }
+
     // ---- Inputs -------------------------------------------------------------------------
-    // The twenty price fields by their number (1..20): 1..10 the short row, 11..20 the long row,
-    // oldest first. Setting one runs PriceChanged when the text changes.
-    const std::string& PriceText(int number) const;
-    void SetPriceText(int number, const std::string& text);
-    // The same by row and position 0..9.
-    const std::string& ShortPrice(int i) const { return PriceText(1 + i); }
-    const std::string& LongPrice(int i) const { return PriceText(11 + i); }
-    void SetShortPrice(int i, const std::string& text) { SetPriceText(1 + i, text); }
-    void SetLongPrice(int i, const std::string& text) { SetPriceText(11 + i, text); }
+    // A price of a row by its position 0..9, oldest first (EListError outside). Setting one runs
+    // PriceChanged when the text changes.
+    const std::string& PriceText(THorizon row, int position) const;
+    void SetPriceText(THorizon row, int position, const std::string& text);
+    void SetAddText(THorizon row, const std::string& text);
 
-    const std::string& ShortAddText() const { return ShortAddText_; }
-    void SetShortAddText(const std::string& text);
-    const std::string& LongAddText() const { return LongAddText_; }
-    void SetLongAddText(const std::string& text);
-
-    int TimeFrame() const { return TimeFrame_; } // 0..6
-    void SetTimeFrame(int index);                // runs ApplyTimeFrame
-    int Currency() const { return Currency_; }   // 0..14
+    TTimeFrame TimeFrame() const { return TimeFrame_.value_or(TTimeFrame::M15); }
+    void SetTimeFrame(TTimeFrame timeFrame);   // runs ApplyTimeFrame
+    int Currency() const { return Currency_; } // 0..14
     void SetCurrency(int index);
-    int Market() const { return Market_; }               // 0..5
-    void SetMarket(int index);                           // runs ApplyMarket
-    int DecimalsIndex() const { return DecimalsIndex_; } // 0..4, -1 before the first selection
-    void SetDecimalsIndex(int index);                    // runs ApplyDecimals
+    int Market() const { return Market_; } // 0..5
+    void SetMarket(int index);             // runs ApplyMarket
+    // The decimals of the prices, 1..5; the time frame brings the options' value.
+    int Decimals() const override { return Decimals_; }
+    void SetDecimals(int decimals); // runs ApplyDecimals; anything outside 1..5 changes nothing
     const std::string& StopLossText() const { return StopLossText_; }
     void SetStopLossText(const std::string& text);
     const std::string& TakeProfitText() const { return TakeProfitText_; }
@@ -97,25 +126,6 @@ public:
     int StopLossPips() const { return StopLossPips_; }
     int TakeProfitPips() const { return TakeProfitPips_; }
     int PipDivisor() const { return PipDivisor_; }
-    const TVector& ShortSeries() const { return ShortSeries_; }
-    const TVector& LongSeries() const { return LongSeries_; }
-    // The chart series: the prices and the predicted price (short: 11 values, long: up to 51).
-    const TVector& ShortChart() const { return ShortChart_; }
-    const TVector& LongChart() const { return LongChart_; }
-    bool ShortTermNoData() const { return ShortTermNoData_; }
-    const std::string& PredictedShortText() const { return PredictedShortText_; }
-    const std::string& PredictedLongText() const { return PredictedLongText_; }
-    // "Buy 57.12% Sell 42.88%" of each horizon.
-    const std::string& ShortProbabilityText() const { return ShortProbabilityText_; }
-    const std::string& LongProbabilityText() const { return LongProbabilityText_; }
-    // The percentages behind the probability texts as the last calculation computed them (single
-    // precision, like the scores); workspace files keep only the texts.
-    float ShortBuy() const { return ShortBuy_; }
-    float ShortSell() const { return ShortSell_; }
-    float LongBuy() const { return LongBuy_; }
-    float LongSell() const { return LongSell_; }
-    TNeuralNetExtended& ShortNetwork() { return ShortNetwork_; }
-    TNeuralNetExtended& LongNetwork() { return LongNetwork_; }
 
     // Everything a workspace file keeps, and the workspace shown from such a document (what Load
     // of a ".SAV" does after reading it).
@@ -126,23 +136,21 @@ public:
     std::string Caption = "Calculate";
     bool LongRowVisible = true;       // the ten long-row fields, the long add field and its "Add" picture
     bool FromFileBandVisible = false; // the "From File" band and its notice
-    TPoint ModeSelectorPos{304, 112}; // 432, 139 on the band
+    bool ModeSelectorOnBand = false;  // the mode selector sits on the band once a file was chosen
     bool CurrencyVisible = true;
-    TResultColumn ShortColumn;
-    TResultColumn LongColumn;
     bool ProgressVisible = false;
     int ProgressPosition = 0;
     int ProgressMax = 10000;
-    int BalloonTag = -1; // help balloon on show (0..7), -1 none
-    // Said after Calculate when a row was incomplete: the balloon at the row's first empty field.
+    std::optional<TWorkspaceBalloon> BalloonOnShow;
+    // Said after Calculate when a row was incomplete: the balloon at the row's first empty price.
     struct TRowNotice {
-        int Field = 0; // 1..20, 0: none on show
+        std::optional<THorizon> Row; // none: nothing on show
+        int Position = 0;            // the first empty price of the row, 0..9
         std::string Title;
         std::string Text;
         bool operator==(const TRowNotice&) const = default;
     };
     TRowNotice IncompleteRowNotice;
-    TPoint ClientSize{1000, 649};
 
     // ---- What an imported export told ---------------------------------------------------------
     // What the last export loaded told; none after typed prices or a workspace file.
@@ -161,10 +169,8 @@ public:
     // ---- Commands and change handling ------------------------------------------------------
     void Initialize();
     void PriceChanged();
-    void AddShortPrice();
-    void AddLongPrice();
-    void ClearShortRow(); // clear the short row
-    void ClearLongRow();  // clear the long row
+    void AddPrice(THorizon row); // the add field's price at the end of the row, the oldest goes
+    void ClearRow(THorizon row);
     void ClearAll();
     void ApplyTimeFrame();
     void ApplyDecimals();
@@ -183,13 +189,13 @@ public:
     // Asks for a file name and writes the workspace; false when nothing was written.
     bool Save();
     void Calculate();
-    void CalculateShortTermSignal();
-    void CalculateLongTermSignal();
+    // One horizon alone, as Calculate does it when the other row is incomplete.
+    void CalculateSignal(THorizon horizon);
     void EpochPassed(TNeuralNetBP& sender);
     void AfterTeach(TNeuralNetBP& sender);
-    void ShowOptions();            // Options
-    void ShowHelp();               // Help file
-    void ShowHelpBalloon(int tag); // help balloon of the picture with this tag
+    void ShowOptions(); // Options
+    void ShowHelp();    // Help file
+    void ShowHelpBalloon(TWorkspaceBalloon balloon);
     // The user closes this window: with results that are not saved it asks "Do you want to save
     // data?" (Save, Discard, Cancel). True when the window may close: not while a calculation
     // runs, nor on Cancel or a save dialog cancelled. A save that fails throws, and the window
@@ -200,8 +206,8 @@ public:
 
     // ---- Result area ----------------------------------------------------------------------
     void ResetResults();
-    void ShowResult(THorizon horizon, TSignalKind kind, const std::string& probability,
-                    const std::string& predicted, const std::string& stopLoss, const std::string& takeProfit);
+    // The levels of a No trade stay as they were.
+    void ShowResult(THorizon horizon, TSignalKind kind, const TSignalTexts& texts);
 
     // ---- Price files and workspace files ---------------------------------------------------
     void ImportPriceFile();
@@ -211,17 +217,15 @@ public:
     void WriteWorkspaceFile(const std::string& fileName);
 
     // ---- TToolWorkspace -----------------------------------------------------------------------
-    const std::vector<double>& LongPrices() const override { return LongPrices_; }
-    bool LongTermNoData() const override { return LongTermNoData_; }
-    int Decimals() const override { return Decimals_; }
+    const std::vector<double>& Prices(THorizon horizon) const override { return Horizon(horizon).Prices; }
+    bool NoData(THorizon horizon) const override { return Horizon(horizon).NoData; }
     bool NotCalculated() const override { return NotCalculated_; }
-    TSignalKind ShortSignalKind() const override { return ShortSignalKind_; }
-    TSignalKind LongSignalKind() const override { return LongSignalKind_; }
-    std::string CurrentPriceText() const override { return PriceText(10); }
-    std::string StopLossShortText() const override { return StopLossShortText_; }
-    std::string TakeProfitShortText() const override { return TakeProfitShortText_; }
-    std::string StopLossLongText() const override { return StopLossLongText_; }
-    std::string TakeProfitLongText() const override { return TakeProfitLongText_; }
+    TSignalKind SignalKind(THorizon horizon) const override { return Horizon(horizon).Kind; }
+    std::string CurrentPriceText() const override { return PriceText(THorizon::Short, PricesPerRow - 1); }
+    std::string StopLossLevelText(THorizon horizon) const override { return Horizon(horizon).Texts.StopLoss; }
+    std::string TakeProfitLevelText(THorizon horizon) const override {
+        return Horizon(horizon).Texts.TakeProfit;
+    }
 
     // ---- Hooks the host sets ---------------------------------------------------------------
     std::function<void()> OnChanged;        // state changed: the view refreshes
@@ -236,19 +240,21 @@ public:
 
 private:
     struct TCalculatingScope;
-    struct THorizonSetup;
     struct TPreparedHorizon;
+    static std::size_t Slot(THorizon horizon) { return static_cast<std::size_t>(horizon); }
+    TWorkspaceHorizon& Row(THorizon horizon) { return Horizons_[Slot(horizon)]; }
     // The horizon's inputs and series, or none when its row is incomplete; the long term throws
     // when the loaded data holds too few prices.
-    std::unique_ptr<TPreparedHorizon> PrepareShortTerm();
-    std::unique_ptr<TPreparedHorizon> PrepareLongTerm();
+    std::unique_ptr<TPreparedHorizon> Prepare(THorizon horizon);
+    // The long-term prices: the long row, or the last fifty prices of the loaded data.
+    void TakeLongTermPrices();
     // Writes the horizon's sample file and builds its network, ready to teach.
     void PrepareTeaching(TPreparedHorizon& horizon);
     // Predicts the next price of a taught horizon and shows the signal.
     void Show(TPreparedHorizon& horizon);
     // Teaches the horizon's network on its series, predicts the next price and shows the signal.
     void TeachAndShow(TPreparedHorizon& horizon);
-    // Both horizons, the long term taught on a second thread beside the short term.
+    // Both horizons, the long term taught beside the short term.
     void TeachBothSideBySide(TPreparedHorizon& shortTerm, TPreparedHorizon& longTerm);
     void Changed();
     // The results on show were made with other parameters or prices: they go, and Calculate runs
@@ -256,6 +262,7 @@ private:
     void DropStaleResults();
     // The notice for the first row that is not complete, if any.
     void NoteIncompleteRow();
+    bool RowComplete(THorizon row) const;
     // Both rows from the last ten source lines, then the long-term prices and the chart from the
     // last fifty. A conversion error stops it where it happens.
     void FillFromSource();
@@ -281,41 +288,15 @@ private:
     TLineList LongTermSource_;
     int StopLossPips_ = 0;
     int TakeProfitPips_ = 0;
-    int Decimals_ = 4;
+    int Decimals_ = 0; // none chosen until the time frame first brings them
     int PipDivisor_ = 10000;
     TDecomposition Decomposition_;
-    TVector ShortPrices_;
-    TVector ShortSeries_;
-    TVector ShortChart_;
-    TVector LongPrices_;
-    TVector LongSeries_;
-    TVector LongChart_;
-    TSignalKind ShortSignalKind_ = TSignalKind::Buy;
-    TSignalKind LongSignalKind_ = TSignalKind::Buy;
-    bool ShortTermNoData_ = true;
-    bool LongTermNoData_ = true;
+    std::array<TWorkspaceHorizon, 2> Horizons_;
+    std::array<TNeuralNetExtended, 2> Networks_;
     bool NotCalculated_ = true;
-    std::string StopLossShortText_;
-    std::string TakeProfitShortText_;
-    std::string PredictedShortText_;
-    std::string StopLossLongText_;
-    std::string TakeProfitLongText_;
-    std::string PredictedLongText_;
-    std::string ShortProbabilityText_;
-    std::string LongProbabilityText_;
-    float ShortBuy_ = 0;
-    float ShortSell_ = 0;
-    float LongBuy_ = 0;
-    float LongSell_ = 0;
-    TNeuralNetExtended ShortNetwork_;
-    TNeuralNetExtended LongNetwork_;
-    std::array<std::string, 20> PriceTexts_;
-    std::string ShortAddText_;
-    std::string LongAddText_;
-    int TimeFrame_ = -1;
+    std::optional<TTimeFrame> TimeFrame_;
     int Currency_ = 0;
     int Market_ = 0;
-    int DecimalsIndex_ = -1;
     std::string StopLossText_;
     std::string TakeProfitText_;
     int Mode_ = ModeManual;

@@ -43,7 +43,7 @@ TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Money Manager"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(TMoneyManagerLogic::ClientWidth, TMoneyManagerLogic::ClientHeight);
+    setFixedSize(521, 266);
     setModal(false);
     QFont face = font();
     face.setPixelSize(12);
@@ -59,7 +59,7 @@ TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
     QWidget* page3 = PageWidgets_[2];
 
     // Page 1: account and risk.
-    Fields_[0] = AddField(TMoneyField::AccountEdit, FieldAt(67));
+    Fields_[0] = AddField(TMoneyField::Account, FieldAt(67));
     AccountType_ = new QComboBox(page1);
     AccountType_->setObjectName(QStringLiteral("AccountTypeComboBox"));
     for (const char* item : TMoneyManagerLogic::AccountTypes)
@@ -67,11 +67,11 @@ TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
     AccountType_->setGeometry(FieldAt(97));
     connect(AccountType_, &QComboBox::currentIndexChanged, this,
             [this](int index) { Run([&] { Logic_.SetAccountTypeIndex(index); }); });
-    Fields_[1] = AddField(TMoneyField::RiskEdit, FieldAt(127));
-    Fields_[2] = AddField(TMoneyField::PipsCostEdit, FieldAt(157));
-    AddLabel(TMoneyLabel::RiskMoneyLabel, QRect(88, 180, 154, 26), 18, true, QColor(0xc0, 0x39, 0x2b));
+    Fields_[1] = AddField(TMoneyField::Risk, FieldAt(127));
+    Fields_[2] = AddField(TMoneyField::PipCost, FieldAt(157));
+    AddLabel(TMoneyLabel::RiskMoney, QRect(88, 180, 154, 26), 18, true, QColor(0xc0, 0x39, 0x2b));
     AddPicture(page1, "NextImage", QStringLiteral("mm_next"), QStringLiteral("Next"), {408, ButtonTop},
-               &TMoneyManagerLogic::NextImageClick);
+               &TMoneyManagerLogic::NextPage);
 
     // Page 2: the order's prices.
     Source_ = new QComboBox(page2);
@@ -81,26 +81,25 @@ TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
     Source_->setGeometry(FieldAt(67));
     connect(Source_, &QComboBox::currentIndexChanged, this,
             [this](int index) { Run([&] { Logic_.SetPriceSourceIndex(index); }); });
-    Fields_[3] = AddField(TMoneyField::OpenEdit, FieldAt(107));
-    Fields_[4] = AddField(TMoneyField::LimitEdit, FieldAt(137));
-    Fields_[5] = AddField(TMoneyField::StopLossEdit, FieldAt(167));
+    Fields_[3] = AddField(TMoneyField::OpenPrice, FieldAt(107));
+    Fields_[4] = AddField(TMoneyField::LimitPrice, FieldAt(137));
+    Fields_[5] = AddField(TMoneyField::StopLossPrice, FieldAt(167));
     Back_ = AddPicture(page2, "BackImage", QStringLiteral("mm_back"), QStringLiteral("Back"), {9, ButtonTop},
-                       &TMoneyManagerLogic::BackImageClick);
+                       &TMoneyManagerLogic::PreviousPage);
     AddPicture(page2, "CalculateImage", QStringLiteral("mm_calculate"), QStringLiteral("Calculate"),
-               {408, ButtonTop}, &TMoneyManagerLogic::CalculateImageClick);
+               {408, ButtonTop}, &TMoneyManagerLogic::Calculate);
 
     // Page 3: the results.
     const QColor ink(0x1d, 0x2b, 0x3a);
-    const TMoneyLabel results[] = {TMoneyLabel::RiskPipsLabel, TMoneyLabel::TradeRiskLabel,
-                                   TMoneyLabel::RewardPipsLabel, TMoneyLabel::TradeRewardLabel,
-                                   TMoneyLabel::ProfitRatioLabel};
+    const TMoneyLabel results[] = {TMoneyLabel::RiskPips, TMoneyLabel::TradeRisk, TMoneyLabel::RewardPips,
+                                   TMoneyLabel::TradeReward, TMoneyLabel::ProfitRatio};
     for (int i = 0; i < 5; ++i)
         AddLabel(results[i], QRect(150, 67 + 22 * i - 14, 92, 18), 12, true, ink);
-    AddLabel(TMoneyLabel::LotsToTradeLabel, QRect(150, 178, 92, 24), 16, true, QColor(0x1f, 0x5f, 0xbf));
+    AddLabel(TMoneyLabel::LotsToTrade, QRect(150, 178, 92, 24), 16, true, QColor(0x1f, 0x5f, 0xbf));
     AddPicture(page3, "ResetImage", QStringLiteral("mm_reset"), QStringLiteral("Reset"), {298, ButtonTop},
-               &TMoneyManagerLogic::ResetImageClick);
+               &TMoneyManagerLogic::StartOver);
     AddPicture(page3, "FinishImage", QStringLiteral("mm_finish"), QStringLiteral("Finish"), {408, ButtonTop},
-               &TMoneyManagerLogic::FinishImageClick);
+               &TMoneyManagerLogic::Finish);
 
     const TItemChart* charts[] = {&Logic_.RiskChart(), &Logic_.PricesChart(), &Logic_.RiskRewardChart()};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -143,12 +142,12 @@ QLineEdit* TMoneyManagerWindow::AddField(TMoneyField field, QRect at) {
 
 QLabel* TMoneyManagerWindow::AddLabel(TMoneyLabel label, QRect at, int pixelSize, bool bold,
                                       const QColor& color) {
-    QWidget* page = PageWidgets_[label == TMoneyLabel::RiskMoneyLabel ? 0 : 2];
+    QWidget* page = PageWidgets_[label == TMoneyLabel::RiskMoney ? 0 : 2];
     auto* text = new QLabel(page);
     text->setObjectName(QString::fromLatin1(TMoneyManagerLogic::LabelName(label)));
     text->setGeometry(at);
-    text->setAlignment(label == TMoneyLabel::RiskMoneyLabel ? Qt::AlignLeft | Qt::AlignVCenter
-                                                            : Qt::AlignRight | Qt::AlignVCenter);
+    text->setAlignment(label == TMoneyLabel::RiskMoney ? Qt::AlignLeft | Qt::AlignVCenter
+                                                       : Qt::AlignRight | Qt::AlignVCenter);
     QFont face = text->font();
     face.setPixelSize(pixelSize);
     face.setBold(bold);
@@ -177,7 +176,7 @@ void TMoneyManagerWindow::AddHelpPicture(QWidget* page, int index) {
         QString::fromLatin1(TMoneyManagerLogic::HelpPictures[static_cast<std::size_t>(index)]));
     button->move(width() - 40 - 10, 9);
     connect(button, &TPictureButton::clicked, this,
-            [this, index] { Run([&] { Logic_.HelpPictureClick(index); }); });
+            [this, index] { Run([&] { Logic_.ShowPageHelp(index); }); });
 }
 
 void TMoneyManagerWindow::Run(const std::function<void()>& handler) {
@@ -205,7 +204,7 @@ void TMoneyManagerWindow::Refresh() {
     for (TItemChartView* chart : Charts_)
         chart->update();
 
-    QWidget* backPage = PageWidgets_[static_cast<std::size_t>(Logic_.BackImagePage())];
+    QWidget* backPage = PageWidgets_[static_cast<std::size_t>(Logic_.BackPage())];
     if (Back_->parentWidget() != backPage) {
         Back_->setParent(backPage);
         Back_->show();
@@ -225,7 +224,7 @@ void TMoneyManagerWindow::KeepPriceMarksInStep() {
     // numbers wait for the user's next change, which reports them.
     const std::string picture = DecimalsPicture(Logic_.Decimals(), '#');
     if (Remarking_ || Logic_.PricesChart().ValueFormat() == picture) return;
-    for (TMoneyField field : {TMoneyField::OpenEdit, TMoneyField::LimitEdit, TMoneyField::StopLossEdit})
+    for (TMoneyField field : {TMoneyField::OpenPrice, TMoneyField::LimitPrice, TMoneyField::StopLossPrice})
         if (!TryParsePrice(Logic_.Text(field))) return;
     Remarking_ = true;
     RunCommand([this] { Logic_.OrderFieldsChange(); });

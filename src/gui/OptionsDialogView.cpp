@@ -3,6 +3,7 @@
 #include "app/OptionsStore.h"
 #include "base/NumberText.h"
 #include "gui/CommandGuard.h"
+#include "gui/QtText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -47,8 +48,8 @@ TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
 
     TimeFrame_ = new QComboBox(this);
     TimeFrame_->setObjectName(QStringLiteral("TimeFrameComboBox"));
-    for (const char* name : TimeFrameNames)
-        TimeFrame_->addItem(QString::fromLatin1(name));
+    for (const TTimeFrame frame : AllTimeFrames)
+        TimeFrame_->addItem(Q(std::string(TimeFrameName(frame))));
 
     auto* frame = new QGroupBox(this);
     frame->setObjectName(QStringLiteral("DistancesGroup"));
@@ -64,7 +65,7 @@ TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
 
     Decimals_ = new QComboBox(this);
     Decimals_->setObjectName(QStringLiteral("DecimalsComboBox"));
-    for (int i = 1; i <= TOptionsLogic::DecimalsCount; ++i)
+    for (int i = 1; i <= TOptionsLogic::MaxDecimals; ++i)
         Decimals_->addItem(QString::number(i));
 
     auto* fields = new QGridLayout;
@@ -98,34 +99,36 @@ TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
         QDialog::done(Logic_.ModalResult() == TModalResult::OK ? Accepted : Rejected);
     };
 
-    connect(TimeFrame_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { RunCommand([&] { Logic_.SetTimeFrameIndex(index); }); });
+    connect(TimeFrame_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (const std::optional<TTimeFrame> frame = TimeFrameAt(index))
+            RunCommand([&] { Logic_.SetTimeFrame(*frame); });
+    });
     connect(StopLoss_, &QSpinBox::textChanged, this,
             [this] { Logic_.SetStopLossText(StopLoss_->cleanText().toStdString()); });
     connect(TakeProfit_, &QSpinBox::textChanged, this,
             [this] { Logic_.SetTakeProfitText(TakeProfit_->cleanText().toStdString()); });
     connect(Decimals_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { Logic_.SetDecimalsIndex(index); });
+            [this](int index) { Logic_.SetDecimals(index + 1); });
     connect(defaults, &QPushButton::clicked, this,
-            [this] { RunCommand([this] { Logic_.DefaultsClick(); }); });
-    connect(apply, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.ApplyClick(); }); });
-    connect(ok, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.OkClick(); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] { Logic_.CancelClick(); });
+            [this] { RunCommand([this] { Logic_.RestoreDefaults(); }); });
+    connect(apply, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.Apply(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.ApplyAndClose(); }); });
+    connect(cancel, &QPushButton::clicked, this, [this] { Logic_.Cancel(); });
 
     RunCommand([this] { Logic_.Open(); });
     Refresh();
 }
 
 void TOptionsDialogView::reject() {
-    Logic_.CancelClick();
+    Logic_.Cancel();
 }
 
 void TOptionsDialogView::Refresh() {
     const QSignalBlocker b1(TimeFrame_), b2(StopLoss_), b3(TakeProfit_), b4(Decimals_);
-    TimeFrame_->setCurrentIndex(Logic_.TimeFrameIndex());
+    TimeFrame_->setCurrentIndex(Logic_.TimeFrame() ? TimeFrameIndex(*Logic_.TimeFrame()) : -1);
     StopLoss_->setValue(TryParseInteger(Logic_.StopLossText()).value_or(0));
     TakeProfit_->setValue(TryParseInteger(Logic_.TakeProfitText()).value_or(0));
-    Decimals_->setCurrentIndex(Logic_.DecimalsIndex());
+    Decimals_->setCurrentIndex(Logic_.Decimals().value_or(0) - 1);
 }
 
 } // namespace kestrova::gui

@@ -30,7 +30,7 @@ TSetLinesPeriodWindow::TSetLinesPeriodWindow(TLinesPeriodLogic& logic, QWidget* 
     setWindowTitle(QString::fromLatin1(TLinesPeriodLogic::Caption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(TLinesPeriodLogic::ClientWidth, TLinesPeriodLogic::ClientHeight);
+    setFixedSize(257, 139);
     setModal(true);
 
     Start_ = SpinField("StartSpinBox", Logic_.Start(), this);

@@ -64,7 +64,7 @@ TSupportLinesWindow::TSupportLinesWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Support / Resistance Levels"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(TSupportLinesLogic::ClientWidth, TSupportLinesLogic::ClientHeight);
+    setFixedSize(870, 593);
     setModal(true);
 
     Chart_ = new QChart;
@@ -112,7 +112,7 @@ TSupportLinesWindow::TSupportLinesWindow(QWidget* parent)
     View_->OnZoom = [this](TAxisRange h, TAxisRange v) { RunCommand([&] { Logic_.MouseZoom(h, v); }); };
     View_->OnUndoZoom = [this] {
         AnimateNext_ = true;
-        RunCommand([this] { Logic_.WholeChartClick(); });
+        RunCommand([this] { Logic_.ShowWholeChart(); });
         AnimateNext_ = false;
     };
     View_->OnPan = [this](TAxisRange h, TAxisRange v) {
@@ -136,20 +136,19 @@ TSupportLinesWindow::TSupportLinesWindow(QWidget* parent)
     });
 
     const auto& pictures = TSupportLinesLogic::Pictures;
-    AddPicture(pictures[0], QStringLiteral("sr_build"), {8, 6}, &TSupportLinesLogic::BuildLinesClick);
-    AddPicture(pictures[1], QStringLiteral("sr_zoom_in"), {142, 6}, &TSupportLinesLogic::ZoomInClick, true);
-    AddPicture(pictures[2], QStringLiteral("sr_zoom_out"), {180, 6}, &TSupportLinesLogic::ZoomOutClick, true);
-    AddPicture(pictures[3], QStringLiteral("sr_zoom_reset"), {218, 6}, &TSupportLinesLogic::WholeChartClick,
+    AddPicture(pictures[0], QStringLiteral("sr_build"), {8, 6}, &TSupportLinesLogic::BuildLines);
+    AddPicture(pictures[1], QStringLiteral("sr_zoom_in"), {142, 6}, &TSupportLinesLogic::ZoomIn, true);
+    AddPicture(pictures[2], QStringLiteral("sr_zoom_out"), {180, 6}, &TSupportLinesLogic::ZoomOut, true);
+    AddPicture(pictures[3], QStringLiteral("sr_zoom_reset"), {218, 6}, &TSupportLinesLogic::ShowWholeChart,
                true);
     // Each arrow points the way the view moves: up to higher prices, left to older ones.
-    AddPicture(pictures[4], QStringLiteral("sr_move_up"), {270, 6}, &TSupportLinesLogic::ShowHigherClick);
-    AddPicture(pictures[5], QStringLiteral("sr_move_down"), {308, 6}, &TSupportLinesLogic::ShowLowerClick);
-    AddPicture(pictures[6], QStringLiteral("sr_move_left"), {346, 6}, &TSupportLinesLogic::ShowOlderClick);
-    AddPicture(pictures[7], QStringLiteral("sr_move_right"), {384, 6}, &TSupportLinesLogic::ShowNewerClick);
-    AddPicture(pictures[8], QStringLiteral("sr_close"), {width() - 8 - 34, 6},
-               &TSupportLinesLogic::CloseClick);
+    AddPicture(pictures[4], QStringLiteral("sr_move_up"), {270, 6}, &TSupportLinesLogic::ShowHigher);
+    AddPicture(pictures[5], QStringLiteral("sr_move_down"), {308, 6}, &TSupportLinesLogic::ShowLower);
+    AddPicture(pictures[6], QStringLiteral("sr_move_left"), {346, 6}, &TSupportLinesLogic::ShowOlder);
+    AddPicture(pictures[7], QStringLiteral("sr_move_right"), {384, 6}, &TSupportLinesLogic::ShowNewer);
+    AddPicture(pictures[8], QStringLiteral("sr_close"), {width() - 8 - 34, 6}, &TSupportLinesLogic::Close);
     AddPicture(pictures[9], QStringLiteral("small_help"), {width() - 40 - 16, StripHeight + 10},
-               &TSupportLinesLogic::HelpClick);
+               &TSupportLinesLogic::ShowHelp);
 
     for (auto& label : LineLabels_) {
         label.Box = new QGraphicsRectItem(Chart_);
@@ -293,7 +292,7 @@ void TSupportLinesWindow::Refresh() {
 }
 
 void TSupportLinesWindow::reject() {
-    if (Logic_.Visible()) RunCommand([this] { Logic_.CloseClick(); });
+    if (Logic_.Visible()) RunCommand([this] { Logic_.Close(); });
     if (isVisible()) QDialog::reject();
 }
 

@@ -33,6 +33,10 @@ constexpr int LongRowTop = 136;
 constexpr int ResultFieldWidth = 52;
 constexpr int ResultFieldHeight = 19;
 constexpr int ResultFontPixels = 11;
+constexpr QSize WindowSize{1000, 649};
+// Where the long-term mode selector sits: above the long row, or on the "From File" band.
+constexpr QPoint ModeSelectorAboveRow{304, 112};
+constexpr QPoint ModeSelectorOnBand{432, 139};
 
 const QString FromFileNotice = QStringLiteral(
     "Long Term price data (for peaks and valleys) is successfully loaded from file. To switch back to "
@@ -68,6 +72,13 @@ QStringList Items(const char* const* names, int count) {
     return items;
 }
 
+QStringList TimeFrameItems() {
+    QStringList items;
+    for (const TTimeFrame frame : AllTimeFrames)
+        items << Q(std::string(TimeFrameName(frame)));
+    return items;
+}
+
 } // namespace
 
 TWorkspaceWindow::TWorkspaceWindow(TMainWindow* mainWindow, QWidget* parent)
@@ -76,6 +87,7 @@ TWorkspaceWindow::TWorkspaceWindow(TMainWindow* mainWindow, QWidget* parent)
     QFont face = font();
     face.setPixelSize(12);
     setFont(face);
+    setFixedSize(WindowSize);
 
     BuildInputs();
     BuildResultArea();
@@ -112,17 +124,23 @@ TPictureButton* TWorkspaceWindow::AddPicture(const char* objectName, const QStri
     return button;
 }
 
-TPictureButton* TWorkspaceWindow::AddHelpPicture(const char* objectName, int tag, QPoint at) {
+TPictureButton* TWorkspaceWindow::AddHelpPicture(const char* objectName, TWorkspaceBalloon balloon,
+                                                 QPoint at) {
     auto* button = new TPictureButton(QStringLiteral("small_help"), QStringLiteral("Help"), this);
     button->setObjectName(QString::fromLatin1(objectName));
-    button->Tag = tag;
     button->move(at);
-    connect(button, &TPictureButton::clicked, this, [this, button] {
-        Run([this, button] { Logic_.ShowHelpBalloon(button->Tag); });
-        TBalloonHint::Show(button, QStringLiteral("Help"),
-                           QString::fromLatin1(WorkspaceHelpTexts[button->Tag]));
+    connect(button, &TPictureButton::clicked, this, [this, button, balloon] {
+        Run([this, balloon] { Logic_.ShowHelpBalloon(balloon); });
+        TBalloonHint::Show(button, QStringLiteral("Help"), QString::fromLatin1(WorkspaceHelpText(balloon)));
     });
     return button;
+}
+
+QLineEdit*& TWorkspaceWindow::PriceField(THorizon row, int position) {
+    // The fields are named by their place on the window: "PriceField1" .. "PriceField10" the
+    // short row, "PriceField11" .. "PriceField20" the long row.
+    return PriceFields_[static_cast<std::size_t>(row == THorizon::Short ? 0 : PricesPerRow) +
+                        static_cast<std::size_t>(position)];
 }
 
 QLineEdit* TWorkspaceWindow::AddEdit(const char* objectName, QRect at,
@@ -162,39 +180,39 @@ void TWorkspaceWindow::BuildInputs() {
                [this] { Logic_.ShowHelp(); });
 
     // Short row; the tab order follows the order of creation.
-    AddHelpPicture("ShortRowHelpImage", 0, {201, 63});
+    AddHelpPicture("ShortRowHelpImage", TWorkspaceBalloon::ShortRow, {201, 63});
     AddPicture("ClearShortRowPicture", QStringLiteral("small_clear"), QStringLiteral("Clear"), {249, 63},
-               [this] { Logic_.ClearShortRow(); });
-    for (int i = 0; i < 10; ++i) {
+               [this] { Logic_.ClearRow(THorizon::Short); });
+    for (int i = 0; i < PricesPerRow; ++i) {
         const QByteArray name = "PriceField" + QByteArray::number(i + 1);
-        Edits_[static_cast<std::size_t>(i)] =
+        PriceField(THorizon::Short, i) =
             AddEdit(name.constData(), {16 + 72 * i, ShortRowTop, PriceFieldWidth, FieldHeight},
-                    [this, i](const std::string& text) { Logic_.SetShortPrice(i, text); });
+                    [this, i](const std::string& text) { Logic_.SetPriceText(THorizon::Short, i, text); });
     }
     ShortTermAdd_ = AddEdit("ShortAddField", {784, ShortRowTop, PriceFieldWidth, FieldHeight},
-                            [this](const std::string& text) { Logic_.SetShortAddText(text); });
+                            [this](const std::string& text) { Logic_.SetAddText(THorizon::Short, text); });
     connect(ShortTermAdd_, &QLineEdit::returnPressed, this,
-            [this] { Run([this] { Logic_.AddShortPrice(); }); });
+            [this] { Run([this] { Logic_.AddPrice(THorizon::Short); }); });
     AddPicture("AddShortButton", QStringLiteral("button_add"), QStringLiteral("Add"), {882, 87},
-               [this] { Logic_.AddShortPrice(); });
+               [this] { Logic_.AddPrice(THorizon::Short); });
 
     // Long row.
-    AddHelpPicture("LongRowHelpImage", 1, {201, 113});
+    AddHelpPicture("LongRowHelpImage", TWorkspaceBalloon::LongRow, {201, 113});
     AddPicture("ClearLongRowPicture", QStringLiteral("small_clear"), QStringLiteral("Clear"), {249, 113},
-               [this] { Logic_.ClearLongRow(); });
-    AddHelpPicture("AddHelpImage", 5, {880, 112});
-    for (int i = 0; i < 10; ++i) {
-        const QByteArray name = "PriceField" + QByteArray::number(i + 11);
-        Edits_[static_cast<std::size_t>(10 + i)] =
+               [this] { Logic_.ClearRow(THorizon::Long); });
+    AddHelpPicture("AddHelpImage", TWorkspaceBalloon::AddPrice, {880, 112});
+    for (int i = 0; i < PricesPerRow; ++i) {
+        const QByteArray name = "PriceField" + QByteArray::number(PricesPerRow + i + 1);
+        PriceField(THorizon::Long, i) =
             AddEdit(name.constData(), {16 + 72 * i, LongRowTop, PriceFieldWidth, FieldHeight},
-                    [this, i](const std::string& text) { Logic_.SetLongPrice(i, text); });
+                    [this, i](const std::string& text) { Logic_.SetPriceText(THorizon::Long, i, text); });
     }
     LongTermAdd_ = AddEdit("LongAddField", {784, LongRowTop, PriceFieldWidth, FieldHeight},
-                           [this](const std::string& text) { Logic_.SetLongAddText(text); });
+                           [this](const std::string& text) { Logic_.SetAddText(THorizon::Long, text); });
     connect(LongTermAdd_, &QLineEdit::returnPressed, this,
-            [this] { Run([this] { Logic_.AddLongPrice(); }); });
+            [this] { Run([this] { Logic_.AddPrice(THorizon::Long); }); });
     AddLong_ = AddPicture("AddLongButton", QStringLiteral("button_add"), QStringLiteral("Add"), {882, 135},
-                          [this] { Logic_.AddLongPrice(); });
+                          [this] { Logic_.AddPrice(THorizon::Long); });
 
     // The "From File" band covers the long row; the mode selector sits above it.
     Band_ = new QLabel(this);
@@ -228,20 +246,21 @@ void TWorkspaceWindow::BuildInputs() {
     QPalette yellow = ImportWarning_->palette();
     yellow.setColor(QPalette::WindowText, QColor(255, 226, 110));
     ImportWarning_->setPalette(yellow);
-    Mode_ = AddSelector("LongTermModeSelector", {304, 112, 97, FieldHeight},
+    Mode_ = AddSelector("LongTermModeSelector", {ModeSelectorAboveRow, QSize(97, FieldHeight)},
                         {QStringLiteral("Manual"), QStringLiteral("From File")},
                         [this](int index) { Logic_.SetLongTermMode(index); });
 
     // Parameters.
     TimeFrame_ =
-        AddSelector("TimeFrameSelector", {120, 208, 97, FieldHeight}, Items(TimeFrameNames, TimeFrameCount),
-                    [this](int index) { Logic_.SetTimeFrame(index); });
+        AddSelector("TimeFrameSelector", {120, 208, 97, FieldHeight}, TimeFrameItems(), [this](int index) {
+            if (const std::optional<TTimeFrame> frame = TimeFrameAt(index)) Logic_.SetTimeFrame(*frame);
+        });
     Currency_ =
         AddSelector("CurrencySelector", {120, 232, 97, FieldHeight}, Items(CurrencyNames, CurrencyCount),
                     [this](int index) { Logic_.SetCurrency(index); });
     Market_ = AddSelector("MarketSelector", {120, 256, 97, FieldHeight}, Items(MarketNames, MarketCount),
                           [this](int index) { Logic_.SetMarket(index); });
-    AddHelpPicture("ParametersHelpImage", 2, {145, 281});
+    AddHelpPicture("ParametersHelpImage", TWorkspaceBalloon::Parameters, {145, 281});
     StopLoss_ = AddEdit("StopLossField", {296, 218, 73, FieldHeight},
                         [this](const std::string& text) { Logic_.SetStopLossText(text); });
     TakeProfit_ = AddEdit("TakeProfitField", {392, 218, 73, FieldHeight},
@@ -249,9 +268,9 @@ void TWorkspaceWindow::BuildInputs() {
     Decimals_ = AddSelector("DecimalsSelector", {490, 218, 56, FieldHeight},
                             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                              QStringLiteral("4"), QStringLiteral("5")},
-                            [this](int index) { Logic_.SetDecimalsIndex(index); });
-    AddHelpPicture("PipsHelpImage", 3, {297, 249});
-    AddHelpPicture("DecimalsHelpImage", 4, {500, 249});
+                            [this](int index) { Logic_.SetDecimals(index + 1); });
+    AddHelpPicture("PipsHelpImage", TWorkspaceBalloon::PipDistances, {297, 249});
+    AddHelpPicture("DecimalsHelpImage", TWorkspaceBalloon::Decimals, {500, 249});
     AddPicture("CalculateButton", QStringLiteral("button_calculate"), QStringLiteral("Calculate"), {344, 240},
                [this] { Logic_.Calculate(); });
 
@@ -262,7 +281,7 @@ void TWorkspaceWindow::BuildInputs() {
 }
 
 void TWorkspaceWindow::BuildResultArea() {
-    AddHelpPicture("ResultHelpImage", 6, {648, 184});
+    AddHelpPicture("ResultHelpImage", TWorkspaceBalloon::Results, {648, 184});
     BuildColumn(Short_, THorizon::Short);
     BuildColumn(Long_, THorizon::Long);
 }
@@ -308,8 +327,8 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
 
     column.Chart = new TPriceChart(
         isShort ? TChartKind::ShortTerm : TChartKind::LongTerm,
-        [this, isShort]() -> const TVector& { return isShort ? Logic_.ShortChart() : Logic_.LongChart(); },
-        [this, isShort] { return (isShort ? Logic_.ShortColumn : Logic_.LongColumn).LabelPicture; }, this);
+        [this, horizon]() -> const TVector& { return Logic_.Horizon(horizon).Chart; },
+        [this, horizon] { return Logic_.Horizon(horizon).Column.Kind; }, this);
     column.Chart->setObjectName(name("ShortChart", "LongChart"));
     column.Chart->setGeometry(isShort ? 30 : 544, 360, 425, 249);
 
@@ -323,8 +342,9 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
     white.setColor(QPalette::WindowText, Qt::white);
     column.Probability->setPalette(white);
 
-    column.ProbabilityHelp = AddHelpPicture(
-        isShort ? "ShortProbabilityHelpImage" : "LongProbabilityHelpImage", 7, {isShort ? 400 : 912, 618});
+    column.ProbabilityHelp =
+        AddHelpPicture(isShort ? "ShortProbabilityHelpImage" : "LongProbabilityHelpImage",
+                       TWorkspaceBalloon::Probability, {isShort ? 400 : 912, 618});
 }
 
 // ---- Showing the state --------------------------------------------------------------------------
@@ -335,30 +355,30 @@ void TWorkspaceWindow::Refresh() {
         blockers.push_back(std::make_unique<QSignalBlocker>(child));
 
     setWindowTitle(Q(Logic_.Caption));
-    setFixedSize(Logic_.ClientSize.X, Logic_.ClientSize.Y);
 
-    for (int i = 0; i < 20; ++i)
-        ShowText(Edits_[static_cast<std::size_t>(i)], Logic_.PriceText(i + 1));
-    ShowText(ShortTermAdd_, Logic_.ShortAddText());
-    ShowText(LongTermAdd_, Logic_.LongAddText());
+    for (const THorizon row : WorkspaceHorizons)
+        for (int i = 0; i < PricesPerRow; ++i)
+            ShowText(PriceField(row, i), Logic_.PriceText(row, i));
+    ShowText(ShortTermAdd_, Logic_.Horizon(THorizon::Short).AddText);
+    ShowText(LongTermAdd_, Logic_.Horizon(THorizon::Long).AddText);
     ShowText(StopLoss_, Logic_.StopLossText());
     ShowText(TakeProfit_, Logic_.TakeProfitText());
-    ShowIndex(TimeFrame_, Logic_.TimeFrame());
+    ShowIndex(TimeFrame_, TimeFrameIndex(Logic_.TimeFrame()));
     ShowIndex(Currency_, Logic_.Currency());
     ShowIndex(Market_, Logic_.Market());
-    ShowIndex(Decimals_, Logic_.DecimalsIndex());
+    ShowIndex(Decimals_, Logic_.Decimals() - 1);
     ShowIndex(Mode_, Logic_.LongTermMode());
     Currency_->setVisible(Logic_.CurrencyVisible);
 
-    for (int i = 10; i < 20; ++i)
-        Edits_[static_cast<std::size_t>(i)]->setVisible(Logic_.LongRowVisible);
+    for (int i = 0; i < PricesPerRow; ++i)
+        PriceField(THorizon::Long, i)->setVisible(Logic_.LongRowVisible);
     LongTermAdd_->setVisible(Logic_.LongRowVisible);
     AddLong_->setVisible(Logic_.LongRowVisible);
     Band_->setVisible(Logic_.FromFileBandVisible);
     Notice_->setVisible(Logic_.FromFileBandVisible);
     ImportNotice_->setVisible(Logic_.FromFileBandVisible);
     ImportWarning_->setVisible(Logic_.FromFileBandVisible);
-    Mode_->move(Logic_.ModeSelectorPos.X, Logic_.ModeSelectorPos.Y);
+    Mode_->move(Logic_.ModeSelectorOnBand ? ModeSelectorOnBand : ModeSelectorAboveRow);
     Mode_->raise();
 
     ImportNotice_->setText(Q(Logic_.ImportNotice));
@@ -370,38 +390,35 @@ void TWorkspaceWindow::Refresh() {
     // Calculate's word on an incomplete row, once, in a balloon at the row's first empty price.
     if (Logic_.IncompleteRowNotice != ShownNotice_) {
         ShownNotice_ = Logic_.IncompleteRowNotice;
-        if (ShownNotice_.Field > 0 && isVisible())
-            TBalloonHint::Show(Edits_[static_cast<std::size_t>(ShownNotice_.Field - 1)],
-                               Q(ShownNotice_.Title), Q(ShownNotice_.Text));
+        if (ShownNotice_.Row && isVisible())
+            TBalloonHint::Show(PriceField(*ShownNotice_.Row, ShownNotice_.Position), Q(ShownNotice_.Title),
+                               Q(ShownNotice_.Text));
     }
 
-    RefreshColumn(Short_, Logic_.ShortColumn, Logic_.StopLossShortText(), Logic_.TakeProfitShortText(),
-                  Logic_.PredictedShortText(), Logic_.ShortProbabilityText());
-    RefreshColumn(Long_, Logic_.LongColumn, Logic_.StopLossLongText(), Logic_.TakeProfitLongText(),
-                  Logic_.PredictedLongText(), Logic_.LongProbabilityText());
+    RefreshColumn(Short_, Logic_.Horizon(THorizon::Short));
+    RefreshColumn(Long_, Logic_.Horizon(THorizon::Long));
 }
 
-void TWorkspaceWindow::RefreshColumn(TColumn& column, const TResultColumn& state, const std::string& stopLoss,
-                                     const std::string& takeProfit, const std::string& predicted,
-                                     const std::string& probability) {
-    if (state.SignalPicture && state.SignalPicture != column.SignalKind) {
-        column.Signal->setPixmap(Picture(SignalPictureName(*state.SignalPicture)));
-        column.SignalKind = state.SignalPicture;
-    }
-    if (state.ArrowPicture && state.ArrowPicture != column.ArrowKind) {
-        column.Arrow->setPixmap(Picture(ArrowPictureName(*state.ArrowPicture)));
-        column.ArrowKind = state.ArrowPicture;
+void TWorkspaceWindow::RefreshColumn(TColumn& column, const TWorkspaceHorizon& horizon) {
+    const TResultColumn& state = horizon.Column;
+    const std::string& stopLoss = horizon.Texts.StopLoss;
+    const std::string& takeProfit = horizon.Texts.TakeProfit;
+    const std::string& predicted = horizon.Texts.Predicted;
+    if (state.Kind && state.Kind != column.Kind) {
+        column.Signal->setPixmap(Picture(SignalPictureName(*state.Kind)));
+        column.Arrow->setPixmap(Picture(ArrowPictureName(*state.Kind)));
+        column.Kind = state.Kind;
     }
     column.Signal->setVisible(state.SignalVisible);
-    column.Arrow->setVisible(state.ArrowVisible);
+    column.Arrow->setVisible(state.SignalVisible);
     ShowText(column.StopLoss, stopLoss);
     ShowText(column.TakeProfit, takeProfit);
     column.Predicted->setText(Q(predicted));
     FitText(column.StopLoss, Q(stopLoss), ResultFontPixels);
     FitText(column.TakeProfit, Q(takeProfit), ResultFontPixels);
     FitText(column.Predicted, Q(predicted), ResultFontPixels);
-    column.Probability->setText(Q(probability));
-    column.ProbabilityHelp->setVisible(state.ProbabilityHelpVisible);
+    column.Probability->setText(Q(horizon.Texts.Probability));
+    column.ProbabilityHelp->setVisible(state.SignalVisible);
     column.Chart->setVisible(state.ChartVisible);
     column.Chart->update();
 }

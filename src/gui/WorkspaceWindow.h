@@ -61,8 +61,7 @@ private:
         QLabel* Probability = nullptr;
         TPictureButton* ProbabilityHelp = nullptr;
         TPriceChart* Chart = nullptr;
-        std::optional<TSignalKind> SignalKind; // the kinds whose pictures are on show
-        std::optional<TSignalKind> ArrowKind;
+        std::optional<TSignalKind> Kind; // the kind whose pictures are on show
     };
 
     void BuildInputs();
@@ -70,16 +69,16 @@ private:
     void BuildColumn(TColumn& column, THorizon horizon);
     TPictureButton* AddPicture(const char* objectName, const QString& picture, const QString& tip, QPoint at,
                                std::function<void()> handler);
-    TPictureButton* AddHelpPicture(const char* objectName, int tag, QPoint at);
+    TPictureButton* AddHelpPicture(const char* objectName, TWorkspaceBalloon balloon, QPoint at);
+    // The field of a row's price at position 0..9.
+    QLineEdit*& PriceField(THorizon row, int position);
     QLineEdit* AddEdit(const char* objectName, QRect at, std::function<void(const std::string&)> setter);
     QComboBox* AddSelector(const char* objectName, QRect at, const QStringList& items,
                            std::function<void(int)> setter);
     // Runs a handler as a user command: an error goes to the error box; the view shows what the
     // handler left behind.
     void Run(const std::function<void()>& handler);
-    void RefreshColumn(TColumn& column, const TResultColumn& state, const std::string& stopLoss,
-                       const std::string& takeProfit, const std::string& predicted,
-                       const std::string& probability);
+    void RefreshColumn(TColumn& column, const TWorkspaceHorizon& horizon);
     void ShowProgress();
 
     TWorkspaceLogic Logic_;
@@ -87,7 +86,7 @@ private:
     TWorkspaceLogic::TRowNotice ShownNotice_; // the incomplete-row notice last shown
     QPixmap Background_;
 
-    std::array<QLineEdit*, 20> Edits_{};
+    std::array<QLineEdit*, 2 * PricesPerRow> PriceFields_{};
     QLineEdit* ShortTermAdd_ = nullptr;
     QLineEdit* LongTermAdd_ = nullptr;
     TPictureButton* AddLong_ = nullptr;

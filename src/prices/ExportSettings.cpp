@@ -17,7 +17,7 @@ const char* SettingSourceName(TSettingSource source) {
 }
 
 TTimeFrameParams OptionsFileParams(TTimeFrame timeFrame) {
-    return ReadTimeFrameParams(TimeFrameIndex(timeFrame));
+    return ReadTimeFrameParams(timeFrame);
 }
 
 TExportSettings ResolveExportSettings(const std::string& file, const TExportDetection& detected,

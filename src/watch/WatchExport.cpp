@@ -94,9 +94,8 @@ TWatchSettings ResolveWatchSettings(const std::string& file, const TWatchExport&
                                     const TTimeFrameOptions& timeFrameParams) {
     TWatchSettings s;
     static_cast<TExportSettings&>(s) = ResolveExportSettings(
-        file, content.Detection, overrides, timeFrameParams ? timeFrameParams : [](TTimeFrame frame) {
-            return DefaultTimeFrameParams(TimeFrameIndex(frame));
-        });
+        file, content.Detection, overrides,
+        timeFrameParams ? timeFrameParams : [](TTimeFrame frame) { return DefaultTimeFrameParams(frame); });
     s.Seed = SeedOfPrices(content.History);
     s.Warnings = SettingsFitWarnings(s);
     return s;

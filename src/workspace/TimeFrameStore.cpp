@@ -9,9 +9,9 @@
 
 namespace kestrova {
 
-void StoreTimeFrameParams(int timeFrame, int stopLoss, int takeProfit, int decimals) {
+void StoreTimeFrameParams(TTimeFrame timeFrame, int stopLoss, int takeProfit, int decimals) {
     const TIniFile stored = LoadOptions();
-    const std::string index = FormatInt(timeFrame);
+    const std::string index = FormatInt(TimeFrameIndex(timeFrame));
     auto holds = [&stored](const std::string& key, int value) {
         const std::optional<std::string> text = stored.Find("Main", key);
         return text && *text == FormatInt(value);

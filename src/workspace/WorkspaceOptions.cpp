@@ -8,8 +8,8 @@ namespace {
 
 class TOptionsFile final : public TWorkspaceOptions {
 public:
-    TTimeFrameParams Read(int timeFrame) const override { return ReadTimeFrameParams(timeFrame); }
-    void Store(int timeFrame, int stopLoss, int takeProfit, int decimals) override {
+    TTimeFrameParams Read(TTimeFrame timeFrame) const override { return ReadTimeFrameParams(timeFrame); }
+    void Store(TTimeFrame timeFrame, int stopLoss, int takeProfit, int decimals) override {
         StoreTimeFrameParams(timeFrame, stopLoss, takeProfit, decimals);
     }
 };

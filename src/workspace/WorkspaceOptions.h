@@ -9,8 +9,8 @@ namespace kestrova {
 class TWorkspaceOptions {
 public:
     virtual ~TWorkspaceOptions() = default;
-    virtual TTimeFrameParams Read(int timeFrame) const = 0;
-    virtual void Store(int timeFrame, int stopLoss, int takeProfit, int decimals) = 0;
+    virtual TTimeFrameParams Read(TTimeFrame timeFrame) const = 0;
+    virtual void Store(TTimeFrame timeFrame, int stopLoss, int takeProfit, int decimals) = 0;
 };
 
 // The options file (ReadTimeFrameParams; stores only what changed, see StoreTimeFrameParams).

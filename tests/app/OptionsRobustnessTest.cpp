@@ -34,17 +34,17 @@ const std::string HandEdited = "; my settings\r\n"
 TEST(OptionsRobustness, HandEditedFileReadsByTheRulesAndKeepsItsOtherLinesOnWrite) {
     TTempDir dir;
     dir.Write("SYS", HandEdited);
-    const TTimeFrameParams zero = ReadTimeFrameParams(0);
-    EXPECT_EQ(zero.StopLoss, 31);                   // hexadecimal, blanks around the name and the sign
-    EXPECT_EQ(zero.TakeProfit, -7);                 // kept as stored: callers use it as it is
-    EXPECT_EQ(zero.Decimals, 4);                    // beyond the integers: the default
-    EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 30); // no whole number: the default
+    const TTimeFrameParams zero = ReadTimeFrameParams(TTimeFrame::M5);
+    EXPECT_EQ(zero.StopLoss, 31);   // hexadecimal, blanks around the name and the sign
+    EXPECT_EQ(zero.TakeProfit, -7); // kept as stored: callers use it as it is
+    EXPECT_EQ(zero.Decimals, 4);    // beyond the integers: the default
+    EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M15).StopLoss, 30); // no whole number: the default
 
     TOptionsLogic dlg;
     dlg.Open();
-    EXPECT_EQ(dlg.DecimalsIndex(), 3);
+    EXPECT_EQ(dlg.Decimals(), 4);
     dlg.SetStopLossText("25");
-    dlg.ApplyClick();
+    dlg.Apply();
     const TIniFile after = TIniFile::Load(OptionsFilePath());
     EXPECT_EQ(after.ReadString("Main", "StopLoss0", ""), "25");
     EXPECT_EQ(after.ReadString("Extra", "Mine", ""), "kept");
@@ -60,7 +60,7 @@ TEST(OptionsRobustness, AWriteThatCannotBeDoneLeavesTheFileAsItWas) {
     dlg.SetStopLossText("25");
     auto apply = [&] {
         try {
-            dlg.ApplyClick();
+            dlg.Apply();
         } catch (const EWriteError& e) {
             return std::string(e.what());
         }

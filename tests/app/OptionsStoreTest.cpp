@@ -21,32 +21,34 @@ void ExpectParams(const TTimeFrameParams& p, int sl, int tp, int dec) {
 TEST(OptionsStore, BuiltInDefaultsWithoutAFile) {
     TTempDir dir;
     const int sl[] = {15, 30, 40, 50, 70, 80, 100}, tp[] = {20, 30, 50, 70, 90, 120, 160};
-    for (int i = 0; i < 7; ++i)
-        ExpectParams(ReadTimeFrameParams(i), sl[i], tp[i], 4);
+    for (const TTimeFrame frame : AllTimeFrames) {
+        const int i = TimeFrameIndex(frame);
+        ExpectParams(ReadTimeFrameParams(frame), sl[i], tp[i], 4);
+    }
     EXPECT_FALSE(kestrova::test::FileExists(OptionsFilePath()));
 }
 
 TEST(OptionsStore, WriteCreatesTheFileAndDecimalsAreShared) {
     TTempDir dir;
-    WriteTimeFrameParams(0, 25, 40, 2);
-    ExpectParams(ReadTimeFrameParams(0), 25, 40, 2);
-    ExpectParams(ReadTimeFrameParams(3), 50, 70, 2);
+    WriteTimeFrameParams(TTimeFrame::M5, 25, 40, 2);
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::M5), 25, 40, 2);
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::H1), 50, 70, 2);
     EXPECT_EQ(ReadFile(dir.File("SYS")), "[Main]\r\nStopLoss0=25\r\nTakeProfit0=40\r\nDecimals=2\r\n");
-    WriteTimeFrameParams(3, 55, 75, 5);
-    ExpectParams(ReadTimeFrameParams(0), 25, 40, 5);
-    ExpectParams(ReadTimeFrameParams(3), 55, 75, 5);
+    WriteTimeFrameParams(TTimeFrame::H1, 55, 75, 5);
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::M5), 25, 40, 5);
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::H1), 55, 75, 5);
 }
 
 TEST(OptionsStore, UnreadableValuesReadAsDefaults) {
     TTempDir dir;
     dir.Write("SYS", "[Main]\nStopLoss2=abc\nTakeProfit2=0x10\nDecimals=\n");
-    ExpectParams(ReadTimeFrameParams(2), 40, 16, 4);
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::M30), 40, 16, 4);
 }
 
 TEST(OptionsStore, BlanksTypedAfterANumberAreIgnored) {
     TTempDir dir;
     dir.Write("SYS", "[Main]\r\nStopLoss2=16 \r\nTakeProfit2= 24  \r\nDecimals=2 \r\n");
-    ExpectParams(ReadTimeFrameParams(2), 16, 24, 2);
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::M30), 16, 24, 2);
 }
 
 TEST(OptionsStore, ReadOnlyModeKeepsWritesInMemoryOverTheFile) {
@@ -54,31 +56,31 @@ TEST(OptionsStore, ReadOnlyModeKeepsWritesInMemoryOverTheFile) {
     const std::string stored = "; mine\n[Main]\nStopLoss0=25\nDecimals=3\n";
     dir.Write("SYS", stored);
     SetOptionsFileReadOnly(true);
-    WriteTimeFrameParams(2, 11, 22, 5);
-    ExpectParams(ReadTimeFrameParams(2), 11, 22, 5);
-    ExpectParams(ReadTimeFrameParams(0), 25, 20, 5);
+    WriteTimeFrameParams(TTimeFrame::M30, 11, 22, 5);
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::M30), 11, 22, 5);
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::M5), 25, 20, 5);
     // The options dialog writes through the same place, and a later write wins.
     TOptionsLogic dlg;
     dlg.Open();
     dlg.SetStopLossText("30");
-    dlg.ApplyClick();
-    ExpectParams(ReadTimeFrameParams(0), 30, 20, 5);
+    dlg.Apply();
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::M5), 30, 20, 5);
     EXPECT_EQ(LoadOptions().ReadInteger("Main", "StopLoss2", 0), 11);
     EXPECT_EQ(ReadFile(dir.File("SYS")), stored);
 
     SetOptionsFileReadOnly(false);
-    ExpectParams(ReadTimeFrameParams(2), 40, 50, 3);
-    WriteTimeFrameParams(2, 11, 22, 5);
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::M30), 40, 50, 3);
+    WriteTimeFrameParams(TTimeFrame::M30, 11, 22, 5);
     EXPECT_EQ(ReadFile(dir.File("SYS")), "; mine\r\n[Main]\r\nStopLoss0=25\r\nDecimals=5\r\nStopLoss2=11\r\n"
                                          "TakeProfit2=22\r\n");
 }
 
 TEST(OptionsStore, InstalledTheFileLivesInTheUsersConfigurationFolder) {
     kestrova::test::TInstalledFolders installed;
-    ExpectParams(ReadTimeFrameParams(1), 30, 30, 4);
-    WriteTimeFrameParams(1, 35, 45, 2);
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::M15), 30, 30, 4);
+    WriteTimeFrameParams(TTimeFrame::M15, 35, 45, 2);
     EXPECT_EQ(OptionsFilePath(), installed.Config + "/kestrova/SYS");
     EXPECT_EQ(ReadFile(OptionsFilePath()), "[Main]\r\nStopLoss1=35\r\nTakeProfit1=45\r\nDecimals=2\r\n");
-    ExpectParams(ReadTimeFrameParams(1), 35, 45, 2);
+    ExpectParams(ReadTimeFrameParams(TTimeFrame::M15), 35, 45, 2);
     EXPECT_TRUE(kestrova::test::TInstalledFolders::Names(installed.Bin).empty());
 }

@@ -162,15 +162,15 @@ TEST(BacktestTest, ARowIsTheWorkspaceCalculationOfTheCutExport) {
         ws.Calculate();
 
         ASSERT_TRUE(row[0] && row[1]);
-        EXPECT_EQ(row[0]->Chart, ws.ShortChart());
-        EXPECT_EQ(row[1]->Chart, ws.LongChart());
-        EXPECT_EQ(row[0]->Decision.Kind, ws.ShortSignalKind());
-        EXPECT_EQ(row[1]->Decision.Kind, ws.LongSignalKind());
-        EXPECT_EQ(row[0]->Texts.Probability, ws.ShortProbabilityText());
-        EXPECT_EQ(row[1]->Texts.Probability, ws.LongProbabilityText());
-        EXPECT_EQ(row[0]->Texts.StopLoss, ws.StopLossShortText());
-        EXPECT_EQ(row[1]->Texts.TakeProfit, ws.TakeProfitLongText());
-        EXPECT_EQ(row[1]->Texts.Predicted, ws.PredictedLongText());
+        EXPECT_EQ(row[0]->Chart, ws.Horizon(THorizon::Short).Chart);
+        EXPECT_EQ(row[1]->Chart, ws.Horizon(THorizon::Long).Chart);
+        EXPECT_EQ(row[0]->Decision.Kind, ws.Horizon(THorizon::Short).Kind);
+        EXPECT_EQ(row[1]->Decision.Kind, ws.Horizon(THorizon::Long).Kind);
+        EXPECT_EQ(row[0]->Texts.Probability, ws.Horizon(THorizon::Short).Texts.Probability);
+        EXPECT_EQ(row[1]->Texts.Probability, ws.Horizon(THorizon::Long).Texts.Probability);
+        EXPECT_EQ(row[0]->Texts.StopLoss, ws.Horizon(THorizon::Short).Texts.StopLoss);
+        EXPECT_EQ(row[1]->Texts.TakeProfit, ws.Horizon(THorizon::Long).Texts.TakeProfit);
+        EXPECT_EQ(row[1]->Texts.Predicted, ws.Horizon(THorizon::Long).Texts.Predicted);
     }
 }
 

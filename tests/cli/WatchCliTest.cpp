@@ -91,7 +91,7 @@ TEST_F(WatchCliTest, RowOverridesActAsSignalsFlags) {
     config.ReadAtFirstLook = true;
     // as the program without an options file
     config.TimeFrameParams = [](kestrova::TTimeFrame frame) {
-        return kestrova::DefaultTimeFrameParams(kestrova::TimeFrameIndex(frame));
+        return kestrova::DefaultTimeFrameParams(frame);
     };
     kestrova::TWatchEngine engine(config);
     for (const TCase& c : cases) {

@@ -37,7 +37,7 @@ protected:
     // the export's own are not taken.
     void Load(TWorkspaceLogic& ws, const std::string& file) {
         TGivenSettings given;
-        given.TimeFrame = TimeFrameAt(ws.TimeFrame());
+        given.TimeFrame = ws.TimeFrame();
         given.Decimals = ws.Decimals();
         given.StopLoss = TryParseInteger(ws.StopLossText());
         given.TakeProfit = TryParseInteger(ws.TakeProfitText());
@@ -71,7 +71,7 @@ protected:
 } // namespace
 
 TEST_F(BacktestLogicTest, OpensOnTheWorkspacesExportWithItsParameters) {
-    Workspace.SetDecimalsIndex(2);
+    Workspace.SetDecimals(3);
     Workspace.SetStopLossText("45");
     Workspace.SetTakeProfitText("60");
     TBacktestLogic window;
@@ -119,8 +119,9 @@ TEST_F(BacktestLogicTest, OpensOnTheWorkspacesExportWithItsParameters) {
 
 TEST_F(BacktestLogicTest, AWorkspaceWithTypedPricesIsToldItNeedsAnExport) {
     TWorkspaceLogic typed;
-    for (int i = 1; i <= 20; ++i)
-        typed.SetPriceText(i, "1.2345");
+    for (const THorizon row : WorkspaceHorizons)
+        for (int i = 0; i < PricesPerRow; ++i)
+            typed.SetPriceText(row, i, "1.2345");
     TWorkspaceLogic backToManual;
     Load(backToManual, DataFile(Export));
     backToManual.SetLongTermMode(ModeManual); // the export's prices stay behind, unused

@@ -11,25 +11,33 @@ namespace kestrova::test {
 
 class TFakeWorkspace : public TToolWorkspace {
 public:
-    std::vector<double> Prices;
-    bool NoData = false;
+    // What a horizon's result column shows.
+    struct THorizonResult {
+        TSignalKind Kind = TSignalKind::Buy;
+        std::string StopLoss, TakeProfit;
+    };
+
+    std::vector<double> LongPrices; // the short term's prices are never read by the tools
+    bool LongNoData = false;
     int Decimals_ = 4;
     bool NotCalculated_ = true;
-    TSignalKind Kind = TSignalKind::Buy;
-    TSignalKind Kind2 = TSignalKind::Buy;
-    std::string CurrentPrice, StopLossShort, TakeProfitShort, StopLossLong, TakeProfitLong;
+    std::string CurrentPrice;
+    THorizonResult Short, Long;
 
-    const std::vector<double>& LongPrices() const override { return Prices; }
-    bool LongTermNoData() const override { return NoData; }
+    const std::vector<double>& Prices(THorizon horizon) const override {
+        static const std::vector<double> none;
+        return horizon == THorizon::Long ? LongPrices : none;
+    }
+    bool NoData(THorizon horizon) const override { return horizon == THorizon::Long && LongNoData; }
     int Decimals() const override { return Decimals_; }
     bool NotCalculated() const override { return NotCalculated_; }
-    TSignalKind ShortSignalKind() const override { return Kind; }
-    TSignalKind LongSignalKind() const override { return Kind2; }
+    TSignalKind SignalKind(THorizon horizon) const override { return Of(horizon).Kind; }
     std::string CurrentPriceText() const override { return CurrentPrice; }
-    std::string StopLossShortText() const override { return StopLossShort; }
-    std::string TakeProfitShortText() const override { return TakeProfitShort; }
-    std::string StopLossLongText() const override { return StopLossLong; }
-    std::string TakeProfitLongText() const override { return TakeProfitLong; }
+    std::string StopLossLevelText(THorizon horizon) const override { return Of(horizon).StopLoss; }
+    std::string TakeProfitLevelText(THorizon horizon) const override { return Of(horizon).TakeProfit; }
+
+private:
+    const THorizonResult& Of(THorizon horizon) const { return horizon == THorizon::Short ? Short : Long; }
 };
 
 class TActiveWorkspaceGuard {

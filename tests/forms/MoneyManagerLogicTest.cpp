@@ -36,8 +36,8 @@ protected:
 
     std::vector<std::string> Labels() const {
         std::vector<std::string> out;
-        for (auto l : {L::RiskPipsLabel, L::TradeRiskLabel, L::RewardPipsLabel, L::TradeRewardLabel,
-                       L::ProfitRatioLabel, L::LotsToTradeLabel})
+        for (auto l :
+             {L::RiskPips, L::TradeRisk, L::RewardPips, L::TradeReward, L::ProfitRatio, L::LotsToTrade})
             out.push_back(Window.LabelText(l));
         return out;
     }
@@ -54,8 +54,8 @@ protected:
         return n;
     }
     void NextAndCalculate() {
-        Window.NextImageClick();
-        Window.CalculateImageClick();
+        Window.NextPage();
+        Window.Calculate();
     }
 };
 
@@ -67,22 +67,22 @@ TEST_F(MoneyManager, StartValuesWalkThroughTheThreePages) {
     EXPECT_EQ(Window.Decimals(), 4);
     EXPECT_EQ(Window.PipMultiplier(), 10000);
     EXPECT_EQ(Window.PageIndex(), 0);
-    EXPECT_FALSE(Window.BackImageVisible());
-    EXPECT_EQ(Window.LabelText(L::RiskMoneyLabel), "400$");
+    EXPECT_FALSE(Window.BackVisible());
+    EXPECT_EQ(Window.LabelText(L::RiskMoney), "400$");
     ASSERT_EQ(Window.RiskChart().Items(),
               (std::vector<TChartItem>{{"Risk", 0, 400, ColorRed}, {"Account", 1, 10000, ColorGreen}}));
     EXPECT_EQ(Marks(Window.RiskChart()), (Strings{"400", "10,000"}));
     EXPECT_EQ(Window.RiskChart().LegendText(0), "400 Risk");
 
-    Window.NextImageClick();
+    Window.NextPage();
     EXPECT_EQ(Window.PageIndex(), 1);
-    EXPECT_TRUE(Window.BackImageVisible());
-    Window.CalculateImageClick();
+    EXPECT_TRUE(Window.BackVisible());
+    Window.Calculate();
     EXPECT_EQ(Labels(), (Strings{"50.00", "50.00$", "100.00", "100.00$", "2.00", "8.00"}));
     EXPECT_NEAR(Window.Results().LotsToTrade, 8, 1e-9);
     EXPECT_EQ(Window.PageIndex(), 2);
-    EXPECT_EQ(Window.BackImagePage(), 2);
-    EXPECT_TRUE(Window.BackImageVisible());
+    EXPECT_EQ(Window.BackPage(), 2);
+    EXPECT_TRUE(Window.BackVisible());
     // The chart of the prices was written with the decimals read on show: "0.####".
     EXPECT_EQ(Window.PricesChart().ValueFormat(), "0.####");
     EXPECT_EQ(Marks(Window.PricesChart()), (Strings{"1.2", "1.21", "1.195"}));
@@ -91,30 +91,30 @@ TEST_F(MoneyManager, StartValuesWalkThroughTheThreePages) {
     EXPECT_EQ(Marks(Window.RiskRewardChart()), (Strings{"33%", "67%"}));
     EXPECT_TRUE(Prompt.Shown.empty());
 
-    Window.BackImageClick();
+    Window.PreviousPage();
     EXPECT_EQ(Window.PageIndex(), 1);
-    EXPECT_EQ(Window.BackImagePage(), 1);
-    Window.BackImageClick();
+    EXPECT_EQ(Window.BackPage(), 1);
+    Window.PreviousPage();
     EXPECT_EQ(Window.PageIndex(), 0);
-    Window.FinishImageClick();
+    Window.Finish();
     EXPECT_FALSE(Window.Visible());
 }
 
 TEST_F(MoneyManager, StandardAccountChangesTheMoneyButNotTheLots) {
     Window.SetAccountTypeIndex(AccountStandard);
-    EXPECT_EQ(Window.Text(F::PipsCostEdit), "10.0");
-    EXPECT_EQ(Window.LabelText(L::RiskMoneyLabel), "4000$");
+    EXPECT_EQ(Window.Text(F::PipCost), "10.0");
+    EXPECT_EQ(Window.LabelText(L::RiskMoney), "4000$");
     NextAndCalculate();
     EXPECT_EQ(Labels(), (Strings{"50.00", "500.00$", "100.00", "1000.00$", "2.00", "8.00"}));
     Window.SetAccountTypeIndex(AccountMiniForex);
-    EXPECT_EQ(Window.Text(F::PipsCostEdit), "1.0");
-    EXPECT_EQ(Window.LabelText(L::RiskMoneyLabel), "400$");
+    EXPECT_EQ(Window.Text(F::PipCost), "1.0");
+    EXPECT_EQ(Window.LabelText(L::RiskMoney), "400$");
 }
 
 TEST_F(MoneyManager, DecimalsComeFromTheOptionsFileOnEveryRefresh) {
-    WriteTimeFrameParams(3, 50, 70, 2);
+    WriteTimeFrameParams(TTimeFrame::H1, 50, 70, 2);
     EXPECT_EQ(Window.PipMultiplier(), 10000); // nothing cached is re-read by itself
-    Window.FinishImageClick();
+    Window.Finish();
     RefreshMoneyManager(); // the options dialog or a workspace's decimals change
     EXPECT_EQ(Window.Decimals(), 2);
     EXPECT_EQ(Window.PipMultiplier(), 100);
@@ -125,30 +125,30 @@ TEST_F(MoneyManager, DecimalsComeFromTheOptionsFileOnEveryRefresh) {
 }
 
 TEST_F(MoneyManager, HalvesOfTheRiskMoneyGoToTheEvenNeighbour) {
-    Window.SetText(F::AccountEdit, "50");
-    Window.SetText(F::RiskEdit, "1");
-    EXPECT_EQ(Window.LabelText(L::RiskMoneyLabel), "0$"); // 0.5
-    Window.SetText(F::AccountEdit, "150");
-    EXPECT_EQ(Window.LabelText(L::RiskMoneyLabel), "2$"); // 1.5
+    Window.SetText(F::Account, "50");
+    Window.SetText(F::Risk, "1");
+    EXPECT_EQ(Window.LabelText(L::RiskMoney), "0$"); // 0.5
+    Window.SetText(F::Account, "150");
+    EXPECT_EQ(Window.LabelText(L::RiskMoney), "2$"); // 1.5
     EXPECT_DOUBLE_EQ(Window.RiskMoney(), 1.5);
 }
 
 TEST_F(MoneyManager, RiskAboveFiveIsConfirmedEveryTime) {
-    Window.SetText(F::RiskEdit, "7"); // answered No
-    EXPECT_EQ(Window.Text(F::RiskEdit), "5");
-    EXPECT_EQ(Window.LabelText(L::RiskMoneyLabel), "500$");
+    Window.SetText(F::Risk, "7"); // answered No
+    EXPECT_EQ(Window.Text(F::Risk), "5");
+    EXPECT_EQ(Window.LabelText(L::RiskMoney), "500$");
     ASSERT_EQ(RiskQuestions(), 1);
     EXPECT_EQ(Prompt.Shown[0].Caption, "Confirm Risk Level");
     EXPECT_EQ(Prompt.Shown[0].Icon, TMsgIcon::Warning);
     EXPECT_EQ(Prompt.Shown[0].Buttons, TMsgButtons::YesNo);
 
     Prompt.Answers = {TMsgResult::Yes, TMsgResult::Yes, TMsgResult::Yes};
-    Window.SetText(F::RiskEdit, "7");
-    EXPECT_EQ(Window.Text(F::RiskEdit), "7");
-    EXPECT_EQ(Window.LabelText(L::RiskMoneyLabel), "700$");
-    Window.SetText(F::AccountEdit, "20000");
-    EXPECT_EQ(Window.LabelText(L::RiskMoneyLabel), "1400$");
-    Window.NextImageClick();
+    Window.SetText(F::Risk, "7");
+    EXPECT_EQ(Window.Text(F::Risk), "7");
+    EXPECT_EQ(Window.LabelText(L::RiskMoney), "700$");
+    Window.SetText(F::Account, "20000");
+    EXPECT_EQ(Window.LabelText(L::RiskMoney), "1400$");
+    Window.NextPage();
     EXPECT_EQ(RiskQuestions(), 4);
     EXPECT_EQ(Window.PageIndex(), 1);
 }
@@ -160,13 +160,13 @@ TEST_F(MoneyManager, PageOneTextsThatAreNotNumbersStopWithTheConversionError) {
         const char* Message;
     };
     const TCase cases[] = {
-        {F::AccountEdit, "12.5", "'12.5' is not a valid integer value"},
-        {F::RiskEdit, "", "'' is not a valid integer value"},
-        {F::PipsCostEdit, "1,0", "'1,0' is not a valid floating point value"},
+        {F::Account, "12.5", "'12.5' is not a valid integer value"},
+        {F::Risk, "", "'' is not a valid integer value"},
+        {F::PipCost, "1,0", "'1,0' is not a valid floating point value"},
     };
     for (const auto& c : cases) {
         TMoneyManagerLogic window;
-        window.SetText(F::AccountEdit, "20000");
+        window.SetText(F::Account, "20000");
         const auto chart = window.RiskChart().Items();
         try {
             window.SetText(c.Field, c.Text);
@@ -175,41 +175,41 @@ TEST_F(MoneyManager, PageOneTextsThatAreNotNumbersStopWithTheConversionError) {
             EXPECT_STREQ(e.what(), c.Message);
         }
         EXPECT_EQ(window.Text(c.Field), c.Text);
-        EXPECT_EQ(window.LabelText(L::RiskMoneyLabel), "800$");
+        EXPECT_EQ(window.LabelText(L::RiskMoney), "800$");
         EXPECT_DOUBLE_EQ(window.RiskMoney(), 800);
         EXPECT_EQ(window.RiskChart().Items(), chart);
-        EXPECT_THROW(window.NextImageClick(), EConvertError);
+        EXPECT_THROW(window.NextPage(), EConvertError);
         EXPECT_EQ(window.PageIndex(), 0);
     }
 }
 
 TEST_F(MoneyManager, PricesThatAreNotNumbersAreRefusedAtEachChangeAndAtCalculate) {
-    Window.NextImageClick();
+    Window.NextPage();
     const auto bars = Window.PricesChart().Items();
-    Window.SetText(F::LimitEdit, "1.21a");
+    Window.SetText(F::LimitPrice, "1.21a");
     EXPECT_EQ(Prompt.Messages(), (Strings{"Incorrect input value"}));
     EXPECT_EQ(Prompt.Shown[0].Caption, "Error");
     EXPECT_EQ(Window.PricesChart().Items(), bars);
-    Window.CalculateImageClick();
+    Window.Calculate();
     EXPECT_EQ(Prompt.Messages(),
               (Strings{"Incorrect input value", "Incorrect input value", "Error in calculations"}));
     EXPECT_EQ(Window.PageIndex(), 1);
-    EXPECT_EQ(Window.LabelText(L::RiskPipsLabel), "");
+    EXPECT_EQ(Window.LabelText(L::RiskPips), "");
 }
 
 TEST_F(MoneyManager, FailingStepsKeepTheLabelsWrittenBeforeThem) {
     NextAndCalculate();
-    Window.BackImageClick();
-    Window.SetText(F::StopLossEdit, "1.2000");
-    Window.CalculateImageClick();
+    Window.PreviousPage();
+    Window.SetText(F::StopLossPrice, "1.2000");
+    Window.Calculate();
     EXPECT_EQ(Prompt.LastMessage(), "Error in calculations");
     EXPECT_EQ(Labels(), (Strings{"0.00", "0.00$", "100.00", "100.00$", "2.00", "8.00"}));
     EXPECT_EQ(Window.PageIndex(), 1);
     EXPECT_EQ(Marks(Window.RiskRewardChart()), (Strings{"33%", "67%"}));
 
-    Window.SetText(F::StopLossEdit, "1.1950");
-    Window.SetText(F::PipsCostEdit, "0");
-    Window.CalculateImageClick();
+    Window.SetText(F::StopLossPrice, "1.1950");
+    Window.SetText(F::PipCost, "0");
+    Window.Calculate();
     EXPECT_EQ(Prompt.Messages().size(), 2u);
     EXPECT_EQ(Labels(), (Strings{"50.00", "0.00$", "100.00", "0.00$", "2.00", "8.00"}));
     EXPECT_EQ(Window.PageIndex(), 1);
@@ -218,7 +218,7 @@ TEST_F(MoneyManager, FailingStepsKeepTheLabelsWrittenBeforeThem) {
 TEST_F(MoneyManager, CalculationWithoutAnyShowingHasNoPipMultiplier) {
     TMoneyManagerLogic fresh;
     EXPECT_EQ(fresh.Decimals(), 0);
-    fresh.CalculateImageClick();
+    fresh.Calculate();
     EXPECT_EQ(Prompt.LastMessage(), "Error in calculations");
 }
 
@@ -226,20 +226,20 @@ TEST_F(MoneyManager, PricesFromTheActiveWorkspace) {
     TFakeWorkspace workspace;
     TActiveWorkspaceGuard active(&workspace);
     workspace.NotCalculated_ = false;
-    workspace.Kind = TSignalKind::Buy;
-    workspace.Kind2 = TSignalKind::NoTrade;
+    workspace.Short.Kind = TSignalKind::Buy;
+    workspace.Long.Kind = TSignalKind::NoTrade;
     workspace.CurrentPrice = "1.30500";
-    workspace.TakeProfitShort = "1.31000";
-    workspace.StopLossShort = "1.30000";
-    Window.NextImageClick();
+    workspace.Short.TakeProfit = "1.31000";
+    workspace.Short.StopLoss = "1.30000";
+    Window.NextPage();
 
     Window.SetPriceSourceIndex(SourceShortTerm);
-    EXPECT_EQ(Window.Text(F::OpenEdit), "1.30500");
-    EXPECT_EQ(Window.Text(F::LimitEdit), "1.31000");
-    EXPECT_EQ(Window.Text(F::StopLossEdit), "1.30000");
-    for (F f : {F::OpenEdit, F::LimitEdit, F::StopLossEdit})
+    EXPECT_EQ(Window.Text(F::OpenPrice), "1.30500");
+    EXPECT_EQ(Window.Text(F::LimitPrice), "1.31000");
+    EXPECT_EQ(Window.Text(F::StopLossPrice), "1.30000");
+    for (F f : {F::OpenPrice, F::LimitPrice, F::StopLossPrice})
         EXPECT_FALSE(Window.Enabled(f));
-    EXPECT_TRUE(Window.Enabled(F::AccountEdit));
+    EXPECT_TRUE(Window.Enabled(F::Account));
     EXPECT_EQ(Marks(Window.PricesChart()), (Strings{"1.305", "1.31", "1.3"}));
 
     Window.SetPriceSourceIndex(SourceLongTerm); // a No-trade long-term signal
@@ -248,14 +248,14 @@ TEST_F(MoneyManager, PricesFromTheActiveWorkspace) {
                        "any trades now.\r\nTry again later or use price data from other currency "
                        "or timeframe!"}));
     EXPECT_EQ(Window.PriceSourceIndex(), SourceLongTerm);
-    EXPECT_EQ(Window.Text(F::OpenEdit), "1.30500");
-    EXPECT_FALSE(Window.Enabled(F::OpenEdit));
+    EXPECT_EQ(Window.Text(F::OpenPrice), "1.30500");
+    EXPECT_FALSE(Window.Enabled(F::OpenPrice));
 
     Window.SetPriceSourceIndex(SourceManual);
-    for (F f : {F::OpenEdit, F::LimitEdit, F::StopLossEdit})
+    for (F f : {F::OpenPrice, F::LimitPrice, F::StopLossPrice})
         EXPECT_TRUE(Window.Enabled(f));
-    EXPECT_EQ(Window.Text(F::LimitEdit), "1.31000");
-    Window.CalculateImageClick();
+    EXPECT_EQ(Window.Text(F::LimitPrice), "1.31000");
+    Window.Calculate();
     EXPECT_EQ(Labels(), (Strings{"50.00", "50.00$", "50.00", "50.00$", "1.00", "8.00"}));
 }
 
@@ -270,48 +270,48 @@ TEST_F(MoneyManager, ASourceWithoutCalculatedResultsGoesBackToManual) {
                   (Strings{"Before loading signal results into Money Manager please calculate them "
                            "first in main Kestrova Window"}));
         EXPECT_EQ(Window.PriceSourceIndex(), SourceManual);
-        EXPECT_TRUE(Window.Enabled(F::StopLossEdit));
-        EXPECT_EQ(Window.Text(F::OpenEdit), "1.2000");
+        EXPECT_TRUE(Window.Enabled(F::StopLossPrice));
+        EXPECT_EQ(Window.Text(F::OpenPrice), "1.2000");
     }
 }
 
 TEST_F(MoneyManager, ResetOnPageThreeStartsAgain) {
     Prompt.Answers = {TMsgResult::Yes};
-    Window.SetText(F::RiskEdit, "6");
+    Window.SetText(F::Risk, "6");
     Window.SetAccountTypeIndex(AccountStandard);
     Prompt.Answers = {TMsgResult::Yes, TMsgResult::Yes, TMsgResult::Yes};
     NextAndCalculate();
     ASSERT_EQ(Window.PageIndex(), 2);
-    Window.HelpPictureClick(2);
+    Window.ShowPageHelp(2);
     const auto asked = Prompt.Shown.size();
     int notices = 0;
     Window.OnChange = [&] { ++notices; };
 
-    Window.ResetImageClick();
+    Window.StartOver();
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(Prompt.Shown.size(), asked); // no question about the old risk
     EXPECT_EQ(Window.PageIndex(), 0);
-    EXPECT_EQ(Window.BackImagePage(), 1);
+    EXPECT_EQ(Window.BackPage(), 1);
     EXPECT_FALSE(Window.HelpBalloon().Visible);
     const Strings texts{"10000", "4", "1", "1", "1", "1"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Window.Text(static_cast<F>(i)), texts[static_cast<std::size_t>(i)]);
     EXPECT_EQ(Window.AccountTypeIndex(), AccountMiniForex);
     EXPECT_EQ(Window.PriceSourceIndex(), SourceManual);
-    EXPECT_EQ(Window.LabelText(L::RiskMoneyLabel), "400$");
+    EXPECT_EQ(Window.LabelText(L::RiskMoney), "400$");
     EXPECT_EQ(Marks(Window.RiskChart()), (Strings{"400", "10,000"}));
     EXPECT_EQ(Marks(Window.PricesChart()), (Strings{"1", "1", "1"}));
     EXPECT_EQ(Window.RiskRewardChart().Count(), 0u);
 
-    EXPECT_THROW(Window.SetText(F::RiskEdit, "x"), EConvertError);
-    EXPECT_NO_THROW(Window.ResetImageClick()); // a bad text does not stop the reset
-    EXPECT_EQ(Window.Text(F::RiskEdit), "4");
+    EXPECT_THROW(Window.SetText(F::Risk, "x"), EConvertError);
+    EXPECT_NO_THROW(Window.StartOver()); // a bad text does not stop the reset
+    EXPECT_EQ(Window.Text(F::Risk), "4");
 }
 
 TEST_F(MoneyManager, HelpBalloonsByTagAndTheirHiding) {
     const Strings anchors{"AccountHelpImage", "OrderHelpImage", "ResultsHelpImage"};
     for (int tag = 0; tag < 3; ++tag) {
-        Window.HelpPictureClick(tag);
+        Window.ShowPageHelp(tag);
         EXPECT_TRUE(Window.HelpBalloon().Visible);
         EXPECT_EQ(Window.HelpBalloon().Anchor, anchors[static_cast<std::size_t>(tag)]);
         EXPECT_EQ(Window.HelpBalloon().Title, "Help");
@@ -320,11 +320,11 @@ TEST_F(MoneyManager, HelpBalloonsByTagAndTheirHiding) {
     EXPECT_EQ(Window.HelpBalloon().Text,
               "Here you can see the results of money management calculation:\r\nyour trade "
               "risk and reward and the number of lots recommended to trade.");
-    Window.HelpPictureClick(0);
+    Window.ShowPageHelp(0);
     EXPECT_EQ(Window.HelpBalloon().Text.substr(0, 40), "Step 1: Please set your account details:");
-    Window.NextImageClick();
+    Window.NextPage();
     EXPECT_FALSE(Window.HelpBalloon().Visible);
-    Window.HelpPictureClick(7); // no such picture
+    Window.ShowPageHelp(7); // no such picture
     EXPECT_FALSE(Window.HelpBalloon().Visible);
 }
 
@@ -332,7 +332,7 @@ TEST_F(MoneyManager, RegistersItsRefreshWhileItLives) {
     EXPECT_TRUE(MoneyManagerExists());
     int notices = 0;
     Window.OnChange = [&] { ++notices; };
-    Window.SetText(F::AccountEdit, "5000");
+    Window.SetText(F::Account, "5000");
     EXPECT_EQ(notices, 1);
     {
         TMoneyManagerLogic* other = new TMoneyManagerLogic;

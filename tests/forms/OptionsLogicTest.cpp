@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 using namespace kestrova;
 using kestrova::test::FileExists;
@@ -14,10 +15,11 @@ using kestrova::test::TTempDir;
 
 namespace {
 
-void ExpectShown(const TOptionsLogic& dlg, const std::string& sl, const std::string& tp, int decimalsIndex) {
+void ExpectShown(const TOptionsLogic& dlg, const std::string& sl, const std::string& tp,
+                 std::optional<int> decimals) {
     EXPECT_EQ(dlg.StopLossText(), sl);
     EXPECT_EQ(dlg.TakeProfitText(), tp);
-    EXPECT_EQ(dlg.DecimalsIndex(), decimalsIndex);
+    EXPECT_EQ(dlg.Decimals(), decimals);
 }
 
 } // namespace
@@ -28,42 +30,42 @@ TEST(OptionsDialog, OpensAtFiveMinutesWithTheStoredValues) {
     int refreshes = 0;
     dlg.OnChange = [&] { ++refreshes; };
     dlg.Open();
-    EXPECT_EQ(dlg.TimeFrameIndex(), 0);
-    ExpectShown(dlg, "15", "20", 3);
+    EXPECT_EQ(dlg.TimeFrame(), TTimeFrame::M5);
+    ExpectShown(dlg, "15", "20", 4);
     EXPECT_EQ(refreshes, 1);
     EXPECT_FALSE(FileExists(OptionsFilePath()));
 
-    WriteTimeFrameParams(0, 12, 24, 2);
+    WriteTimeFrameParams(TTimeFrame::M5, 12, 24, 2);
     TOptionsLogic again;
     again.Open();
-    ExpectShown(again, "12", "24", 1);
+    ExpectShown(again, "12", "24", 2);
 }
 
 TEST(OptionsDialog, TimeFrameChangeDropsUnappliedEdits) {
     TTempDir dir;
-    WriteTimeFrameParams(3, 55, 77, 5);
+    WriteTimeFrameParams(TTimeFrame::H1, 55, 77, 5);
     TOptionsLogic dlg;
     dlg.Open();
     dlg.SetStopLossText("99");
     dlg.SetTakeProfitText("98");
-    dlg.SetDecimalsIndex(0);
-    dlg.SetTimeFrameIndex(3);
-    ExpectShown(dlg, "55", "77", 4);
-    dlg.SetTimeFrameIndex(0);
-    ExpectShown(dlg, "15", "20", 4);
+    dlg.SetDecimals(1);
+    dlg.SetTimeFrame(TTimeFrame::H1);
+    ExpectShown(dlg, "55", "77", 5);
+    dlg.SetTimeFrame(TTimeFrame::M5);
+    ExpectShown(dlg, "15", "20", 5);
 }
 
 TEST(OptionsDialog, DefaultsShowBuiltInValuesAndStoreNothing) {
     TTempDir dir;
-    WriteTimeFrameParams(6, 1, 2, 1);
+    WriteTimeFrameParams(TTimeFrame::W1, 1, 2, 1);
     std::string before = ReadFile(OptionsFilePath());
     TOptionsLogic dlg;
     dlg.Open();
-    dlg.SetTimeFrameIndex(6);
-    ExpectShown(dlg, "1", "2", 0);
-    dlg.DefaultsClick();
-    ExpectShown(dlg, "100", "160", 3);
-    dlg.CancelClick();
+    dlg.SetTimeFrame(TTimeFrame::W1);
+    ExpectShown(dlg, "1", "2", 1);
+    dlg.RestoreDefaults();
+    ExpectShown(dlg, "100", "160", 4);
+    dlg.Cancel();
     EXPECT_EQ(dlg.ModalResult(), TModalResult::Cancel);
     EXPECT_EQ(ReadFile(OptionsFilePath()), before);
 }
@@ -76,12 +78,12 @@ TEST(OptionsDialog, ApplyStoresTheSelectedTimeFrameAndStaysOpen) {
     dlg.Open();
     dlg.SetStopLossText("25");
     dlg.SetTakeProfitText("40");
-    dlg.SetDecimalsIndex(1);
-    dlg.ApplyClick();
+    dlg.SetDecimals(2);
+    dlg.Apply();
     EXPECT_FALSE(closed);
     EXPECT_EQ(dlg.ModalResult(), TModalResult::None);
     EXPECT_EQ(ReadFile(dir.File("SYS")), "[Main]\r\nStopLoss0=25\r\nTakeProfit0=40\r\nDecimals=2\r\n");
-    TTimeFrameParams other = ReadTimeFrameParams(3);
+    TTimeFrameParams other = ReadTimeFrameParams(TTimeFrame::H1);
     EXPECT_EQ(other.StopLoss, 50);
     EXPECT_EQ(other.Decimals, 2);
 }
@@ -96,9 +98,9 @@ TEST(OptionsDialog, TextsThatAreNoWholeNumberStoreZero) {
         TOptionsLogic dlg;
         dlg.Open();
         dlg.SetStopLossText(c.Text);
-        dlg.ApplyClick();
-        EXPECT_EQ(ReadTimeFrameParams(0).StopLoss, c.Stored) << c.Text;
-        EXPECT_EQ(ReadTimeFrameParams(0).TakeProfit, 20) << c.Text;
+        dlg.Apply();
+        EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M5).StopLoss, c.Stored) << c.Text;
+        EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M5).TakeProfit, 20) << c.Text;
     }
 }
 
@@ -108,22 +110,22 @@ TEST(OptionsDialog, OkAppliesAndClosesCancelKeepsWhatWasApplied) {
     int closes = 0;
     dlg.OnClose = [&] { ++closes; };
     dlg.Open();
-    dlg.SetTimeFrameIndex(2);
+    dlg.SetTimeFrame(TTimeFrame::M30);
     dlg.SetTakeProfitText("66");
-    dlg.OkClick();
+    dlg.ApplyAndClose();
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(dlg.ModalResult(), TModalResult::OK);
-    EXPECT_EQ(ReadTimeFrameParams(2).TakeProfit, 66);
+    EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M30).TakeProfit, 66);
 
     TOptionsLogic second;
     second.OnClose = [&] { ++closes; };
     second.Open();
-    second.SetTimeFrameIndex(2);
+    second.SetTimeFrame(TTimeFrame::M30);
     EXPECT_EQ(second.TakeProfitText(), "66");
     second.SetTakeProfitText("10");
-    second.CancelClick();
+    second.Cancel();
     EXPECT_EQ(closes, 2);
-    EXPECT_EQ(ReadTimeFrameParams(2).TakeProfit, 66);
+    EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M30).TakeProfit, 66);
 }
 
 TEST(OptionsDialog, StoredDecimalsOutsideTheListShowNoSelectionAndAreKept) {
@@ -131,12 +133,12 @@ TEST(OptionsDialog, StoredDecimalsOutsideTheListShowNoSelectionAndAreKept) {
     dir.Write("SYS", "[Main]\r\nDecimals=7\r\n");
     TOptionsLogic dlg;
     dlg.Open();
-    EXPECT_EQ(dlg.DecimalsIndex(), -1);
-    dlg.ApplyClick();
-    EXPECT_EQ(ReadTimeFrameParams(0).Decimals, 7);
-    dlg.SetDecimalsIndex(2);
-    dlg.ApplyClick();
-    EXPECT_EQ(ReadTimeFrameParams(0).Decimals, 3);
+    EXPECT_EQ(dlg.Decimals(), std::nullopt);
+    dlg.Apply();
+    EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M5).Decimals, 7);
+    dlg.SetDecimals(3);
+    dlg.Apply();
+    EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M5).Decimals, 3);
 }
 
 TEST(OptionsDialog, FailedWriteReportsTheFileAndDoesNotClose) {
@@ -147,7 +149,7 @@ TEST(OptionsDialog, FailedWriteReportsTheFileAndDoesNotClose) {
     dlg.OnClose = [&] { closed = true; };
     dlg.Open();
     try {
-        dlg.OkClick();
+        dlg.ApplyAndClose();
         FAIL() << "no error";
     } catch (const EWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + OptionsFilePath());

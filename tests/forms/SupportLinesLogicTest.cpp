@@ -47,7 +47,7 @@ protected:
     // Builds with the period dialog answering OK with the two texts.
     void BuildOk(const std::string& start, const std::string& end) {
         Window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerOk(start, end);
-        Window.BuildLinesClick();
+        Window.BuildLines();
     }
 };
 
@@ -73,8 +73,8 @@ TEST_F(SupportLines, CreatesFourSeriesAndFeedsThePriceSeriesToTheWorkspaces) {
 }
 
 TEST_F(SupportLines, BuildsTheWorkedExample) {
-    Workspace.Prices = {1, 3, 2};
-    Window.Series(0).Assign(Workspace.Prices);
+    Workspace.LongPrices = {1, 3, 2};
+    Window.Series(0).Assign(Workspace.LongPrices);
     BuildOk("0", "2");
     EXPECT_EQ(Window.StartPeriod(), 0);
     EXPECT_EQ(Window.EndPeriod(), 2);
@@ -91,7 +91,7 @@ TEST_F(SupportLines, BuildsTheWorkedExample) {
 }
 
 TEST_F(SupportLines, PadsMissingPositionsWithZeroOverTheWholePeriod) {
-    Workspace.Prices.assign(10, 1.0);
+    Workspace.LongPrices.assign(10, 1.0);
     Workspace.Decimals_ = 2;
     BuildOk("0", "49");
     // The least-squares line of ten ones followed by forty zeros, by the centred formula.
@@ -114,7 +114,7 @@ TEST_F(SupportLines, PadsMissingPositionsWithZeroOverTheWholePeriod) {
 TEST_F(SupportLines, PricesOnALineGiveOneLineForAllThree) {
     for (auto prices :
          {std::vector<double>{1.25, 1.25, 1.25, 1.25}, std::vector<double>{1.0, 1.5, 2.0, 2.5, 3.0}}) {
-        Workspace.Prices = prices;
+        Workspace.LongPrices = prices;
         BuildOk("1", "3");
         EXPECT_NEAR(Window.LastFit()->Sigma, 0, 1e-12);
         for (int i : {2, 3})
@@ -128,13 +128,13 @@ TEST_F(SupportLines, PricesOnALineGiveOneLineForAllThree) {
 }
 
 TEST_F(SupportLines, PeriodsOfFewerThanTwoPositionsStopWithoutTouchingTheLines) {
-    Workspace.Prices = {1, 3, 2};
+    Workspace.LongPrices = {1, 3, 2};
     BuildOk("0", "2");
     const auto trend = Window.Series(1).Points();
     for (auto [start, end] : {std::pair{"50", "49"}, {"20", "20"}, {"45", "40"}, {"99", "-5"}}) {
         Window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerOk(start, end);
         try {
-            Window.BuildLinesClick();
+            Window.BuildLines();
             ADD_FAILURE() << start << ".." << end << " built lines";
         } catch (const EMathError& e) {
             EXPECT_STREQ(e.what(), "Floating point division by zero");
@@ -146,7 +146,7 @@ TEST_F(SupportLines, PeriodsOfFewerThanTwoPositionsStopWithoutTouchingTheLines) 
 }
 
 TEST_F(SupportLines, PeriodTextsAreReadAsWholeNumbersWithinTheirRanges) {
-    Workspace.Prices.assign(50, 1.0);
+    Workspace.LongPrices.assign(50, 1.0);
     struct TCase {
         const char* Start;
         const char* End;
@@ -155,7 +155,7 @@ TEST_F(SupportLines, PeriodTextsAreReadAsWholeNumbersWithinTheirRanges) {
     for (const TCase& c : {TCase{"abc", "70", 0, 49}, TCase{"-3", "1.5", 0, 0}, TCase{" 7", "0x10", 7, 16}}) {
         Window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerOk(c.Start, c.End);
         try {
-            Window.BuildLinesClick();
+            Window.BuildLines();
         } catch (const EMathError&) {
         }
         EXPECT_EQ(Window.StartPeriod(), c.ExpectedStart) << c.Start;
@@ -165,11 +165,11 @@ TEST_F(SupportLines, PeriodTextsAreReadAsWholeNumbersWithinTheirRanges) {
 }
 
 TEST_F(SupportLines, CancelKeepsThePeriodButStillBuildsAndTheDialogKeepsWhatWasTyped) {
-    Workspace.Prices = {1, 3, 2, 5};
+    Workspace.LongPrices = {1, 3, 2, 5};
     BuildOk("0", "2");
     Window.PeriodDialog().ModalRunner = TLinesPeriodLogic::AnswerCancel("1", "3");
     Window.Series(1).Clear();
-    Window.BuildLinesClick();
+    Window.BuildLines();
     EXPECT_EQ(Window.StartPeriod(), 0);
     EXPECT_EQ(Window.EndPeriod(), 2);
     ExpectLine(Window.Series(1), 0, 1.5, 2, 2.5);
@@ -179,21 +179,21 @@ TEST_F(SupportLines, CancelKeepsThePeriodButStillBuildsAndTheDialogKeepsWhatWasT
 }
 
 TEST_F(SupportLines, NoWorkspaceOrNoLongTermDataRefusesTheBuild) {
-    Workspace.Prices = {1, 3, 2};
+    Workspace.LongPrices = {1, 3, 2};
     BuildOk("0", "2");
     int dialogRuns = 0;
     Window.PeriodDialog().ModalRunner = [&](TLinesPeriodLogic&) {
         ++dialogRuns;
         return TModalResult::OK;
     };
-    Workspace.NoData = true;
+    Workspace.LongNoData = true;
     Workspace.Decimals_ = 5;
-    Window.BuildLinesClick();
+    Window.BuildLines();
     EXPECT_EQ(Window.LeftAxisLabelFormat(), "0.00000"); // the format goes in before the check
     {
         TActiveWorkspaceGuard none(nullptr);
         Workspace.Decimals_ = 1;
-        Window.BuildLinesClick();
+        Window.BuildLines();
         EXPECT_EQ(Window.LeftAxisLabelFormat(), "0.00000");
     }
     EXPECT_EQ(dialogRuns, 0);
@@ -208,10 +208,10 @@ TEST_F(SupportLines, NoWorkspaceOrNoLongTermDataRefusesTheBuild) {
 }
 
 TEST_F(SupportLines, ShowingRemovesTheLinesAndUndoesTheZoom) {
-    Workspace.Prices = {1, 3, 2};
-    Window.Series(0).Assign(Workspace.Prices);
+    Workspace.LongPrices = {1, 3, 2};
+    Window.Series(0).Assign(Workspace.LongPrices);
     BuildOk("0", "2");
-    Window.ZoomInClick();
+    Window.ZoomIn();
     Notices = 0;
     Window.Show();
     EXPECT_TRUE(Window.Visible());
@@ -221,7 +221,7 @@ TEST_F(SupportLines, ShowingRemovesTheLinesAndUndoesTheZoom) {
         EXPECT_EQ(Window.Series(i).Count(), 0u);
     EXPECT_FALSE(Window.Zoomed());
     EXPECT_TRUE(Window.AxisAutomatic(TAxisKind::Left));
-    Window.CloseClick();
+    Window.Close();
     EXPECT_FALSE(Window.Visible());
 }
 
@@ -233,32 +233,32 @@ TEST_F(SupportLines, AxesFollowingTheDataKeepAMarginAndZoomAndMoveWorkOnWhatIsSh
     ExpectRange(Window.AxisRange(TAxisKind::Left), {0.94, 2.06}, "prices");
     ExpectRange(Window.AxisRange(TAxisKind::Right), {0.94, 2.06}, "prices, right");
 
-    Window.ZoomInClick(); // 80 % of the width and the height on show, around the same middle
+    Window.ZoomIn(); // 80 % of the width and the height on show, around the same middle
     ExpectRange(Window.AxisRange(TAxisKind::Bottom), {0.756, 8.244}, "zoomed in once");
     ExpectRange(Window.AxisRange(TAxisKind::Left), {1.052, 1.948}, "zoomed in once");
     EXPECT_FALSE(Window.AxisAutomatic(TAxisKind::Top));
-    Window.ZoomInClick();
+    Window.ZoomIn();
     ExpectRange(Window.AxisRange(TAxisKind::Bottom), {1.5048, 7.4952}, "zoomed in twice");
 
-    Window.ShowNewerClick(); // later positions, by a tenth of the zoomed width
+    Window.ShowNewer(); // later positions, by a tenth of the zoomed width
     ExpectRange(Window.AxisRange(TAxisKind::Bottom), {2.10384, 8.09424}, "newer");
     ExpectRange(Window.AxisRange(TAxisKind::Top), {2.10384, 8.09424}, "newer, top");
 
-    Window.WholeChartClick();
+    Window.ShowWholeChart();
     for (auto axis : {TAxisKind::Left, TAxisKind::Right, TAxisKind::Top, TAxisKind::Bottom})
         EXPECT_TRUE(Window.AxisAutomatic(axis));
     ExpectRange(Window.AxisRange(TAxisKind::Bottom), {-0.18, 9.18}, "whole chart");
 
-    Window.ZoomOutClick(); // an eighth of the width more at each end: 125 %
+    Window.ZoomOut(); // an eighth of the width more at each end: 125 %
     ExpectRange(Window.AxisRange(TAxisKind::Bottom), {-1.35, 10.35}, "zoomed out");
-    Window.WholeChartClick();
-    Window.WholeChartClick();
+    Window.ShowWholeChart();
+    Window.ShowWholeChart();
     ExpectRange(Window.AxisRange(TAxisKind::Left), {0.94, 2.06}, "whole chart again");
 
-    Window.ShowLowerClick(); // lower prices, by a tenth of the height on show
+    Window.ShowLower(); // lower prices, by a tenth of the height on show
     ExpectRange(Window.AxisRange(TAxisKind::Left), {0.828, 1.948}, "lower");
-    Window.ShowHigherClick();
-    Window.ShowHigherClick();
+    Window.ShowHigher();
+    Window.ShowHigher();
     ExpectRange(Window.AxisRange(TAxisKind::Right), {1.052, 2.172}, "higher twice");
 }
 
@@ -268,16 +268,16 @@ TEST_F(SupportLines, ZoomOutUndoesZoomInExactly) {
                      prices = Window.AxisRange(TAxisKind::Left);
     for (int zooms : {1, 3}) {
         for (int i = 0; i < zooms; ++i)
-            Window.ZoomInClick();
+            Window.ZoomIn();
         for (int i = 0; i < zooms; ++i)
-            Window.ZoomOutClick();
+            Window.ZoomOut();
         ExpectRange(Window.AxisRange(TAxisKind::Bottom), positions, "positions after in and out");
         ExpectRange(Window.AxisRange(TAxisKind::Left), prices, "prices after in and out");
     }
-    Window.ShowNewerClick(); // around whatever middle is on show
+    Window.ShowNewer(); // around whatever middle is on show
     const TAxisRange moved = Window.AxisRange(TAxisKind::Bottom);
-    Window.ZoomOutClick();
-    Window.ZoomInClick();
+    Window.ZoomOut();
+    Window.ZoomIn();
     ExpectRange(Window.AxisRange(TAxisKind::Bottom), moved, "out and in after a move");
 }
 
@@ -293,16 +293,16 @@ TEST_F(SupportLines, WholeChartShowsEverythingAfterMovesZoomsAndPanning) {
     Window.Series(0).Assign({1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}); // x 0..10, shown -0.2..10.2
     const TAxisRange positions{-0.2, 10.2}, prices = Window.AxisRange(TAxisKind::Left);
     const std::function<void()> views[] = {
-        [&] { Window.ShowOlderClick(); },
-        [&] { Window.ShowHigherClick(); },
+        [&] { Window.ShowOlder(); },
+        [&] { Window.ShowHigher(); },
         [&] {
-            Window.ZoomInClick();
-            Window.ShowNewerClick();
-            Window.ShowLowerClick();
+            Window.ZoomIn();
+            Window.ShowNewer();
+            Window.ShowLower();
         },
         [&] {
-            Window.ZoomOutClick();
-            Window.ZoomOutClick();
+            Window.ZoomOut();
+            Window.ZoomOut();
         },
         [&] {
             Window.MousePan(TAxisKind::Bottom, {3, 5});
@@ -310,12 +310,12 @@ TEST_F(SupportLines, WholeChartShowsEverythingAfterMovesZoomsAndPanning) {
         },
         [&] {
             Window.MouseZoom({2, 4}, {1.2, 1.3});
-            Window.ShowOlderClick();
+            Window.ShowOlder();
         },
     };
     for (const auto& view : views) {
         view();
-        Window.WholeChartClick();
+        Window.ShowWholeChart();
         for (auto axis : {TAxisKind::Left, TAxisKind::Right, TAxisKind::Top, TAxisKind::Bottom})
             EXPECT_TRUE(Window.AxisAutomatic(axis));
         ExpectRange(Window.AxisRange(TAxisKind::Bottom), positions, "positions");
@@ -326,7 +326,7 @@ TEST_F(SupportLines, WholeChartShowsEverythingAfterMovesZoomsAndPanning) {
 
 TEST_F(SupportLines, LabelsTheLinesValuesWhereTheyEnd) {
     EXPECT_TRUE(Window.LineLabels().empty());
-    Workspace.Prices = {1, 3, 2};
+    Workspace.LongPrices = {1, 3, 2};
     Workspace.Decimals_ = 2;
     BuildOk("0", "2");
     const auto labels = Window.LineLabels();
@@ -345,7 +345,7 @@ TEST_F(SupportLines, LabelsTheLinesValuesWhereTheyEnd) {
 }
 
 TEST_F(SupportLines, HelpBalloon) {
-    Window.HelpClick();
+    Window.ShowHelp();
     const THelpBalloon& balloon = Window.HelpBalloon();
     EXPECT_TRUE(balloon.Visible);
     EXPECT_EQ(balloon.Anchor, "HelpImage");

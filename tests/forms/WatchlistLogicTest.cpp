@@ -271,9 +271,7 @@ protected:
         config.Records = records;
         config.Threads = 2;
         config.SettleTime = std::chrono::milliseconds(0);
-        config.TimeFrameParams = [](TTimeFrame frame) {
-            return DefaultTimeFrameParams(TimeFrameIndex(frame));
-        };
+        config.TimeFrameParams = [](TTimeFrame frame) { return DefaultTimeFrameParams(frame); };
         return config;
     }
 
@@ -412,28 +410,28 @@ TEST_F(WatchlistLogicTest, ARowOpenedInAWorkspaceShowsTheRowsNumbersAndItsRecord
         window.OpenInWorkspace(file);
         ASSERT_FALSE(workspaces.empty());
         const TWorkspaceLogic& ws = *workspaces.back();
-        EXPECT_EQ(ws.TimeFrame(), TimeFrameIndex(row->Settings->TimeFrame));
+        EXPECT_EQ(ws.TimeFrame(), row->Settings->TimeFrame);
         EXPECT_EQ(ws.Decimals(), row->Settings->Decimals);
         EXPECT_EQ(ws.StopLossText(), FormatInt(row->Settings->StopLoss));
         EXPECT_EQ(ws.TakeProfitText(), FormatInt(row->Settings->TakeProfit));
         const TShownHorizon& s = *row->Horizons[0];
         const TShownHorizon& l = *row->Horizons[1];
-        EXPECT_EQ(ws.ShortProbabilityText(), s.Probability);
-        EXPECT_EQ(ws.PredictedShortText(), s.Predicted);
-        EXPECT_EQ(ws.StopLossShortText(), s.StopLoss);
-        EXPECT_EQ(ws.TakeProfitShortText(), s.TakeProfit);
-        EXPECT_EQ(ws.ShortSignalKind(), s.Kind);
-        EXPECT_EQ(ws.LongProbabilityText(), l.Probability);
-        EXPECT_EQ(ws.PredictedLongText(), l.Predicted);
-        EXPECT_EQ(ws.StopLossLongText(), l.StopLoss);
-        EXPECT_EQ(ws.TakeProfitLongText(), l.TakeProfit);
-        EXPECT_EQ(ws.LongSignalKind(), l.Kind);
+        EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.Probability, s.Probability);
+        EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.Predicted, s.Predicted);
+        EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.StopLoss, s.StopLoss);
+        EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.TakeProfit, s.TakeProfit);
+        EXPECT_EQ(ws.Horizon(THorizon::Short).Kind, s.Kind);
+        EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.Probability, l.Probability);
+        EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.Predicted, l.Predicted);
+        EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.StopLoss, l.StopLoss);
+        EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.TakeProfit, l.TakeProfit);
+        EXPECT_EQ(ws.Horizon(THorizon::Long).Kind, l.Kind);
         // The workspace's own draws follow the clock again after this Calculate.
         EXPECT_FALSE(workspaces.back()->Random().Fixed());
     }
     EXPECT_EQ(workspaces[1]->StopLossText(), "250");
     EXPECT_EQ(workspaces[1]->Decimals(), 1);
-    EXPECT_EQ(workspaces[2]->TimeFrame(), 5);
+    EXPECT_EQ(workspaces[2]->TimeFrame(), TTimeFrame::D1);
 
     // The record's click: the backtest of the export with the row's settings and seed.
     std::optional<TBacktestExport> opened;
@@ -498,9 +496,9 @@ TEST_F(WatchlistLogicTest, OptionsSavedInTheOptionsDialogReachTheRowsThatUseThem
     window.SetOverrides(gold, {std::nullopt, std::nullopt, 120, 130});
     Settle(window);
     ASSERT_TRUE(window.Row(eurusd)->Settings);
-    EXPECT_EQ(window.Row(eurusd)->Settings->StopLoss, ReadTimeFrameParams(3).StopLoss);
+    EXPECT_EQ(window.Row(eurusd)->Settings->StopLoss, ReadTimeFrameParams(TTimeFrame::H1).StopLoss);
 
-    WriteTimeFrameParams(3, 77, 99, 4);
+    WriteTimeFrameParams(TTimeFrame::H1, 77, 99, 4);
     window.OptionsChanged();
     Settle(window);
     EXPECT_EQ(window.Row(eurusd)->Settings->StopLoss, 77);

@@ -340,7 +340,7 @@ private slots:
         Action(w, "OptionsAction")->trigger();
         SetMoneyManagerRefresh(nullptr);
         QVERIFY(seen);
-        QCOMPARE(ReadTimeFrameParams(0).Decimals, 2);
+        QCOMPARE(ReadTimeFrameParams(TTimeFrame::M5).Decimals, 2);
         QCOMPARE(Log, QStringList({"TimeFrame:1", "TimeFrame:2", "TimeFrame:3", "MoneyManager"}));
         QCOMPARE(refreshes, 1);
     }

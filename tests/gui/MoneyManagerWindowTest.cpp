@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(f.Window.Logic().Decimals(), 4); // read on show
 
         QCOMPARE(f.Page(), 0);
-        QCOMPARE(f.Field("AccountEdit")->text(), QString("10000"));
+        QCOMPARE(f.Field("AccountField")->text(), QString("10000"));
         QCOMPARE(f.Window.findChild<QComboBox*>("AccountTypeComboBox")->currentText(), QString("MiniForex"));
         QCOMPARE(f.Label("RiskMoneyLabel"), QString("400$"));
         QCOMPARE(f.Marks("RiskChart"), QStringList({"400", "10,000"}));
@@ -113,7 +113,7 @@ private slots:
         f.Click("CalculateImage");
         f.Click("ResetImage");
         QCOMPARE(f.Page(), 0);
-        QCOMPARE(f.Field("OpenEdit")->text(), QString("1"));
+        QCOMPARE(f.Field("OpenPriceField")->text(), QString("1"));
         QVERIFY(f.Marks("RiskRewardChart").isEmpty());
         f.Click("NextImage");
         f.Click("CalculateImage"); // open equals stop loss
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(f.Page(), 1);
         f.Click("BackImage");
         f.Click("NextImage");
-        f.Field("StopLossEdit")->setText("0.9");
+        f.Field("StopLossPriceField")->setText("0.9");
         f.Click("CalculateImage");
         f.Click("FinishImage");
         QVERIFY(!f.Window.isVisible());
@@ -131,7 +131,7 @@ private slots:
     void typingRunsTheChangeHandlers() {
         TMoneyFixture f;
         f.Prompt.Answers.push_back(TMsgResult::No);
-        QLineEdit* risk = f.Field("RiskEdit");
+        QLineEdit* risk = f.Field("RiskField");
         risk->selectAll();
         QTest::keyClicks(risk, "7");
         QCOMPARE(f.Prompt.Shown.back().Caption, std::string("Confirm Risk Level"));
@@ -139,11 +139,11 @@ private slots:
         QCOMPARE(f.Label("RiskMoneyLabel"), QString("500$"));
 
         f.Window.findChild<QComboBox*>("AccountTypeComboBox")->setCurrentIndex(1); // "Standard"
-        QCOMPARE(f.Field("PipsCostEdit")->text(), QString("10.0"));
+        QCOMPARE(f.Field("PipCostField")->text(), QString("10.0"));
         QCOMPARE(f.Label("RiskMoneyLabel"), QString("5000$"));
 
         f.Click("NextImage");
-        QLineEdit* open = f.Field("OpenEdit");
+        QLineEdit* open = f.Field("OpenPriceField");
         open->selectAll();
         QTest::keyClicks(open, "x");
         QCOMPARE(f.Prompt.LastMessage(), std::string("Incorrect input value"));
@@ -162,18 +162,18 @@ private slots:
 
         workspace.NotCalculated_ = false;
         workspace.CurrentPrice = "1.33568";
-        workspace.TakeProfitShort = "1.3387";
-        workspace.StopLossShort = "1.3327";
+        workspace.Short.TakeProfit = "1.3387";
+        workspace.Short.StopLoss = "1.3327";
         source->setCurrentIndex(1);
-        QCOMPARE(f.Field("OpenEdit")->text(), QString("1.33568"));
-        QCOMPARE(f.Field("LimitEdit")->text(), QString("1.3387"));
-        QCOMPARE(f.Field("StopLossEdit")->text(), QString("1.3327"));
-        for (const char* name : {"OpenEdit", "LimitEdit", "StopLossEdit"})
+        QCOMPARE(f.Field("OpenPriceField")->text(), QString("1.33568"));
+        QCOMPARE(f.Field("LimitPriceField")->text(), QString("1.3387"));
+        QCOMPARE(f.Field("StopLossPriceField")->text(), QString("1.3327"));
+        for (const char* name : {"OpenPriceField", "LimitPriceField", "StopLossPriceField"})
             QVERIFY(!f.Field(name)->isEnabled());
         QCOMPARE(f.Marks("PricesChart"), QStringList({"1.3357", "1.3387", "1.3327"}));
         source->setCurrentIndex(0);
-        QVERIFY(f.Field("OpenEdit")->isEnabled());
-        QCOMPARE(f.Field("OpenEdit")->text(), QString("1.33568"));
+        QVERIFY(f.Field("OpenPriceField")->isEnabled());
+        QCOMPARE(f.Field("OpenPriceField")->text(), QString("1.33568"));
     }
 
     void helpBalloonsAtTheirPictures() {

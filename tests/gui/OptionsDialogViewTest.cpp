@@ -68,7 +68,7 @@ private slots:
 
     void choosingATimeFrameShowsItsStoredValuesNotTheEdits() {
         test::TGuiTempDir dir;
-        WriteTimeFrameParams(3, 55, 77, 2);
+        WriteTimeFrameParams(TTimeFrame::H1, 55, 77, 2);
         TOptionsDialogView dlg;
         dlg.show();
         TControls c = Controls(dlg);
@@ -99,13 +99,13 @@ private slots:
         Click(dlg, "OkButton");
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
-        QCOMPARE(ReadTimeFrameParams(6).TakeProfit, 170);
-        QCOMPARE(ReadTimeFrameParams(6).StopLoss, 100);
+        QCOMPARE(ReadTimeFrameParams(TTimeFrame::W1).TakeProfit, 170);
+        QCOMPARE(ReadTimeFrameParams(TTimeFrame::W1).StopLoss, 100);
     }
 
     void defaultsThenCancelOrEscapeStoreNothing() {
         test::TGuiTempDir dir;
-        WriteTimeFrameParams(0, 1, 2, 5);
+        WriteTimeFrameParams(TTimeFrame::M5, 1, 2, 5);
         const QString before = dir.Read("SYS");
         for (bool escape : {false, true}) {
             TOptionsDialogView dlg;

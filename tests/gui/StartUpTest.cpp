@@ -74,7 +74,7 @@ private slots:
         for (const char* action : {"NewAction", "OpenAction", "MoneyManagerAction", "SupportLinesAction"})
             QVERIFY2(windows.MainWindow->findChild<QAction*>(action)->isEnabled(), action);
         // The first workspace stored the decimals it read; nothing was asked.
-        QCOMPARE(ReadTimeFrameParams(1).Decimals, 4);
+        QCOMPARE(ReadTimeFrameParams(TTimeFrame::M15).Decimals, 4);
         QVERIFY(prompt.Shown.empty() || prompt.Shown[0].Text.starts_with("Wrong screen resolution"));
     }
 
@@ -188,13 +188,14 @@ private slots:
         QTest::mouseClick(windows.MoneyManager->findChild<TPictureButton*>("NextImage"), Qt::LeftButton);
         windows.MoneyManager->findChild<QComboBox*>("PriceSourceComboBox")->setCurrentIndex(2); // "Long Term"
         const TWorkspaceLogic& ws = workspace->Logic();
-        QVERIFY2(ws.LongSignalKind() != TSignalKind::NoTrade, "the seed should give the long term a trade");
-        auto* open = windows.MoneyManager->findChild<QLineEdit*>("OpenEdit");
+        QVERIFY2(ws.Horizon(THorizon::Long).Kind != TSignalKind::NoTrade,
+                 "the seed should give the long term a trade");
+        auto* open = windows.MoneyManager->findChild<QLineEdit*>("OpenPriceField");
         QCOMPARE(open->text(), Edit(workspace, 10)->text());
-        QCOMPARE(windows.MoneyManager->findChild<QLineEdit*>("LimitEdit")->text().toStdString(),
-                 ws.TakeProfitLongText());
-        QCOMPARE(windows.MoneyManager->findChild<QLineEdit*>("StopLossEdit")->text().toStdString(),
-                 ws.StopLossLongText());
+        QCOMPARE(windows.MoneyManager->findChild<QLineEdit*>("LimitPriceField")->text().toStdString(),
+                 ws.Horizon(THorizon::Long).Texts.TakeProfit);
+        QCOMPARE(windows.MoneyManager->findChild<QLineEdit*>("StopLossPriceField")->text().toStdString(),
+                 ws.Horizon(THorizon::Long).Texts.StopLoss);
         QVERIFY(!open->isEnabled());
     }
 

@@ -32,8 +32,8 @@ struct TLinesFixture {
 
     TLinesFixture() {
         for (int i = 0; i < 50; ++i)
-            Workspace.Prices.push_back(1.08 + 0.0001 * i + (i % 3 == 0 ? 0.0004 : 0.0));
-        Window.Logic().Series(0).Assign(Workspace.Prices);
+            Workspace.LongPrices.push_back(1.08 + 0.0001 * i + (i % 3 == 0 ? 0.0004 : 0.0));
+        Window.Logic().Series(0).Assign(Workspace.LongPrices);
         Window.show();
     }
 
@@ -107,7 +107,7 @@ private slots:
         }
         QVERIFY(f.Window.Chart()->legend()->isVisible());
         QCOMPARE(f.Shown(0).size(), 50);
-        QCOMPARE(f.Shown(0)[7], QPointF(7, f.Workspace.Prices[7]));
+        QCOMPARE(f.Shown(0)[7], QPointF(7, f.Workspace.LongPrices[7]));
     }
 
     void buildThroughThePeriodDialog() {
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(!f.Prompt.LastMessage().empty());
         QCOMPARE(f.Shown(1)[0].x(), 10.0);
 
-        f.Workspace.NoData = true;
+        f.Workspace.LongNoData = true;
         f.Click("BuildImage");
         QCOMPARE(f.Prompt.LastMessage(), std::string(TSupportLinesLogic::NoDataText));
     }

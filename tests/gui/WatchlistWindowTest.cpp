@@ -188,7 +188,7 @@ private slots:
             QTRY_COMPARE(windows.MainWindow->Workspaces().size(), 2);
             auto* workspace = qobject_cast<TWorkspaceWindow*>(windows.MainWindow->Workspaces().back());
             QVERIFY(workspace);
-            QCOMPARE(workspace->Logic().ShortProbabilityText(),
+            QCOMPARE(workspace->Logic().Horizon(THorizon::Short).Texts.Probability,
                      window.Logic().Row(dir.Path("exports/EURUSD60.csv"))->Horizons[0]->Probability);
 
             // The export long enough for a record: a click on it opens the Backtest window of the

@@ -215,8 +215,8 @@ private slots:
         w.show();
         TypePrices(w);
         for (int i = 0; i < 10; ++i) {
-            QCOMPARE(w.Logic().ShortPrice(i), std::string(ShortPrices[i]));
-            QCOMPARE(w.Logic().LongPrice(i), std::string(LongPrices[i]));
+            QCOMPARE(w.Logic().PriceText(THorizon::Short, i), std::string(ShortPrices[i]));
+            QCOMPARE(w.Logic().PriceText(THorizon::Long, i), std::string(LongPrices[i]));
         }
 
         QTest::keyClicks(Child<QLineEdit>(w, "ShortAddField"), "1.33590");
@@ -274,26 +274,27 @@ private slots:
             TSignalKind Kind;
             const char *Signal, *Arrow, *StopLoss, *TakeProfit, *Predicted, *Probability, *Help;
             std::string Texts[4];
-        } columns[] = {{ws.ShortSignalKind(),
-                        "ShortSignalPicture",
-                        "ShortArrow",
-                        "ShortStopLoss",
-                        "ShortTakeProfit",
-                        "ShortPredictedPrice",
-                        "ShortProbability",
-                        "ShortProbabilityHelpImage",
-                        {ws.StopLossShortText(), ws.TakeProfitShortText(), ws.PredictedShortText(),
-                         ws.ShortProbabilityText()}},
-                       {ws.LongSignalKind(),
-                        "LongSignalPicture",
-                        "LongArrow",
-                        "LongStopLoss",
-                        "LongTakeProfit",
-                        "LongPredictedPrice",
-                        "LongProbability",
-                        "LongProbabilityHelpImage",
-                        {ws.StopLossLongText(), ws.TakeProfitLongText(), ws.PredictedLongText(),
-                         ws.LongProbabilityText()}}};
+        } columns[] = {
+            {ws.Horizon(THorizon::Short).Kind,
+             "ShortSignalPicture",
+             "ShortArrow",
+             "ShortStopLoss",
+             "ShortTakeProfit",
+             "ShortPredictedPrice",
+             "ShortProbability",
+             "ShortProbabilityHelpImage",
+             {ws.Horizon(THorizon::Short).Texts.StopLoss, ws.Horizon(THorizon::Short).Texts.TakeProfit,
+              ws.Horizon(THorizon::Short).Texts.Predicted, ws.Horizon(THorizon::Short).Texts.Probability}},
+            {ws.Horizon(THorizon::Long).Kind,
+             "LongSignalPicture",
+             "LongArrow",
+             "LongStopLoss",
+             "LongTakeProfit",
+             "LongPredictedPrice",
+             "LongProbability",
+             "LongProbabilityHelpImage",
+             {ws.Horizon(THorizon::Long).Texts.StopLoss, ws.Horizon(THorizon::Long).Texts.TakeProfit,
+              ws.Horizon(THorizon::Long).Texts.Predicted, ws.Horizon(THorizon::Long).Texts.Probability}}};
         for (const auto& c : columns) {
             auto* signal = Child<QLabel>(w, c.Signal);
             auto* arrow = Child<QLabel>(w, c.Arrow);
@@ -309,8 +310,10 @@ private slots:
             QVERIFY(probability->font().italic());
             QCOMPARE(probability->palette().color(QPalette::WindowText), QColor(Qt::white));
         }
-        CheckChart(w, "ShortChart", ws.ShortChart(), TChartKind::ShortTerm, ws.ShortSignalKind());
-        CheckChart(w, "LongChart", ws.LongChart(), TChartKind::LongTerm, ws.LongSignalKind());
+        CheckChart(w, "ShortChart", ws.Horizon(THorizon::Short).Chart, TChartKind::ShortTerm,
+                   ws.Horizon(THorizon::Short).Kind);
+        CheckChart(w, "LongChart", ws.Horizon(THorizon::Long).Chart, TChartKind::LongTerm,
+                   ws.Horizon(THorizon::Long).Kind);
 
         Click(w, "CalculateButton"); // nothing new to calculate
         QCOMPARE(prompt.LastMessage(), std::string("Signal was already calculated for this data"));
@@ -377,9 +380,9 @@ private slots:
                                 Child<QWidget>(w, "AddLongButton")})
             QVERIFY(!hidden->isVisible());
         for (int n = 1; n <= 10; ++n)
-            QCOMPARE(PriceText(w, n)->text().toStdString(), w.Logic().ShortPrice(n - 1));
+            QCOMPARE(PriceText(w, n)->text().toStdString(), w.Logic().PriceText(THorizon::Short, n - 1));
         QCOMPARE(PriceText(w, 10)->text(), QString("1.0819"));
-        QCOMPARE(w.Logic().LongPrices().size(), std::size_t(50));
+        QCOMPARE(w.Logic().Prices(THorizon::Long).size(), std::size_t(50));
 
         mode->setCurrentIndex(0);
         QCOMPARE(mode->pos(), QPoint(304, 112));
@@ -442,8 +445,8 @@ private slots:
             QVERIFY2(Child<QWidget>(reopened, name)->isVisible(), name);
         QCOMPARE(Child<QLabel>(reopened, "LongSignalPicture")->pixmap().toImage(),
                  Child<QLabel>(w, "LongSignalPicture")->pixmap().toImage());
-        CheckChart(reopened, "ShortChart", reopened.Logic().ShortChart(), TChartKind::ShortTerm,
-                   w.Logic().ShortSignalKind());
+        CheckChart(reopened, "ShortChart", reopened.Logic().Horizon(THorizon::Short).Chart,
+                   TChartKind::ShortTerm, w.Logic().Horizon(THorizon::Short).Kind);
         QVERIFY(!reopened.Logic().NotCalculated());
     }
 
@@ -484,7 +487,7 @@ private slots:
             QTest::keyClicks(PriceText(w, i + 1), yen[i]);
         QTest::keyClicks(Child<QLineEdit>(w, "StopLossField"), "0"); // "300": far from the price
         Click(w, "CalculateButton");
-        QVERIFY(w.Logic().ShortColumn.SignalVisible);
+        QVERIFY(w.Logic().Horizon(THorizon::Short).Column.SignalVisible);
         for (const char* name : {"ShortStopLoss", "ShortTakeProfit"}) {
             auto* box = Child<QLineEdit>(w, name);
             QVERIFY(box->text().size() >= 8); // 1xx.xxxx
@@ -521,18 +524,22 @@ private slots:
         w.show();
         const struct {
             const char* Name;
-            int Tag;
-        } pictures[] = {{"ShortRowHelpImage", 0}, {"LongRowHelpImage", 1},  {"ParametersHelpImage", 2},
-                        {"PipsHelpImage", 3},     {"DecimalsHelpImage", 4}, {"AddHelpImage", 5},
-                        {"ResultHelpImage", 6}};
+            TWorkspaceBalloon Balloon;
+        } pictures[] = {{"ShortRowHelpImage", TWorkspaceBalloon::ShortRow},
+                        {"LongRowHelpImage", TWorkspaceBalloon::LongRow},
+                        {"ParametersHelpImage", TWorkspaceBalloon::Parameters},
+                        {"PipsHelpImage", TWorkspaceBalloon::PipDistances},
+                        {"DecimalsHelpImage", TWorkspaceBalloon::Decimals},
+                        {"AddHelpImage", TWorkspaceBalloon::AddPrice},
+                        {"ResultHelpImage", TWorkspaceBalloon::Results}};
         for (const auto& p : pictures) {
             Click(w, p.Name);
             TBalloonHint* balloon = TBalloonHint::Current();
             QVERIFY2(balloon, p.Name);
             QCOMPARE(balloon->Anchor(), Child<QWidget>(w, p.Name));
             QCOMPARE(balloon->Title(), QString("Help"));
-            QCOMPARE(balloon->Text(), MessageText(WorkspaceHelpTexts[p.Tag]));
-            QCOMPARE(w.Logic().BalloonTag, p.Tag);
+            QCOMPARE(balloon->Text(), MessageText(WorkspaceHelpText(p.Balloon)));
+            QCOMPARE(w.Logic().BalloonOnShow, p.Balloon);
         }
         QTest::mouseClick(PriceText(w, 1), Qt::LeftButton); // a click elsewhere closes it
         QVERIFY(!TBalloonHint::Current());

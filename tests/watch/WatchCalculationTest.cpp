@@ -17,7 +17,7 @@ namespace {
 
 TWatchEngineConfig Config() {
     TWatchEngineConfig c;
-    c.TimeFrameParams = [](TTimeFrame frame) { return DefaultTimeFrameParams(TimeFrameIndex(frame)); };
+    c.TimeFrameParams = [](TTimeFrame frame) { return DefaultTimeFrameParams(frame); };
     return c;
 }
 

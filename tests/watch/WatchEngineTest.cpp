@@ -45,7 +45,7 @@ protected:
         c.Threads = 2;
         c.Records = records;
         c.TimeFrameParams = [](kestrova::TTimeFrame frame) {
-            return kestrova::DefaultTimeFrameParams(kestrova::TimeFrameIndex(frame));
+            return kestrova::DefaultTimeFrameParams(frame);
         };
         return c;
     }
@@ -455,7 +455,8 @@ TEST_F(WatchEngineTest, SettingsFollowOverridesAndTheSeedThePrices) {
     EXPECT_EQ(row.Settings->TimeFrame, kestrova::TTimeFrame::D1);
     EXPECT_EQ(row.Settings->TimeFrameFrom, kestrova::TSettingSource::Flag);
     EXPECT_EQ(row.Settings->StopLoss, 80);
-    EXPECT_EQ(row.Settings->TakeProfit, kestrova::DefaultTimeFrameParams(5).TakeProfit);
+    EXPECT_EQ(row.Settings->TakeProfit,
+              kestrova::DefaultTimeFrameParams(kestrova::TTimeFrame::D1).TakeProfit);
     EXPECT_EQ(row.Settings->Seed, seed); // the same prices
     EXPECT_EQ(row.Calculations, 2);
 

@@ -39,23 +39,24 @@ int CurrencyNamed(std::string_view name) {
 TEST_F(ImportDetectionTest, EachKindOfExportSetsItsTimeFrameDecimalsAndCurrency) {
     struct Case {
         const char* Fixture;
-        int TimeFrame, Decimals;
+        TTimeFrame TimeFrame;
+        int Decimals;
         std::optional<int> Currency; // none: the name tells no instrument
         const char* LastPrice;
         const char* Notice;
     };
     const Case cases[] = {
-        {"EURUSD60.csv", 3, 4, CurrencyNamed("EUR/USD"), "1.0999",
+        {"EURUSD60.csv", TTimeFrame::H1, 4, CurrencyNamed("EUR/USD"), "1.0999",
          "EURUSD, 1 Hour, 4 decimals (prices written with 5)"},
-        {"USDJPY1440.csv", 5, 2, CurrencyNamed("USD/JPY"), "102.86",
+        {"USDJPY1440.csv", TTimeFrame::D1, 2, CurrencyNamed("USD/JPY"), "102.86",
          "USDJPY, 1 Day, 2 decimals (prices written with 3)"},
-        {"XAUUSD_H1.csv", 3, 2, CurrencyNamed("GOLD"), "1502.80",
+        {"XAUUSD_H1.csv", TTimeFrame::H1, 2, CurrencyNamed("GOLD"), "1502.80",
          "XAUUSD, 1 Hour, 2 decimals (prices written with 2)"},
-        {"eurusd_export.csv", 2, 4, CurrencyNamed("EUR/USD"), "1.1094",
+        {"eurusd_export.csv", TTimeFrame::M30, 4, CurrencyNamed("EUR/USD"), "1.1094",
          "EURUSD, 30 Min, 4 decimals (prices written with 5)"},
-        {"usdjpy_semicolons.csv", 3, 2, CurrencyNamed("USD/JPY"), "105.61",
+        {"usdjpy_semicolons.csv", TTimeFrame::H1, 2, CurrencyNamed("USD/JPY"), "105.61",
          "USDJPY, 1 Hour, 2 decimals (prices written with 3)"},
-        {"closes_only.csv", 1, 4, std::nullopt, "1.3074",
+        {"closes_only.csv", TTimeFrame::M15, 4, std::nullopt, "1.3074",
          "time frame not told by the export (15 Min kept), 4 decimals (prices written with 4)"},
     };
     for (const Case& c : cases) {
@@ -71,8 +72,8 @@ TEST_F(ImportDetectionTest, EachKindOfExportSetsItsTimeFrameDecimalsAndCurrency)
         const TTimeFrameParams distances = DefaultTimeFrameParams(c.TimeFrame);
         EXPECT_EQ(ws.StopLossText(), std::to_string(distances.StopLoss));
         EXPECT_EQ(ws.TakeProfitText(), std::to_string(distances.TakeProfit));
-        EXPECT_EQ(ws.PriceText(10), c.LastPrice);
-        EXPECT_EQ(ws.PriceText(20), c.LastPrice);
+        EXPECT_EQ(ws.PriceText(THorizon::Short, 9), c.LastPrice);
+        EXPECT_EQ(ws.PriceText(THorizon::Long, 9), c.LastPrice);
         EXPECT_EQ(ws.ImportNotice, c.Notice);
         EXPECT_EQ(ws.ImportWarning, "");
     }
@@ -80,21 +81,21 @@ TEST_F(ImportDetectionTest, EachKindOfExportSetsItsTimeFrameDecimalsAndCurrency)
 
 TEST_F(ImportDetectionTest, WhatTheExportDoesNotChangeStaysAsTheUserSetIt) {
     TWorkspaceLogic ws;
-    ws.SetTimeFrame(3);
+    ws.SetTimeFrame(TTimeFrame::H1);
     ws.SetStopLossText("123");
     ws.SetCurrency(CurrencyNamed("GBP/USD"));
     Load(ws, DataFile("import_metatrader_60.csv")); // one hour, no instrument in the name
-    EXPECT_EQ(ws.TimeFrame(), 3);
+    EXPECT_EQ(ws.TimeFrame(), TTimeFrame::H1);
     EXPECT_EQ(ws.StopLossText(), "123");
     EXPECT_EQ(ws.Currency(), CurrencyNamed("GBP/USD"));
     EXPECT_EQ(ws.ImportNotice, "1 Hour, 4 decimals (prices written with 5)");
 
     // Typed prices are left as typed; the notice belongs to the last import.
     TWorkspaceLogic typed;
-    typed.SetDecimalsIndex(1);
-    typed.SetPriceText(1, "101.753");
+    typed.SetDecimals(2);
+    typed.SetPriceText(THorizon::Short, 0, "101.753");
     EXPECT_EQ(typed.Decimals(), 2);
-    EXPECT_EQ(typed.PriceText(1), "101.753");
+    EXPECT_EQ(typed.PriceText(THorizon::Short, 0), "101.753");
     EXPECT_EQ(typed.ImportNotice, "");
 }
 
@@ -116,9 +117,9 @@ TEST_F(ImportDetectionTest, GivenSettingsWinOverWhatTheExportTells) {
     given.Decimals = 4;
     given.StopLoss = 33;
     ws.Open(DataFile("USDJPY1440.csv"), given);
-    EXPECT_EQ(ws.TimeFrame(), 1);
+    EXPECT_EQ(ws.TimeFrame(), TTimeFrame::M15);
     EXPECT_EQ(ws.Decimals(), 4);
-    EXPECT_EQ(ws.PriceText(10), "102.8600"); // the rows written once, with the given decimals
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "102.8600"); // the rows written once, with the given decimals
     EXPECT_EQ(ws.StopLossText(), "33");
     ASSERT_TRUE(ws.ExportDetection().has_value());
     EXPECT_EQ(ws.ExportDetection()->Decimals, 2);
@@ -142,17 +143,17 @@ TEST_F(ImportDetectionTest, AWorkspaceFileKeepsItsDecimals) {
     }
     // Another workspace meanwhile sets the options' decimals to 5.
     TWorkspaceLogic other;
-    other.SetTimeFrame(3);
-    other.SetDecimalsIndex(4);
+    other.SetTimeFrame(TTimeFrame::H1);
+    other.SetDecimals(5);
     TWorkspaceLogic reopened;
     Load(reopened, saved);
-    EXPECT_EQ(reopened.TimeFrame(), 3);
+    EXPECT_EQ(reopened.TimeFrame(), TTimeFrame::H1);
     EXPECT_EQ(reopened.Decimals(), 2);
-    EXPECT_EQ(reopened.PriceText(10), "1502.80");
+    EXPECT_EQ(reopened.PriceText(THorizon::Short, 9), "1502.80");
     EXPECT_FALSE(reopened.ExportDetection().has_value());
     // Showing them selects them, which stores them for the time frame as a choice of the user does.
-    other.SetDecimalsIndex(0);
-    other.SetDecimalsIndex(4);
+    other.SetDecimals(1);
+    other.SetDecimals(5);
 
     // A file written before the decimals were kept reads as before: the options' decimals.
     const std::string old = Dir.Write("old.SAV", "[Main]\r\nVal_1_10=1.3358\r\nTimeFrame=3\r\n");

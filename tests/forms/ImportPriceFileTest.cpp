@@ -45,11 +45,9 @@ protected:
         return Dir.Write(name, text);
     }
 
-    static std::vector<std::string> Row(const TWorkspaceLogic& ws, int first) {
-        std::vector<std::string> texts;
-        for (int i = 0; i < 10; ++i)
-            texts.push_back(ws.PriceText(first + i));
-        return texts;
+    static std::vector<std::string> Row(const TWorkspaceLogic& ws, THorizon row) {
+        const auto& texts = ws.Horizon(row).PriceTexts;
+        return {texts.begin(), texts.end()};
     }
     static std::vector<double> Ys(const TChartSeries& series) {
         std::vector<double> ys;
@@ -79,7 +77,7 @@ TEST_F(ImportPriceFileTest, SixtyMetaTraderRows) {
     EXPECT_EQ(Prompt.Shown[0].Filters[0].Label, "CSV (Metatrader)");
     EXPECT_EQ(ws.Caption, "Calculate - import_metatrader_60.csv");
     EXPECT_EQ(ws.LongTermMode(), ModeFromFile);
-    EXPECT_EQ(ws.ModeSelectorPos, (TPoint{432, 139}));
+    EXPECT_TRUE(ws.ModeSelectorOnBand);
     EXPECT_FALSE(ws.LongRowVisible);
 
     ASSERT_EQ(ws.LongTermSource().Count(), 60u);
@@ -88,17 +86,17 @@ TEST_F(ImportPriceFileTest, SixtyMetaTraderRows) {
     // Closes 51..60 with the workspace's four decimals, in both rows (1.08215 is held just below).
     const std::vector<std::string> last10{"1.0806", "1.0819", "1.0811", "1.0824", "1.0816",
                                           "1.0809", "1.0821", "1.0814", "1.0827", "1.0819"};
-    EXPECT_EQ(Row(ws, 1), last10);
-    EXPECT_EQ(Row(ws, 11), last10);
+    EXPECT_EQ(Row(ws, THorizon::Short), last10);
+    EXPECT_EQ(Row(ws, THorizon::Long), last10);
     // Closes 11..60 become the long-term prices and the chart.
-    ASSERT_EQ(ws.LongPrices().size(), 50u);
-    EXPECT_DOUBLE_EQ(ws.LongPrices()[0], 1.08077);
-    EXPECT_DOUBLE_EQ(ws.LongPrices()[49], 1.08188);
-    EXPECT_EQ(ws.LongSeries().size(), 50u);
-    EXPECT_EQ(ws.LongChart().size(), 51u);
-    EXPECT_EQ(Ys(Price), ws.LongPrices());
+    ASSERT_EQ(ws.Prices(THorizon::Long).size(), 50u);
+    EXPECT_DOUBLE_EQ(ws.Prices(THorizon::Long)[0], 1.08077);
+    EXPECT_DOUBLE_EQ(ws.Prices(THorizon::Long)[49], 1.08188);
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Series.size(), 50u);
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Chart.size(), 51u);
+    EXPECT_EQ(Ys(Price), ws.Prices(THorizon::Long));
     EXPECT_EQ(Price.Points()[49].X, 49);
-    EXPECT_FALSE(ws.LongTermNoData());
+    EXPECT_FALSE(ws.Horizon(THorizon::Long).NoData);
     EXPECT_TRUE(ws.NotCalculated());
 }
 
@@ -107,23 +105,23 @@ TEST_F(ImportPriceFileTest, TenRowsAreEnoughNineAreNot) {
     std::vector<std::string> closes = Numbered(9);
     closes.push_back("1.46");
     EXPECT_EQ(Load(ws, Csv("ten.csv", closes)), "");
-    EXPECT_EQ(ws.PriceText(10), "1.4600");
-    EXPECT_EQ(ws.PriceText(1), "1.1001");
-    EXPECT_EQ(ws.LongPrices().size(), 10u);
-    EXPECT_EQ(ws.LongChart().size(), 11u);
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.4600");
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 0), "1.1001");
+    EXPECT_EQ(ws.Prices(THorizon::Long).size(), 10u);
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Chart.size(), 11u);
     EXPECT_EQ(Price.Count(), 10u);
 
-    ws.SetDecimalsIndex(0);
+    ws.SetDecimals(1);
     EXPECT_EQ(Load(ws, Csv("nine.csv", {"5", "5", "5", "5", "5", "5", "5", "5", "5"})),
               "The export holds 9 price rows; at least 10 are needed.");
     EXPECT_EQ(ws.LongTermSource().Count(), 9u);
-    EXPECT_EQ(ws.PriceText(10), "1.4600"); // no field changed
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.4600"); // no field changed
     EXPECT_EQ(Price.Count(), 10u);
 
     EXPECT_EQ(Load(ws, Dir.Write("empty.csv", "")), "The export holds 0 price rows; at least 10 are needed.");
 
     EXPECT_EQ(Load(ws, Csv("fives.csv", std::vector<std::string>(10, "5"))), "");
-    EXPECT_EQ(ws.PriceText(1), " 5.0");
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 0), " 5.0");
 }
 
 TEST_F(ImportPriceFileTest, EveryReaderByExtensionInAnyLetterCase) {
@@ -146,8 +144,8 @@ TEST_F(ImportPriceFileTest, EveryReaderByExtensionInAnyLetterCase) {
         std::string path = Dir.Write(c.SavedAs, kestrova::test::ReadFile(DataFile(c.Fixture)));
         EXPECT_EQ(Load(ws, path), "") << c.Fixture;
         EXPECT_EQ(ws.LongTermSource().Count(), c.Rows) << c.Fixture;
-        EXPECT_EQ(ws.PriceText(10), c.Current) << c.Fixture;
-        EXPECT_EQ(ws.PriceText(20), c.Current) << c.Fixture;
+        EXPECT_EQ(ws.PriceText(THorizon::Short, 9), c.Current) << c.Fixture;
+        EXPECT_EQ(ws.PriceText(THorizon::Long, 9), c.Current) << c.Fixture;
     }
 }
 
@@ -176,17 +174,17 @@ TEST_F(ImportPriceFileTest, ExportsWithHeadersAndSemicolons) {
     };
     for (const auto& c : cases) {
         TWorkspaceLogic ws;
-        ws.SetPriceText(1, "old");
-        ws.SetPriceText(10, "old");
+        ws.SetPriceText(THorizon::Short, 0, "old");
+        ws.SetPriceText(THorizon::Short, 9, "old");
         EXPECT_EQ(Load(ws, DataFile(c.Fixture)), c.Error) << c.Fixture;
         ASSERT_EQ(ws.LongTermSource().Count(), c.Rows) << c.Fixture;
         EXPECT_EQ(ws.LongTermSource()[0], c.Oldest) << c.Fixture;
-        EXPECT_EQ(ws.PriceText(1), c.First) << c.Fixture;
-        EXPECT_EQ(ws.PriceText(10), c.Current) << c.Fixture;
+        EXPECT_EQ(ws.PriceText(THorizon::Short, 0), c.First) << c.Fixture;
+        EXPECT_EQ(ws.PriceText(THorizon::Short, 9), c.Current) << c.Fixture;
         if (c.Error.empty()) {
-            EXPECT_EQ(ws.PriceText(20), c.Current) << c.Fixture;
-            EXPECT_EQ(ws.LongPrices().size(), std::min<std::size_t>(c.Rows, 50)) << c.Fixture;
-            EXPECT_EQ(Ys(Price), ws.LongPrices()) << c.Fixture;
+            EXPECT_EQ(ws.PriceText(THorizon::Long, 9), c.Current) << c.Fixture;
+            EXPECT_EQ(ws.Prices(THorizon::Long).size(), std::min<std::size_t>(c.Rows, 50)) << c.Fixture;
+            EXPECT_EQ(Ys(Price), ws.Prices(THorizon::Long)) << c.Fixture;
         }
     }
     EXPECT_EQ(Prompt.Shown.size(), std::size(cases)); // the open dialogs only
@@ -195,15 +193,15 @@ TEST_F(ImportPriceFileTest, ExportsWithHeadersAndSemicolons) {
 TEST_F(ImportPriceFileTest, UnsupportedExtensionEmptiesOnlyTheSourceList) {
     TWorkspaceLogic ws;
     ASSERT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
-    const std::vector<double> prices = ws.LongPrices();
+    const std::vector<double> prices = ws.Prices(THorizon::Long);
     for (const char* name : {"prices.dat", "prices"}) {
         EXPECT_EQ(Load(ws, Dir.Write(name, "1,2,3,4,5,6,7\n")), "");
         EXPECT_EQ(Prompt.LastMessage(), "Unsupported file format!");
         EXPECT_EQ(Prompt.Shown.back().Caption, "Information");
         EXPECT_EQ(Prompt.Shown.back().Icon, TMsgIcon::Information);
         EXPECT_TRUE(ws.LongTermSource().Empty());
-        EXPECT_EQ(ws.PriceText(10), "1.0819");
-        EXPECT_EQ(ws.LongPrices(), prices);
+        EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.0819");
+        EXPECT_EQ(ws.Prices(THorizon::Long), prices);
         EXPECT_EQ(Price.Count(), 50u);
         EXPECT_EQ(ws.LongTermMode(), ModeFromFile);
         EXPECT_EQ(ws.Caption, std::string("Calculate - ") + name);
@@ -221,24 +219,24 @@ TEST_F(ImportPriceFileTest, CancelledDialogGoesBackToManual) {
     EXPECT_EQ(Load(ws, std::nullopt), "");
     EXPECT_EQ(ws.LongTermMode(), ModeManual);
     EXPECT_EQ(ws.Caption, "Calculate");
-    EXPECT_EQ(ws.ModeSelectorPos, (TPoint{304, 112}));
+    EXPECT_FALSE(ws.ModeSelectorOnBand);
     EXPECT_TRUE(ws.LongRowVisible);
     EXPECT_EQ(ws.LongTermSource().Count(), 60u);
-    EXPECT_EQ(ws.PriceText(20), "1.0819");
+    EXPECT_EQ(ws.PriceText(THorizon::Long, 9), "1.0819");
 }
 
 TEST_F(ImportPriceFileTest, NotANumberAmongTheLastTenRows) {
     TWorkspaceLogic ws;
-    ws.SetPriceText(9, "old9");
-    ws.SetPriceText(20, "old20");
+    ws.SetPriceText(THorizon::Short, 8, "old9");
+    ws.SetPriceText(THorizon::Long, 9, "old20");
     std::vector<std::string> closes = Numbered(12);
     closes[10] = "n/a";
     EXPECT_EQ(Load(ws, Csv("bad.csv", closes)), "'n/a' is not a valid floating point value");
-    EXPECT_EQ(ws.PriceText(8), "1.1010"); // set before the bad one
-    EXPECT_EQ(ws.PriceText(9), "old9");   // at and after it: as they were
-    EXPECT_EQ(ws.PriceText(20), "old20");
-    EXPECT_EQ(ws.PriceText(11), "");
-    EXPECT_TRUE(ws.LongTermNoData());
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 7), "1.1010"); // set before the bad one
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 8), "old9");   // at and after it: as they were
+    EXPECT_EQ(ws.PriceText(THorizon::Long, 9), "old20");
+    EXPECT_EQ(ws.PriceText(THorizon::Long, 0), "");
+    EXPECT_TRUE(ws.Horizon(THorizon::Long).NoData);
     EXPECT_EQ(Price.Count(), 0u);
 }
 
@@ -248,9 +246,9 @@ TEST_F(ImportPriceFileTest, NotANumberAmongTheOlderLongTermRows) {
     std::vector<std::string> closes = Numbered(60);
     closes[15] = "1.2.3";
     EXPECT_EQ(Load(ws, Csv("older.csv", closes)), "'1.2.3' is not a valid floating point value");
-    EXPECT_EQ(ws.PriceText(10), "1.1060");
-    EXPECT_EQ(ws.PriceText(20), "1.1060");
-    EXPECT_FALSE(ws.LongTermNoData());
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.1060");
+    EXPECT_EQ(ws.PriceText(THorizon::Long, 9), "1.1060");
+    EXPECT_FALSE(ws.Horizon(THorizon::Long).NoData);
     EXPECT_EQ(Price.Points().back().Y, 1.08188); // the chart keeps the earlier file's prices
 }
 
@@ -262,12 +260,12 @@ TEST_F(ImportPriceFileTest, FileThatCannotBeReadLeavesTheSourceListEmpty) {
     EXPECT_EQ(ws.Caption, "Calculate - typed-name.csv");
     std::string binary = Dir.Write("image.xml", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     EXPECT_EQ(Load(ws, binary), "'" + binary + "' is not a text file");
-    EXPECT_EQ(ws.PriceText(10), "1.0819");
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.0819");
 }
 
 TEST_F(ImportPriceFileTest, WithoutASupportWindowOnlyTheChartIsLeftOut) {
     SetSupportPriceSeries(nullptr);
     TWorkspaceLogic ws;
     EXPECT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
-    EXPECT_EQ(ws.LongPrices().size(), 50u);
+    EXPECT_EQ(ws.Prices(THorizon::Long).size(), 50u);
 }

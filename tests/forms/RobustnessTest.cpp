@@ -41,8 +41,8 @@ protected:
 
     static void TypeRows(TWorkspaceLogic& ws) {
         for (int i = 0; i < 10; ++i) {
-            ws.SetShortPrice(i, "1.33" + std::to_string(10 + i));
-            ws.SetLongPrice(i, "1.3" + std::to_string(10 + i));
+            ws.SetPriceText(THorizon::Short, i, "1.33" + std::to_string(10 + i));
+            ws.SetPriceText(THorizon::Long, i, "1.3" + std::to_string(10 + i));
         }
     }
 };
@@ -83,8 +83,8 @@ TEST_F(RobustnessTest, FilesThatAreNoPriceExportEndWithAClearErrorAndChangeNoFie
         TypeRows(ws);
         const std::string message = Load(ws, c.File);
         EXPECT_TRUE(message.ends_with(c.Message)) << message;
-        EXPECT_EQ(ws.ShortPrice(9), "1.3319");
-        EXPECT_EQ(ws.LongPrice(9), "1.319");
+        EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.3319");
+        EXPECT_EQ(ws.PriceText(THorizon::Long, 9), "1.319");
     }
 }
 
@@ -110,10 +110,10 @@ TEST_F(RobustnessTest, WorkspaceFileWithAbsurdCountsReadsBounded) {
         const std::string file = Dir.Write("huge.SAV", std::string("[Main]\r\nSumSignal_2_Count=") + c.Count +
                                                            "\r\nSumSignal_22147483646=7\r\n");
         EXPECT_EQ(Load(ws, file), "");
-        EXPECT_EQ(ws.LongChart().size(), c.Series);
+        EXPECT_EQ(ws.Horizon(THorizon::Long).Chart.size(), c.Series);
         EXPECT_EQ(ws.LongTermSource().Count(), c.Series == 0 ? 0 : c.Series - 1);
         if (c.Series == 51 && std::string(c.Count) != "51") {
-            EXPECT_EQ(ws.LongChart().back(), 7); // the last key
+            EXPECT_EQ(ws.Horizon(THorizon::Long).Chart.back(), 7); // the last key
         }
     }
 }
@@ -125,7 +125,8 @@ TEST_F(RobustnessTest, WorkspaceFileOfAbsurdSizeIsNotReadIntoMemory) {
     TWorkspaceLogic ws;
     TypeRows(ws);
     EXPECT_EQ(Load(ws, path), "");
-    EXPECT_EQ(ws.PriceText(1), ""); // as any file that is no workspace file: every key missing
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 0),
+              ""); // as any file that is no workspace file: every key missing
     EXPECT_TRUE(ws.NotCalculated());
     EXPECT_EQ(ws.Caption, "Calculate - huge.SAV");
 }
@@ -182,14 +183,14 @@ TEST_F(RobustnessTest, TeachingSampleNamesNeverWriteThroughALink) {
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Dir.File(name)))) << name;
 
     ASSERT_EQ(symlink(elsewhere.File("new.txt").c_str(), Dir.File("1.txt").c_str()), 0);
-    ws.SetShortPrice(0, "1.3302");
+    ws.SetPriceText(THorizon::Short, 0, "1.3302");
     ws.Calculate();
     EXPECT_FALSE(ws.NotCalculated());
     EXPECT_FALSE(std::filesystem::exists(elsewhere.File("new.txt")));
 
     // A folder in the way cannot be replaced: the calculation says where it could not write.
     std::filesystem::create_directory(Dir.File("1.txt"));
-    ws.SetShortPrice(0, "1.3301");
+    ws.SetPriceText(THorizon::Short, 0, "1.3301");
     try {
         ws.Calculate();
         ADD_FAILURE() << "no error";

@@ -35,16 +35,16 @@ protected:
         Prompt.FileNames.push_back(file);
         ws.Load();
     }
-    static void TypeRow(TWorkspaceLogic& ws, int first, const std::string& prefix) {
-        for (int i = 0; i < 10; ++i)
-            ws.SetPriceText(first + i, prefix + std::to_string(i));
+    static void TypeRow(TWorkspaceLogic& ws, THorizon row, const std::string& prefix) {
+        for (int i = 0; i < PricesPerRow; ++i)
+            ws.SetPriceText(row, i, prefix + std::to_string(i));
     }
     // A workspace as a calculation in "From File" mode leaves it.
     static void Calculated(TWorkspaceLogic& ws) {
-        TypeRow(ws, 1, "1.335");
-        TypeRow(ws, 11, "1.336");
-        ws.SetShortAddText("1.3361");
-        ws.SetTimeFrame(4);
+        TypeRow(ws, THorizon::Short, "1.335");
+        TypeRow(ws, THorizon::Long, "1.336");
+        ws.SetAddText(THorizon::Short, "1.3361");
+        ws.SetTimeFrame(TTimeFrame::H4);
         ws.SetMarket(5);
         ws.SetCurrency(13);
         Reshow(ws, [](TWorkspaceDocument& d) {
@@ -72,10 +72,10 @@ protected:
 
 TEST_F(WorkspaceFileTest, NothingToSaveWithoutACompleteRow) {
     TWorkspaceLogic ws;
-    TypeRow(ws, 1, "1.");
-    ws.SetPriceText(5, "");
-    TypeRow(ws, 11, "2.");
-    ws.SetPriceText(20, "");
+    TypeRow(ws, THorizon::Short, "1.");
+    ws.SetPriceText(THorizon::Short, 4, "");
+    TypeRow(ws, THorizon::Long, "2.");
+    ws.SetPriceText(THorizon::Long, 9, "");
     EXPECT_EQ(Save(ws, Dir.File("a.SAV")), "");
     ASSERT_EQ(Prompt.Shown.size(), 1u);
     EXPECT_EQ(Prompt.Shown[0].Kind, "message");
@@ -87,11 +87,11 @@ TEST_F(WorkspaceFileTest, NothingToSaveWithoutACompleteRow) {
 
 TEST_F(WorkspaceFileTest, SaveWritesEveryKeyInOrder) {
     TWorkspaceLogic ws;
-    ws.SetPriceText(1, "1.2");
-    TypeRow(ws, 11, "1.300");
-    ws.SetShortAddText("1.25");
-    ws.SetLongAddText("9.9");
-    ws.SetTimeFrame(3);
+    ws.SetPriceText(THorizon::Short, 0, "1.2");
+    TypeRow(ws, THorizon::Long, "1.300");
+    ws.SetAddText(THorizon::Short, "1.25");
+    ws.SetAddText(THorizon::Long, "9.9");
+    ws.SetTimeFrame(TTimeFrame::H1);
     ws.SetMarket(2);
     ws.SetCurrency(5);
     Reshow(ws, [](TWorkspaceDocument& d) {
@@ -139,14 +139,14 @@ TEST_F(WorkspaceFileTest, SaveWritesEveryKeyInOrder) {
         "ShortTermProbability=g h\r\nLongTermProbability==i\r\n"
         "ShortTermNoData=1\r\nLongTermNoData=0\r\nNotCalculated=1\r\n";
     EXPECT_EQ(ReadFile(Dir.File("typed.SAV")), expected);
-    EXPECT_TRUE(ws.ShortTermNoData());
-    EXPECT_FALSE(ws.LongTermNoData());
+    EXPECT_TRUE(ws.Horizon(THorizon::Short).NoData);
+    EXPECT_FALSE(ws.Horizon(THorizon::Long).NoData);
     EXPECT_TRUE(ws.NotCalculated());
 }
 
 TEST_F(WorkspaceFileTest, FailedSaveLeavesTheOldFileWhole) {
     TWorkspaceLogic ws;
-    TypeRow(ws, 1, "1.");
+    TypeRow(ws, THorizon::Short, "1.");
     const std::string path = Dir.Write("old.SAV", "[Main]\r\nVal_1_01=kept\r\n");
     FailFileWritesForTesting(1);
     EXPECT_EQ(Save(ws, path), "Unable to write to " + path);
@@ -162,55 +162,54 @@ TEST_F(WorkspaceFileTest, FailedSaveLeavesTheOldFileWhole) {
 TEST_F(WorkspaceFileTest, CalculatedWorkspaceReopensWithItsResults) {
     TWorkspaceLogic saved;
     Calculated(saved);
-    saved.SetLongAddText("not stored");
+    saved.SetAddText(THorizon::Long, "not stored");
     ASSERT_EQ(Save(saved, Dir.File("calc.SAV")), "");
 
     TWorkspaceLogic ws;
-    ws.SetLongAddText("mine");
+    ws.SetAddText(THorizon::Long, "mine");
     Open(ws, Dir.File("calc.SAV"));
     EXPECT_EQ(ws.Caption, "Calculate - calc.SAV");
     EXPECT_EQ(ws.LongTermMode(), ModeFromFile);
     EXPECT_FALSE(ws.LongRowVisible);
-    for (int n = 1; n <= 20; ++n)
-        EXPECT_EQ(ws.PriceText(n), saved.PriceText(n)) << n;
-    EXPECT_EQ(ws.ShortAddText(), "1.3361");
-    EXPECT_EQ(ws.LongAddText(), "mine");
-    EXPECT_EQ(ws.ShortChart(), saved.ShortChart());
-    EXPECT_EQ(ws.LongChart(), saved.LongChart());
+    for (const THorizon row : WorkspaceHorizons)
+        EXPECT_EQ(ws.Horizon(row).PriceTexts, saved.Horizon(row).PriceTexts);
+    EXPECT_EQ(ws.Horizon(THorizon::Short).AddText, "1.3361");
+    EXPECT_EQ(ws.Horizon(THorizon::Long).AddText, "mine");
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Chart, saved.Horizon(THorizon::Short).Chart);
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Chart, saved.Horizon(THorizon::Long).Chart);
     ASSERT_EQ(ws.LongTermSource().Count(), 50u);
     EXPECT_EQ(ws.LongTermSource()[0], "1.2");
     EXPECT_EQ(ws.LongTermSource()[49], "1.26125");
-    EXPECT_EQ(ws.TimeFrame(), 4);
+    EXPECT_EQ(ws.TimeFrame(), TTimeFrame::H4);
     EXPECT_EQ(ws.Market(), 5);
     EXPECT_EQ(ws.Currency(), 13);
-    EXPECT_EQ(ws.ShortSignalKind(), TSignalKind::Sell);
-    EXPECT_EQ(ws.LongSignalKind(), TSignalKind::NoTrade);
-    EXPECT_EQ(ws.StopLossShortText(), "1.3389");
-    EXPECT_EQ(ws.TakeProfitShortText(), "1.3329");
-    EXPECT_EQ(ws.PredictedShortText(), "1.3352");
-    EXPECT_EQ(ws.PredictedLongText(), "1.2631");
-    EXPECT_EQ(ws.ShortProbabilityText(), saved.ShortProbabilityText());
-    EXPECT_EQ(ws.LongProbabilityText(), saved.LongProbabilityText());
-    EXPECT_FALSE(ws.ShortTermNoData());
-    EXPECT_FALSE(ws.LongTermNoData());
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Kind, TSignalKind::Sell);
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Kind, TSignalKind::NoTrade);
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.StopLoss, "1.3389");
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.TakeProfit, "1.3329");
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.Predicted, "1.3352");
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.Predicted, "1.2631");
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.Probability,
+              saved.Horizon(THorizon::Short).Texts.Probability);
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.Probability, saved.Horizon(THorizon::Long).Texts.Probability);
+    EXPECT_FALSE(ws.Horizon(THorizon::Short).NoData);
+    EXPECT_FALSE(ws.Horizon(THorizon::Long).NoData);
     EXPECT_FALSE(ws.NotCalculated());
-    for (const TResultColumn* column : {&ws.ShortColumn, &ws.LongColumn}) {
-        EXPECT_TRUE(column->ChartVisible && column->ProbabilityHelpVisible && column->SignalVisible &&
-                    column->ArrowVisible);
+    for (const TResultColumn* column :
+         {&ws.Horizon(THorizon::Short).Column, &ws.Horizon(THorizon::Long).Column}) {
+        EXPECT_TRUE(column->ChartVisible && column->SignalVisible);
     }
-    EXPECT_EQ(ws.ShortColumn.SignalPicture, TSignalKind::Sell);
-    EXPECT_EQ(ws.ShortColumn.ArrowPicture, TSignalKind::Sell);
-    EXPECT_EQ(ws.ShortColumn.LabelPicture, TSignalKind::Sell);
-    EXPECT_EQ(ws.LongColumn.SignalPicture, TSignalKind::NoTrade);
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Column.Kind, TSignalKind::Sell);
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Column.Kind, TSignalKind::NoTrade);
 
     // Calculated: Calculate is refused until a price changes.
     ws.Calculate();
     EXPECT_EQ(Prompt.LastMessage(), "Signal was already calculated for this data");
-    ws.SetPriceText(3, "1.3");
+    ws.SetPriceText(THorizon::Short, 2, "1.3");
     EXPECT_TRUE(ws.NotCalculated());
 
     // Saved again, the file is the same.
-    ws.SetPriceText(3, saved.PriceText(3));
+    ws.SetPriceText(THorizon::Short, 2, saved.PriceText(THorizon::Short, 2));
     MarkCalculated(ws);
     ASSERT_EQ(Save(ws, Dir.File("again.SAV")), "");
     EXPECT_EQ(ReadFile(Dir.File("again.SAV")), ReadFile(Dir.File("calc.SAV")));
@@ -218,8 +217,8 @@ TEST_F(WorkspaceFileTest, CalculatedWorkspaceReopensWithItsResults) {
 
 TEST_F(WorkspaceFileTest, TypedWorkspaceSavedWithoutCalculation) {
     TWorkspaceLogic saved;
-    TypeRow(saved, 1, "1.1");
-    TypeRow(saved, 11, "1.2");
+    TypeRow(saved, THorizon::Short, "1.1");
+    TypeRow(saved, THorizon::Long, "1.2");
     ASSERT_EQ(Save(saved, Dir.File("typed.SAV")), "");
     const TIniFile ini = TIniFile::Load(Dir.File("typed.SAV"));
     EXPECT_EQ(ini.ReadString("Main", "NotCalculated", ""), "1");
@@ -228,13 +227,14 @@ TEST_F(WorkspaceFileTest, TypedWorkspaceSavedWithoutCalculation) {
 
     // A workspace still showing an earlier result: the result belongs to other prices and goes.
     TWorkspaceLogic ws;
-    ws.ShowResult(THorizon::Short, TSignalKind::Buy, "p", "1", "2", "3");
+    ws.ShowResult(THorizon::Short, TSignalKind::Buy, {"p", "1", "2", "3"});
     Open(ws, Dir.File("typed.SAV"));
     EXPECT_EQ(ws.LongTermSource().ToVector(), std::vector<std::string>(50, "0"));
-    EXPECT_EQ(ws.LongChart(), TVector(51, 0.0));
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Chart, TVector(51, 0.0));
     EXPECT_TRUE(ws.NotCalculated());
-    EXPECT_FALSE(ws.ShortColumn.SignalVisible || ws.ShortColumn.ChartVisible);
-    EXPECT_EQ(ws.ShortProbabilityText(), "");
+    EXPECT_FALSE(ws.Horizon(THorizon::Short).Column.SignalVisible ||
+                 ws.Horizon(THorizon::Short).Column.ChartVisible);
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.Probability, "");
 }
 
 TEST_F(WorkspaceFileTest, MissingOrForeignFilesReadAsDefaults) {
@@ -250,19 +250,25 @@ TEST_F(WorkspaceFileTest, MissingOrForeignFilesReadAsDefaults) {
         TWorkspaceLogic ws;
         Calculated(ws);
         Open(ws, file);
-        for (int n = 1; n <= 20; ++n)
-            EXPECT_EQ(ws.PriceText(n), "") << file << n;
-        EXPECT_EQ(ws.ShortAddText(), "") << file;
-        EXPECT_EQ(ws.ShortChart(), TVector(11, 0.0)) << file;
-        EXPECT_TRUE(ws.LongChart().empty()) << file;
+        for (const THorizon row : WorkspaceHorizons)
+            for (const std::string& price : ws.Horizon(row).PriceTexts)
+                EXPECT_EQ(price, "") << file;
+        EXPECT_EQ(ws.Horizon(THorizon::Short).AddText, "") << file;
+        EXPECT_EQ(ws.Horizon(THorizon::Short).Chart, TVector(11, 0.0)) << file;
+        EXPECT_TRUE(ws.Horizon(THorizon::Long).Chart.empty()) << file;
         EXPECT_TRUE(ws.LongTermSource().Empty()) << file;
-        EXPECT_EQ(ws.TimeFrame(), 0) << file;
+        EXPECT_EQ(ws.TimeFrame(), TTimeFrame::M5) << file;
         EXPECT_EQ(ws.Market(), 0) << file;
         EXPECT_EQ(ws.Currency(), 0) << file;
-        EXPECT_TRUE(ws.ShortSignalKind() == TSignalKind::Buy && ws.LongSignalKind() == TSignalKind::Buy)
+        EXPECT_TRUE(ws.Horizon(THorizon::Short).Kind == TSignalKind::Buy &&
+                    ws.Horizon(THorizon::Long).Kind == TSignalKind::Buy)
             << file;
-        EXPECT_EQ(ws.ShortProbabilityText() + ws.PredictedShortText() + ws.StopLossShortText(), "") << file;
-        EXPECT_FALSE(ws.ShortTermNoData() || ws.LongTermNoData()) << file;
+        EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.Probability +
+                      ws.Horizon(THorizon::Short).Texts.Predicted +
+                      ws.Horizon(THorizon::Short).Texts.StopLoss,
+                  "")
+            << file;
+        EXPECT_FALSE(ws.Horizon(THorizon::Short).NoData || ws.Horizon(THorizon::Long).NoData) << file;
         EXPECT_TRUE(ws.NotCalculated()) << file;
     }
 }
@@ -273,24 +279,24 @@ TEST_F(WorkspaceFileTest, ValuesThatAreNotWhatTheyShouldBe) {
                        "Val_1_01=" +
                        std::string(5000, '7') + "\r\n";
     TWorkspaceLogic ws;
-    ws.SetTimeFrame(2);
+    ws.SetTimeFrame(TTimeFrame::M30);
     Open(ws, Dir.Write("odd.SAV", text));
-    ASSERT_EQ(ws.LongChart().size(), 51u); // the last 51 values of the series only
-    EXPECT_EQ(ws.LongChart().back(), 7.5);
+    ASSERT_EQ(ws.Horizon(THorizon::Long).Chart.size(), 51u); // the last 51 values of the series only
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Chart.back(), 7.5);
     EXPECT_EQ(ws.LongTermSource().Count(), 50u);
-    EXPECT_EQ(ws.ShortChart()[0], 0);
-    EXPECT_EQ(ws.TimeFrame(), 0);
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Chart[0], 0);
+    EXPECT_EQ(ws.TimeFrame(), TTimeFrame::M5);
     EXPECT_EQ(ws.Market(), 0);
     EXPECT_EQ(ws.Currency(), 3);
     EXPECT_TRUE(ws.NotCalculated());
-    EXPECT_EQ(ws.PriceText(1).size(), 2047u);
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 0).size(), 2047u);
 
     Open(ws, Dir.Write("negative.SAV", "[Main]\r\nSumSignal_2_Count=-5\r\n"));
-    EXPECT_TRUE(ws.LongChart().empty());
+    EXPECT_TRUE(ws.Horizon(THorizon::Long).Chart.empty());
     Open(ws,
          Dir.Write("sixty.SAV", "[Main]\r\nSumSignal_2_Count=60\r\nSumSignal_29=9\r\nSumSignal_258=58\r\n"));
-    ASSERT_EQ(ws.LongChart().size(), 51u);
-    EXPECT_EQ(ws.LongChart().front(), 9);
+    ASSERT_EQ(ws.Horizon(THorizon::Long).Chart.size(), 51u);
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Chart.front(), 9);
     EXPECT_EQ(ws.LongTermSource()[0], "9");
     EXPECT_EQ(ws.LongTermSource()[49], "58");
 }
@@ -300,23 +306,24 @@ TEST_F(WorkspaceFileTest, ResultAreaFollowsTheFlagsAndKinds) {
     Open(ws,
          Dir.Write("a.SAV", "[Main]\r\nNotCalculated=0\r\nBuySell=2\r\nLongTermNoData=1\r\nBuySell_2=1\r\n"
                             "SumSignal_2_Count=0\r\n"));
-    EXPECT_TRUE(ws.ShortColumn.SignalVisible && ws.ShortColumn.ChartVisible);
-    EXPECT_EQ(ws.ShortColumn.SignalPicture, TSignalKind::NoTrade);
-    EXPECT_FALSE(ws.LongColumn.SignalVisible || ws.LongColumn.ArrowVisible || ws.LongColumn.ChartVisible);
-    EXPECT_EQ(ws.ClientSize, (TPoint{1000, 649}));
+    EXPECT_TRUE(ws.Horizon(THorizon::Short).Column.SignalVisible &&
+                ws.Horizon(THorizon::Short).Column.ChartVisible);
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Column.Kind, TSignalKind::NoTrade);
+    EXPECT_FALSE(ws.Horizon(THorizon::Long).Column.SignalVisible ||
+                 ws.Horizon(THorizon::Long).Column.ChartVisible);
 
     // A kind outside 0..2 leaves the pictures as they were; an empty long series is not charted.
     Open(ws, Dir.Write("b.SAV", "[Main]\r\nNotCalculated=0\r\nBuySell=7\r\nSumSignal_2_Count=0\r\n"));
-    EXPECT_EQ(ws.ShortColumn.SignalPicture, TSignalKind::NoTrade);
-    EXPECT_TRUE(ws.ShortColumn.SignalVisible);
-    EXPECT_TRUE(ws.LongColumn.SignalVisible);
-    EXPECT_FALSE(ws.LongColumn.ChartVisible);
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Column.Kind, TSignalKind::NoTrade);
+    EXPECT_TRUE(ws.Horizon(THorizon::Short).Column.SignalVisible);
+    EXPECT_TRUE(ws.Horizon(THorizon::Long).Column.SignalVisible);
+    EXPECT_FALSE(ws.Horizon(THorizon::Long).Column.ChartVisible);
 }
 
 TEST_F(WorkspaceFileTest, ReopeningAnotherTimeFrameTakesItsStoredOptions) {
-    WriteTimeFrameParams(5, 80, 120, 2);
+    WriteTimeFrameParams(TTimeFrame::D1, 80, 120, 2);
     TWorkspaceLogic ws;
-    ASSERT_EQ(ws.TimeFrame(), 1);
+    ASSERT_EQ(ws.TimeFrame(), TTimeFrame::M15);
     Open(ws, Dir.Write("daily.SAV", "[Main]\r\nTimeFrame=5\r\n"));
     EXPECT_EQ(ws.StopLossText(), "80");
     EXPECT_EQ(ws.TakeProfitText(), "120");

@@ -40,7 +40,7 @@ TEST(LargePricesTest, PredictionsOfLargePricesStayAmongTheirPrices) {
             SCOPED_TRACE(testing::Message() << instrument.Level << " seed " << seed);
             TWorkspaceLogic ws;
             ws.Random().SetFixedSeed(seed);
-            ws.SetDecimalsIndex(instrument.Decimals - 1);
+            ws.SetDecimals(instrument.Decimals);
             TVector shortPrices, longPrices;
             for (int i = 0; i < 10; ++i) {
                 const double wiggle = ((i * 7) % 5 - 2) * 0.0008;
@@ -49,13 +49,15 @@ TEST(LargePricesTest, PredictionsOfLargePricesStayAmongTheirPrices) {
             }
             longPrices.back() = shortPrices.back();
             for (int i = 0; i < 10; ++i) {
-                ws.SetShortPrice(i,
-                                 FormatFixed(shortPrices[static_cast<std::size_t>(i)], instrument.Decimals));
-                ws.SetLongPrice(i, FormatFixed(longPrices[static_cast<std::size_t>(i)], instrument.Decimals));
+                ws.SetPriceText(THorizon::Short, i,
+                                FormatFixed(shortPrices[static_cast<std::size_t>(i)], instrument.Decimals));
+                ws.SetPriceText(THorizon::Long, i,
+                                FormatFixed(longPrices[static_cast<std::size_t>(i)], instrument.Decimals));
             }
             ws.Calculate();
             ASSERT_FALSE(ws.NotCalculated());
-            for (const TVector* chart : {&ws.ShortChart(), &ws.LongChart()}) {
+            for (const TVector* chart :
+                 {&ws.Horizon(THorizon::Short).Chart, &ws.Horizon(THorizon::Long).Chart}) {
                 const auto [low, high] = std::minmax_element(chart->begin(), chart->end() - 1);
                 EXPECT_GE(chart->back(), *low);
                 EXPECT_LE(chart->back(), *high);

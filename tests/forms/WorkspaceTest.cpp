@@ -24,7 +24,7 @@ protected:
 
     static void FillShortRow(TWorkspaceLogic& ws, const std::string& prefix = "1.3") {
         for (int i = 0; i < 10; ++i)
-            ws.SetShortPrice(i, prefix + std::to_string(i));
+            ws.SetPriceText(THorizon::Short, i, prefix + std::to_string(i));
     }
     std::string StoredValue(const std::string& key) const {
         return TIniFile::Load(OptionsFilePath()).ReadString("Main", key, "(missing)");
@@ -35,21 +35,23 @@ protected:
 
 TEST_F(WorkspaceTest, CreationShowsTheStoredParametersOfFifteenMinutes) {
     TWorkspaceLogic ws;
-    for (int n = 1; n <= 20; ++n)
-        EXPECT_EQ(ws.PriceText(n), "") << n;
-    EXPECT_EQ(ws.TimeFrame(), 1);
+    for (const THorizon row : WorkspaceHorizons)
+        for (const std::string& price : ws.Horizon(row).PriceTexts)
+            EXPECT_EQ(price, "");
+    EXPECT_EQ(ws.TimeFrame(), TTimeFrame::M15);
     EXPECT_EQ(ws.Currency(), 0);
     EXPECT_EQ(ws.Market(), 0);
     EXPECT_EQ(ws.LongTermMode(), ModeManual);
     EXPECT_EQ(ws.StopLossText(), "30");
     EXPECT_EQ(ws.TakeProfitText(), "30");
-    EXPECT_EQ(ws.DecimalsIndex(), 3);
     EXPECT_EQ(ws.Decimals(), 4);
     EXPECT_EQ(ws.PipDivisor(), 10000);
-    EXPECT_TRUE(ws.NotCalculated() && ws.ShortTermNoData() && ws.LongTermNoData());
-    EXPECT_EQ(ws.ShortChart(), TVector(11, 0.0));
-    EXPECT_EQ(ws.LongChart(), TVector(51, 0.0));
-    EXPECT_FALSE(ws.ShortColumn.SignalVisible || ws.LongColumn.ChartVisible);
+    EXPECT_TRUE(ws.NotCalculated() && ws.Horizon(THorizon::Short).NoData &&
+                ws.Horizon(THorizon::Long).NoData);
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Chart, TVector(11, 0.0));
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Chart, TVector(51, 0.0));
+    EXPECT_FALSE(ws.Horizon(THorizon::Short).Column.SignalVisible ||
+                 ws.Horizon(THorizon::Long).Column.ChartVisible);
     EXPECT_EQ(ws.Caption, "Calculate");
     EXPECT_TRUE(ws.LongRowVisible);
     EXPECT_FALSE(ws.FromFileBandVisible);
@@ -59,14 +61,14 @@ TEST_F(WorkspaceTest, CreationShowsTheStoredParametersOfFifteenMinutes) {
 }
 
 TEST_F(WorkspaceTest, CreationTakesStoredValuesAndKeepsDecimalsInRange) {
-    WriteTimeFrameParams(1, 45, 65, 2);
+    WriteTimeFrameParams(TTimeFrame::M15, 45, 65, 2);
     TWorkspaceLogic ws;
     EXPECT_EQ(ws.StopLossText(), "45");
     EXPECT_EQ(ws.TakeProfitText(), "65");
-    EXPECT_EQ(ws.DecimalsIndex(), 1);
+    EXPECT_EQ(ws.Decimals(), 2);
     EXPECT_EQ(ws.PipDivisor(), 100);
 
-    WriteTimeFrameParams(1, 45, 65, 9); // not a choice of the selector
+    WriteTimeFrameParams(TTimeFrame::M15, 45, 65, 9); // not a choice of the selector
     TWorkspaceLogic second;
     EXPECT_EQ(second.Decimals(), 5);
     EXPECT_EQ(second.PipDivisor(), 100000);
@@ -77,58 +79,58 @@ TEST_F(WorkspaceTest, PriceChangesMarkTheWorkspaceNotCalculatedOnlyWhenTheTextCh
     TWorkspaceLogic ws;
     int refreshes = 0;
     ws.OnChanged = [&] { ++refreshes; };
-    ws.SetPriceText(5, "1.2");
+    ws.SetPriceText(THorizon::Short, 4, "1.2");
     EXPECT_EQ(refreshes, 1);
     MarkCalculated(ws);
     refreshes = 0;
-    ws.SetPriceText(5, "1.2");
+    ws.SetPriceText(THorizon::Short, 4, "1.2");
     EXPECT_FALSE(ws.NotCalculated());
     EXPECT_EQ(refreshes, 0);
-    ws.SetLongPrice(9, "1.3"); // Edit20
+    ws.SetPriceText(THorizon::Long, 9, "1.3");
     EXPECT_TRUE(ws.NotCalculated());
-    EXPECT_EQ(ws.PriceText(20), "1.3");
+    EXPECT_EQ(ws.PriceText(THorizon::Long, 9), "1.3");
     MarkCalculated(ws);
-    ws.SetShortAddText("1.4"); // the add fields are no price fields
+    ws.SetAddText(THorizon::Short, "1.4"); // the add fields are no price fields
     EXPECT_FALSE(ws.NotCalculated());
-    EXPECT_THROW(ws.SetPriceText(21, "1"), EListError);
+    EXPECT_THROW(ws.SetPriceText(THorizon::Long, 10, "1"), EListError);
 }
 
 TEST_F(WorkspaceTest, AddShiftsTheRowTowardsTheOldest) {
     TWorkspaceLogic ws;
     FillShortRow(ws);
-    ws.SetPriceText(10, "1.33568");
-    ws.SetShortAddText("1.33580");
+    ws.SetPriceText(THorizon::Short, 9, "1.33568");
+    ws.SetAddText(THorizon::Short, "1.33580");
     MarkCalculated(ws);
-    ws.AddShortPrice();
-    EXPECT_EQ(ws.PriceText(1), "1.31"); // the old field 1 ("1.30") is gone
-    EXPECT_EQ(ws.PriceText(9), "1.33568");
-    EXPECT_EQ(ws.PriceText(10), "1.33580");
-    EXPECT_EQ(ws.ShortAddText(), "");
+    ws.AddPrice(THorizon::Short);
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 0), "1.31"); // the old field 1 ("1.30") is gone
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 8), "1.33568");
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.33580");
+    EXPECT_EQ(ws.Horizon(THorizon::Short).AddText, "");
     EXPECT_TRUE(ws.NotCalculated());
 
     // Empty fields move along; the add text is not checked as a number.
-    ws.SetPriceText(18, "a");
-    ws.SetLongAddText("b");
-    ws.AddLongPrice();
-    EXPECT_EQ(ws.PriceText(17), "a");
-    EXPECT_EQ(ws.PriceText(18), "");
-    EXPECT_EQ(ws.PriceText(20), "b");
-    EXPECT_EQ(ws.PriceText(11), "");
+    ws.SetPriceText(THorizon::Long, 7, "a");
+    ws.SetAddText(THorizon::Long, "b");
+    ws.AddPrice(THorizon::Long);
+    EXPECT_EQ(ws.PriceText(THorizon::Long, 6), "a");
+    EXPECT_EQ(ws.PriceText(THorizon::Long, 7), "");
+    EXPECT_EQ(ws.PriceText(THorizon::Long, 9), "b");
+    EXPECT_EQ(ws.PriceText(THorizon::Long, 0), "");
 }
 
 TEST_F(WorkspaceTest, AddWithAnEmptyFieldIsRefused) {
     TWorkspaceLogic ws;
     FillShortRow(ws);
     MarkCalculated(ws);
-    for (auto add : {&TWorkspaceLogic::AddShortPrice, &TWorkspaceLogic::AddLongPrice}) {
+    for (const THorizon row : WorkspaceHorizons) {
         Prompt.Shown.clear();
-        (ws.*add)();
+        ws.AddPrice(row);
         ASSERT_EQ(Prompt.Shown.size(), 1u);
         EXPECT_EQ(Prompt.Shown[0].Caption, "Input error");
         EXPECT_EQ(Prompt.Shown[0].Text, "No data entered!");
         EXPECT_EQ(Prompt.Shown[0].Icon, TMsgIcon::Error);
     }
-    EXPECT_EQ(ws.PriceText(1), "1.30");
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 0), "1.30");
     EXPECT_FALSE(ws.NotCalculated());
 }
 
@@ -136,51 +138,53 @@ TEST_F(WorkspaceTest, ClearEmptiesRowsAndResultsOnly) {
     TWorkspaceLogic ws;
     Reshow(ws, [](TWorkspaceDocument& d) { d.LongChart = {1.1, 0}; }); // a source line "1.1"
     FillShortRow(ws);
-    ws.SetPriceText(15, "2");
-    ws.SetShortAddText("x");
-    ws.SetLongAddText("y");
-    ws.SetTimeFrame(3);
+    ws.SetPriceText(THorizon::Long, 4, "2");
+    ws.SetAddText(THorizon::Short, "x");
+    ws.SetAddText(THorizon::Long, "y");
+    ws.SetTimeFrame(TTimeFrame::H1);
     ws.SetStopLossText("51");
     ws.SetCurrency(4);
-    ws.ShowResult(THorizon::Short, TSignalKind::Buy, "Buy 90.00% Sell 10.00%", "1.3", "1.2", "1.4");
+    ws.ShowResult(THorizon::Short, TSignalKind::Buy, {"Buy 90.00% Sell 10.00%", "1.3", "1.2", "1.4"});
 
-    ws.ClearLongRow(); // the long row alone
-    EXPECT_EQ(ws.PriceText(15), "");
-    EXPECT_EQ(ws.LongAddText(), "");
-    EXPECT_EQ(ws.PriceText(1), "1.30");
-    EXPECT_TRUE(ws.ShortColumn.SignalVisible);
+    ws.ClearRow(THorizon::Long); // the long row alone
+    EXPECT_EQ(ws.PriceText(THorizon::Long, 4), "");
+    EXPECT_EQ(ws.Horizon(THorizon::Long).AddText, "");
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 0), "1.30");
+    EXPECT_TRUE(ws.Horizon(THorizon::Short).Column.SignalVisible);
 
     ws.ClearAll();
-    for (int n = 1; n <= 20; ++n)
-        EXPECT_EQ(ws.PriceText(n), "") << n;
-    EXPECT_EQ(ws.ShortAddText(), "");
-    EXPECT_FALSE(ws.ShortColumn.SignalVisible || ws.ShortColumn.ChartVisible);
-    EXPECT_EQ(ws.ShortProbabilityText(), "");
-    EXPECT_EQ(ws.StopLossShortText(), "");
-    EXPECT_EQ(ws.TimeFrame(), 3);
+    for (const THorizon row : WorkspaceHorizons)
+        for (const std::string& price : ws.Horizon(row).PriceTexts)
+            EXPECT_EQ(price, "");
+    EXPECT_EQ(ws.Horizon(THorizon::Short).AddText, "");
+    EXPECT_FALSE(ws.Horizon(THorizon::Short).Column.SignalVisible ||
+                 ws.Horizon(THorizon::Short).Column.ChartVisible);
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.Probability, "");
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.StopLoss, "");
+    EXPECT_EQ(ws.TimeFrame(), TTimeFrame::H1);
     EXPECT_EQ(ws.StopLossText(), "51");
-    EXPECT_EQ(ws.DecimalsIndex(), 3);
+    EXPECT_EQ(ws.Decimals(), 4);
     EXPECT_EQ(ws.Currency(), 4);
     EXPECT_EQ(ws.LongTermMode(), ModeManual);
     EXPECT_EQ(ws.LongTermSource().Count(), 1u);
 }
 
 TEST_F(WorkspaceTest, TimeFrameChangeReplacesUnstoredPipTexts) {
-    WriteTimeFrameParams(3, 55, 75, 4);
+    WriteTimeFrameParams(TTimeFrame::H1, 55, 75, 4);
     TWorkspaceLogic ws;
     ws.SetStopLossText("99");
     ws.SetTakeProfitText("98");
-    ws.SetTimeFrame(3);
+    ws.SetTimeFrame(TTimeFrame::H1);
     EXPECT_EQ(ws.StopLossText(), "55");
     EXPECT_EQ(ws.TakeProfitText(), "75");
     EXPECT_EQ(ws.StopLossPips(), 55);
-    ws.SetTimeFrame(0);
+    ws.SetTimeFrame(TTimeFrame::M5);
     EXPECT_EQ(ws.StopLossText(), "15");
     EXPECT_EQ(ws.TakeProfitText(), "20");
 
-    WriteTimeFrameParams(0, 15, 20, 3); // another window changed the shared decimals
+    WriteTimeFrameParams(TTimeFrame::M5, 15, 20, 3); // another window changed the shared decimals
     ws.ApplyTimeFrame();
-    EXPECT_EQ(ws.DecimalsIndex(), 2);
+    EXPECT_EQ(ws.Decimals(), 3);
     EXPECT_EQ(ws.PipDivisor(), 1000);
 }
 
@@ -188,18 +192,18 @@ TEST_F(WorkspaceTest, DecimalsChangeStoresThePipFieldsAndRefreshesTheMoneyManage
     int refreshes = 0;
     SetMoneyManagerRefresh([&] { ++refreshes; });
     TWorkspaceLogic ws;
-    ws.SetPriceText(1, "1.33580");
+    ws.SetPriceText(THorizon::Short, 0, "1.33580");
     ws.SetStopLossText("50");
     ws.SetTakeProfitText("70");
     refreshes = 0;
-    ws.SetDecimalsIndex(1);
+    ws.SetDecimals(2);
     SetMoneyManagerRefresh(nullptr);
     EXPECT_EQ(ws.Decimals(), 2);
     EXPECT_EQ(ws.PipDivisor(), 100);
     EXPECT_EQ(StoredValue("StopLoss1"), "50");
     EXPECT_EQ(StoredValue("TakeProfit1"), "70");
     EXPECT_EQ(StoredValue("Decimals"), "2");
-    EXPECT_EQ(ws.PriceText(1), "1.33580");
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 0), "1.33580");
     EXPECT_EQ(refreshes, 1);
 }
 
@@ -211,7 +215,7 @@ TEST_F(WorkspaceTest, DecimalsChangeWithABadPipTextStoresNothing) {
     const std::string before = ReadFile(OptionsFilePath());
     ws.SetTakeProfitText("7O");
     try {
-        ws.SetDecimalsIndex(4);
+        ws.SetDecimals(5);
         ADD_FAILURE() << "no error";
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'7O' is not a valid integer value");
@@ -281,33 +285,32 @@ TEST_F(WorkspaceTest, ResultAreaShowsAndEmptiesAColumn) {
     TWorkspaceLogic ws;
     int refreshes = 0;
     ws.OnChanged = [&] { ++refreshes; };
-    ws.ShowResult(THorizon::Long, TSignalKind::NoTrade, "Buy 52.00% Sell 48.00%", "1.2001", "1.1", "1.3");
+    ws.ShowResult(THorizon::Long, TSignalKind::NoTrade, {"Buy 52.00% Sell 48.00%", "1.2001", "1.1", "1.3"});
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(ws.LongProbabilityText(), "Buy 52.00% Sell 48.00%");
-    EXPECT_EQ(ws.PredictedLongText(), "1.2001");
-    EXPECT_EQ(ws.StopLossLongText(), ""); // No trade shows no levels
-    EXPECT_EQ(ws.TakeProfitLongText(), "");
-    const TResultColumn& c = ws.LongColumn;
-    EXPECT_TRUE(c.ChartVisible && c.ProbabilityHelpVisible && c.SignalVisible && c.ArrowVisible);
-    EXPECT_EQ(c.SignalPicture, TSignalKind::NoTrade);
-    EXPECT_EQ(c.ArrowPicture, TSignalKind::NoTrade);
-    EXPECT_EQ(c.LabelPicture, TSignalKind::NoTrade);
-    EXPECT_FALSE(ws.ShortColumn.SignalVisible);
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.Probability, "Buy 52.00% Sell 48.00%");
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.Predicted, "1.2001");
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.StopLoss, ""); // No trade shows no levels
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.TakeProfit, "");
+    const TResultColumn& c = ws.Horizon(THorizon::Long).Column;
+    EXPECT_TRUE(c.ChartVisible && c.SignalVisible);
+    EXPECT_EQ(c.Kind, TSignalKind::NoTrade);
+    EXPECT_FALSE(ws.Horizon(THorizon::Short).Column.SignalVisible);
 
-    ws.ShowResult(THorizon::Short, TSignalKind::Sell, "Buy 20.05% Sell 79.95%", "1.1990", "1.2050", "1.1930");
-    EXPECT_EQ(ws.StopLossShortText(), "1.2050");
-    EXPECT_EQ(ws.TakeProfitShortText(), "1.1930");
+    ws.ShowResult(THorizon::Short, TSignalKind::Sell,
+                  {"Buy 20.05% Sell 79.95%", "1.1990", "1.2050", "1.1930"});
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.StopLoss, "1.2050");
+    EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.TakeProfit, "1.1930");
 
-    ws.ClientSize = {10, 10};
     ws.ResetResults();
-    for (const TResultColumn* col : {&ws.ShortColumn, &ws.LongColumn})
-        EXPECT_FALSE(col->ChartVisible || col->ProbabilityHelpVisible || col->SignalVisible ||
-                     col->ArrowVisible);
+    for (const THorizon horizon : WorkspaceHorizons) {
+        const TResultColumn& col = ws.Horizon(horizon).Column;
+        EXPECT_FALSE(col.ChartVisible || col.SignalVisible);
+    }
     for (const std::string& text :
-         {ws.ShortProbabilityText(), ws.LongProbabilityText(), ws.PredictedShortText(),
-          ws.StopLossShortText(), ws.TakeProfitShortText(), ws.PredictedLongText()})
+         {ws.Horizon(THorizon::Short).Texts.Probability, ws.Horizon(THorizon::Long).Texts.Probability,
+          ws.Horizon(THorizon::Short).Texts.Predicted, ws.Horizon(THorizon::Short).Texts.StopLoss,
+          ws.Horizon(THorizon::Short).Texts.TakeProfit, ws.Horizon(THorizon::Long).Texts.Predicted})
         EXPECT_EQ(text, "");
-    EXPECT_EQ(ws.ClientSize, (TPoint{1000, 649}));
 }
 
 TEST_F(WorkspaceTest, HelpBalloonsAndPictures) {
@@ -319,9 +322,9 @@ TEST_F(WorkspaceTest, HelpBalloonsAndPictures) {
     ws.ShowHelp();
     EXPECT_EQ(options, 1);
     EXPECT_EQ(help, 1);
-    ws.ShowHelpBalloon(4);
-    EXPECT_EQ(ws.BalloonTag, 4);
-    EXPECT_EQ(std::string(WorkspaceHelpTexts[4]),
+    ws.ShowHelpBalloon(TWorkspaceBalloon::Decimals);
+    EXPECT_EQ(ws.BalloonOnShow, TWorkspaceBalloon::Decimals);
+    EXPECT_EQ(std::string(WorkspaceHelpText(TWorkspaceBalloon::Decimals)),
               "Decimals is the amount of numbers after the point.\r\n\r\n"
               "For example for EURO/USD prices look like 1.4123 so Decimals = 4\r\n"
               "For USDJPY prices look like 113.84 and Decimals = 2");

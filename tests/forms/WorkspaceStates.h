@@ -11,8 +11,8 @@ namespace kestrova {
 // The workspace as it is, with `change` applied to its document, shown again.
 inline void Reshow(TWorkspaceLogic& ws, const std::function<void(TWorkspaceDocument&)>& change) {
     TWorkspaceDocument document = ws.Document();
-    document.ShortTermNoData = ws.ShortTermNoData();
-    document.LongTermNoData = ws.LongTermNoData();
+    document.ShortTermNoData = ws.Horizon(THorizon::Short).NoData;
+    document.LongTermNoData = ws.Horizon(THorizon::Long).NoData;
     change(document);
     ws.ShowDocument(document);
 }

@@ -37,8 +37,8 @@ protected:
 
     static void FillRows(TWorkspaceLogic& ws, bool longRow = true) {
         for (int i = 0; i < 10; ++i) {
-            ws.SetShortPrice(i, DefaultPrices[i]);
-            if (longRow) ws.SetLongPrice(i, PeakPrices[i]);
+            ws.SetPriceText(THorizon::Short, i, DefaultPrices[i]);
+            if (longRow) ws.SetPriceText(THorizon::Long, i, PeakPrices[i]);
         }
     }
 };
@@ -53,10 +53,18 @@ struct TShown {
 };
 
 TShown ShownOf(const TWorkspaceLogic& ws) {
-    return {ws.ShortProbabilityText(), ws.LongProbabilityText(), ws.PredictedShortText(),
-            ws.PredictedLongText(),    ws.StopLossShortText(),   ws.StopLossLongText(),
-            ws.TakeProfitShortText(),  ws.TakeProfitLongText(),  ws.ShortSignalKind(),
-            ws.LongSignalKind(),       ws.ShortChart(),          ws.LongChart()};
+    return {ws.Horizon(THorizon::Short).Texts.Probability,
+            ws.Horizon(THorizon::Long).Texts.Probability,
+            ws.Horizon(THorizon::Short).Texts.Predicted,
+            ws.Horizon(THorizon::Long).Texts.Predicted,
+            ws.Horizon(THorizon::Short).Texts.StopLoss,
+            ws.Horizon(THorizon::Long).Texts.StopLoss,
+            ws.Horizon(THorizon::Short).Texts.TakeProfit,
+            ws.Horizon(THorizon::Long).Texts.TakeProfit,
+            ws.Horizon(THorizon::Short).Kind,
+            ws.Horizon(THorizon::Long).Kind,
+            ws.Horizon(THorizon::Short).Chart,
+            ws.Horizon(THorizon::Long).Chart};
 }
 
 // The levels a kind shows around the current price, with 30 / 30 pips and four decimals.
@@ -94,7 +102,8 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
         ws.Calculate();
         SetSupportPriceSeries(nullptr);
 
-        EXPECT_FALSE(ws.NotCalculated() || ws.ShortTermNoData() || ws.LongTermNoData());
+        EXPECT_FALSE(ws.NotCalculated() || ws.Horizon(THorizon::Short).NoData ||
+                     ws.Horizon(THorizon::Long).NoData);
         EXPECT_FALSE(ws.Calculating() || ws.ProgressVisible);
         EXPECT_EQ(ws.ProgressPosition, 10000);
         // Once per epoch of the short term, taught here, and every little while as long as the
@@ -109,28 +118,37 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
             shortSample.starts_with("s1\ts2\ts3\ts4\tres\r\n1.33569\t1.33570\t1.33570\t1.33571\t1.33570\r\n"))
             << shortSample;
         EXPECT_TRUE(shortSample.ends_with("1.33570\t1.33570\t1.33570\t1.33569\t1.33568\r\n"));
-        ASSERT_EQ(ws.ShortSeries().size(), 10u);
-        EXPECT_NEAR(ws.ShortSeries()[0], 1.33569110, 5e-9);
+        ASSERT_EQ(ws.Horizon(THorizon::Short).Series.size(), 10u);
+        EXPECT_NEAR(ws.Horizon(THorizon::Short).Series[0], 1.33569110, 5e-9);
 
         // Chart series: the prices and the predicted price.
-        ASSERT_EQ(ws.ShortChart().size(), 11u);
-        ASSERT_EQ(ws.LongChart().size(), 11u);
+        ASSERT_EQ(ws.Horizon(THorizon::Short).Chart.size(), 11u);
+        ASSERT_EQ(ws.Horizon(THorizon::Long).Chart.size(), 11u);
         for (int i = 0; i < 10; ++i) {
-            EXPECT_EQ(ws.ShortChart()[static_cast<std::size_t>(i)], ParsePrice(DefaultPrices[i]));
-            EXPECT_EQ(ws.LongChart()[static_cast<std::size_t>(i)], ParsePrice(PeakPrices[i]));
+            EXPECT_EQ(ws.Horizon(THorizon::Short).Chart[static_cast<std::size_t>(i)],
+                      ParsePrice(DefaultPrices[i]));
+            EXPECT_EQ(ws.Horizon(THorizon::Long).Chart[static_cast<std::size_t>(i)],
+                      ParsePrice(PeakPrices[i]));
         }
-        EXPECT_EQ(ws.LongPrices(), ws.LongSeries());
-        EXPECT_NEAR(ws.ShortChart()[10], 1.3357, 0.01);
-        EXPECT_NEAR(ws.LongChart()[10], 1.35, 0.1);
-        EXPECT_EQ(ws.PredictedShortText(), FormatFixed(ws.ShortChart()[10], 4));
-        EXPECT_EQ(ws.PredictedLongText(), FormatFixed(ws.LongChart()[10], 4));
+        EXPECT_EQ(ws.Prices(THorizon::Long), ws.Horizon(THorizon::Long).Series);
+        EXPECT_NEAR(ws.Horizon(THorizon::Short).Chart[10], 1.3357, 0.01);
+        EXPECT_NEAR(ws.Horizon(THorizon::Long).Chart[10], 1.35, 0.1);
+        EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.Predicted,
+                  FormatFixed(ws.Horizon(THorizon::Short).Chart[10], 4));
+        EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.Predicted,
+                  FormatFixed(ws.Horizon(THorizon::Long).Chart[10], 4));
 
-        ExpectProbability(ws.ShortProbabilityText(), ws.ShortBuy(), ws.ShortSell());
-        ExpectProbability(ws.LongProbabilityText(), ws.LongBuy(), ws.LongSell());
-        ExpectLevels(ws.ShortSignalKind(), ws.StopLossShortText(), ws.TakeProfitShortText(), 1.33568, 1);
-        ExpectLevels(ws.LongSignalKind(), ws.StopLossLongText(), ws.TakeProfitLongText(), 1.37, 1.5);
-        EXPECT_EQ(ws.ShortColumn.SignalPicture, ws.ShortSignalKind());
-        EXPECT_TRUE(ws.ShortColumn.ChartVisible && ws.LongColumn.ChartVisible);
+        ExpectProbability(ws.Horizon(THorizon::Short).Texts.Probability,
+                          ws.Horizon(THorizon::Short).Scores.Buy, ws.Horizon(THorizon::Short).Scores.Sell);
+        ExpectProbability(ws.Horizon(THorizon::Long).Texts.Probability, ws.Horizon(THorizon::Long).Scores.Buy,
+                          ws.Horizon(THorizon::Long).Scores.Sell);
+        ExpectLevels(ws.Horizon(THorizon::Short).Kind, ws.Horizon(THorizon::Short).Texts.StopLoss,
+                     ws.Horizon(THorizon::Short).Texts.TakeProfit, 1.33568, 1);
+        ExpectLevels(ws.Horizon(THorizon::Long).Kind, ws.Horizon(THorizon::Long).Texts.StopLoss,
+                     ws.Horizon(THorizon::Long).Texts.TakeProfit, 1.37, 1.5);
+        EXPECT_EQ(ws.Horizon(THorizon::Short).Column.Kind, ws.Horizon(THorizon::Short).Kind);
+        EXPECT_TRUE(ws.Horizon(THorizon::Short).Column.ChartVisible &&
+                    ws.Horizon(THorizon::Long).Column.ChartVisible);
 
         // The long term feeds the support and resistance chart.
         ASSERT_EQ(price.Count(), 10u);
@@ -138,7 +156,7 @@ TEST_F(CalculateTest, SeededCalculationOfBothRows) {
         // An empty source list keeps the ten short-term texts.
         EXPECT_EQ(ws.LongTermSource().Count(), 10u);
         EXPECT_EQ(ws.LongTermSource()[0], "1.33580");
-        EXPECT_TRUE(ws.ShortNetwork().StopTeach()); // set after teaching, cleared before the next
+        EXPECT_TRUE(ws.Network(THorizon::Short).StopTeach()); // set after teaching, cleared before the next
         first = ShownOf(ws);
     }
     // The same seed gives the same result.
@@ -195,7 +213,7 @@ TEST_F(CalculateTest, ASecondCalculateIsRefusedUntilThePricesOrParametersChange)
     EXPECT_EQ(ShownOf(ws), before);
     EXPECT_EQ(Prompt.ProcessEventsCalls, events);
 
-    ws.SetPriceText(1, "1.33581");
+    ws.SetPriceText(THorizon::Short, 0, "1.33581");
     ws.Calculate();
     EXPECT_FALSE(ws.NotCalculated());
     EXPECT_EQ(Prompt.ProcessEventsCalls, events + 10000);
@@ -207,8 +225,8 @@ TEST_F(CalculateTest, ChangedParametersDropTheResultsAndCalculateRunsAgain) {
     const std::function<void(TWorkspaceLogic&)> changes[] = {
         [](TWorkspaceLogic& ws) { ws.SetStopLossText("45"); },
         [](TWorkspaceLogic& ws) { ws.SetTakeProfitText("45"); },
-        [](TWorkspaceLogic& ws) { ws.SetDecimalsIndex(2); },
-        [](TWorkspaceLogic& ws) { ws.SetTimeFrame(3); },
+        [](TWorkspaceLogic& ws) { ws.SetDecimals(3); },
+        [](TWorkspaceLogic& ws) { ws.SetTimeFrame(TTimeFrame::H1); },
     };
     for (std::size_t c = 0; c < std::size(changes); ++c) {
         SCOPED_TRACE(c);
@@ -216,16 +234,19 @@ TEST_F(CalculateTest, ChangedParametersDropTheResultsAndCalculateRunsAgain) {
         ws.Random().SetFixedSeed(3);
         FillRows(ws, false);
         ws.Calculate();
-        ASSERT_TRUE(ws.ShortColumn.SignalVisible);
+        ASSERT_TRUE(ws.Horizon(THorizon::Short).Column.SignalVisible);
         changes[c](ws);
         EXPECT_TRUE(ws.NotCalculated());
         EXPECT_FALSE(ws.HasUnsavedResults());
-        EXPECT_FALSE(ws.ShortColumn.SignalVisible || ws.ShortColumn.ChartVisible);
-        EXPECT_EQ(ws.StopLossShortText() + ws.TakeProfitShortText() + ws.ShortProbabilityText(), "");
+        EXPECT_FALSE(ws.Horizon(THorizon::Short).Column.SignalVisible ||
+                     ws.Horizon(THorizon::Short).Column.ChartVisible);
+        EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.StopLoss + ws.Horizon(THorizon::Short).Texts.TakeProfit +
+                      ws.Horizon(THorizon::Short).Texts.Probability,
+                  "");
         const int events = Prompt.ProcessEventsCalls;
         ws.Calculate();
         EXPECT_EQ(Prompt.ProcessEventsCalls, events + 10000);
-        EXPECT_TRUE(ws.ShortColumn.SignalVisible);
+        EXPECT_TRUE(ws.Horizon(THorizon::Short).Column.SignalVisible);
     }
     EXPECT_TRUE(Prompt.Shown.empty());
 }
@@ -233,26 +254,27 @@ TEST_F(CalculateTest, ChangedParametersDropTheResultsAndCalculateRunsAgain) {
 TEST_F(CalculateTest, IncompleteRowsLeaveTheirColumnsEmpty) {
     TWorkspaceLogic ws;
     ws.SetStopLossText("44");
-    ws.SetLongPrice(3, "1.2");
+    ws.SetPriceText(THorizon::Long, 3, "1.2");
     ws.Calculate();
     EXPECT_FALSE(ws.NotCalculated());
-    EXPECT_TRUE(ws.ShortTermNoData() && ws.LongTermNoData());
-    EXPECT_FALSE(ws.ShortColumn.SignalVisible || ws.LongColumn.SignalVisible);
+    EXPECT_TRUE(ws.Horizon(THorizon::Short).NoData && ws.Horizon(THorizon::Long).NoData);
+    EXPECT_FALSE(ws.Horizon(THorizon::Short).Column.SignalVisible ||
+                 ws.Horizon(THorizon::Long).Column.SignalVisible);
     EXPECT_EQ(Prompt.ProcessEventsCalls, 0);
-    EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 44);
+    EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M15).StopLoss, 44);
     EXPECT_TRUE(ws.LongTermSource().Empty());
 
     TWorkspaceLogic shortOnly;
 
     shortOnly.Random().SetFixedSeed(5);
     FillRows(shortOnly, false);
-    shortOnly.SetLongPrice(0, "1.2");
+    shortOnly.SetPriceText(THorizon::Long, 0, "1.2");
     shortOnly.Calculate();
-    EXPECT_FALSE(shortOnly.NotCalculated() || shortOnly.ShortTermNoData());
-    EXPECT_TRUE(shortOnly.LongTermNoData());
-    EXPECT_TRUE(shortOnly.ShortColumn.SignalVisible);
-    EXPECT_FALSE(shortOnly.LongColumn.SignalVisible);
-    EXPECT_EQ(shortOnly.LongProbabilityText(), "");
+    EXPECT_FALSE(shortOnly.NotCalculated() || shortOnly.Horizon(THorizon::Short).NoData);
+    EXPECT_TRUE(shortOnly.Horizon(THorizon::Long).NoData);
+    EXPECT_TRUE(shortOnly.Horizon(THorizon::Short).Column.SignalVisible);
+    EXPECT_FALSE(shortOnly.Horizon(THorizon::Long).Column.SignalVisible);
+    EXPECT_EQ(shortOnly.Horizon(THorizon::Long).Texts.Probability, "");
 }
 
 // Distances and prices the levels cannot be computed from are refused before anything is taught
@@ -275,7 +297,7 @@ TEST_F(CalculateTest, DistancesAndPricesOutOfRangeAreRefusedBeforeTeaching) {
         Prompt.Shown.clear();
         TWorkspaceLogic ws;
         FillRows(ws);
-        ws.SetShortPrice(4, c.Price);
+        ws.SetPriceText(THorizon::Short, 4, c.Price);
         ws.SetStopLossText(c.StopLoss);
         ws.SetTakeProfitText(c.TakeProfit);
         const std::string options = FileExists(OptionsFilePath()) ? ReadFile(OptionsFilePath()) : "";
@@ -296,27 +318,29 @@ TEST_F(CalculateTest, DistancesAndPricesOutOfRangeAreRefusedBeforeTeaching) {
 TEST_F(CalculateTest, AnIncompleteRowIsNamedAtItsFirstEmptyPrice) {
     TWorkspaceLogic ws;
     FillRows(ws);
-    ws.SetLongPrice(3, "");
-    ws.SetLongPrice(7, "");
+    ws.SetPriceText(THorizon::Long, 3, "");
+    ws.SetPriceText(THorizon::Long, 7, "");
     ws.Random().SetFixedSeed(5);
     ws.Calculate();
-    EXPECT_EQ(ws.IncompleteRowNotice.Field, 14);
+    EXPECT_EQ(ws.IncompleteRowNotice.Row, THorizon::Long);
+    EXPECT_EQ(ws.IncompleteRowNotice.Position, 3);
     EXPECT_EQ(ws.IncompleteRowNotice.Title, "Long-term row incomplete");
     EXPECT_EQ(ws.IncompleteRowNotice.Text,
               "Price 4 of the long-term row is empty (2 of 10), so its signal was not calculated.");
-    ws.SetLongPrice(3, "1.2");
-    EXPECT_EQ(ws.IncompleteRowNotice.Field, 0); // any price change takes it away
+    ws.SetPriceText(THorizon::Long, 3, "1.2");
+    EXPECT_EQ(ws.IncompleteRowNotice.Row, std::nullopt); // any price change takes it away
 
     TWorkspaceLogic empty;
     empty.Calculate();
-    EXPECT_EQ(empty.IncompleteRowNotice.Field, 1);
+    EXPECT_EQ(empty.IncompleteRowNotice.Row, THorizon::Short);
+    EXPECT_EQ(empty.IncompleteRowNotice.Position, 0);
     EXPECT_EQ(empty.IncompleteRowNotice.Text,
               "The short-term row is empty, so its signal was not calculated.");
 
     TWorkspaceLogic complete;
     FillRows(complete);
     complete.Calculate();
-    EXPECT_EQ(complete.IncompleteRowNotice.Field, 0);
+    EXPECT_EQ(complete.IncompleteRowNotice.Row, std::nullopt);
 }
 
 TEST_F(CalculateTest, APipTextThatIsNoNumberChangesNothing) {
@@ -340,7 +364,7 @@ TEST_F(CalculateTest, ALongTermPriceThatIsNoNumberEndsTheCalculationCleanly) {
     TWorkspaceLogic ws;
     ws.Random().SetFixedSeed(11);
     FillRows(ws);
-    ws.SetLongPrice(4, "1,33");
+    ws.SetPriceText(THorizon::Long, 4, "1,33");
     try {
         ws.Calculate();
         ADD_FAILURE() << "no error";
@@ -348,22 +372,22 @@ TEST_F(CalculateTest, ALongTermPriceThatIsNoNumberEndsTheCalculationCleanly) {
         EXPECT_STREQ(e.what(), "'1,33' is not a valid floating point value");
     }
     EXPECT_TRUE(ws.NotCalculated());
-    EXPECT_TRUE(ws.ShortColumn.SignalVisible); // the short term stays on show
-    EXPECT_FALSE(ws.LongColumn.SignalVisible);
+    EXPECT_TRUE(ws.Horizon(THorizon::Short).Column.SignalVisible); // the short term stays on show
+    EXPECT_FALSE(ws.Horizon(THorizon::Long).Column.SignalVisible);
     EXPECT_FALSE(ws.Calculating() || ws.ProgressVisible);
     EXPECT_FALSE(FileExists(Dir.File("1.txt")) || FileExists(Dir.File("2.txt")));
 
-    ws.SetLongPrice(4, "1.33"); // corrected, it calculates
+    ws.SetPriceText(THorizon::Long, 4, "1.33"); // corrected, it calculates
     ws.Calculate();
     EXPECT_FALSE(ws.NotCalculated());
-    EXPECT_TRUE(ws.LongColumn.SignalVisible);
+    EXPECT_TRUE(ws.Horizon(THorizon::Long).Column.SignalVisible);
 }
 
 TEST_F(CalculateTest, CommandsThatWouldDisturbTheCalculationAreRefused) {
     TWorkspaceLogic ws;
     ws.Random().SetFixedSeed(13);
     FillRows(ws);
-    ws.SetShortAddText("1.4");
+    ws.SetAddText(THorizon::Short, "1.4");
     bool tried = false, closed = true;
     int options = 0;
     ws.OnOptionsRequest = [&] { ++options; };
@@ -374,11 +398,11 @@ TEST_F(CalculateTest, CommandsThatWouldDisturbTheCalculationAreRefused) {
         EXPECT_TRUE(ws.ProgressVisible);
         ws.Calculate();
         ws.ClearAll();
-        ws.ClearShortRow();
-        ws.AddShortPrice();
-        ws.SetPriceText(3, "9");
-        ws.SetTimeFrame(5);
-        ws.SetDecimalsIndex(0);
+        ws.ClearRow(THorizon::Short);
+        ws.AddPrice(THorizon::Short);
+        ws.SetPriceText(THorizon::Short, 2, "9");
+        ws.SetTimeFrame(TTimeFrame::D1);
+        ws.SetDecimals(1);
         ws.SetStopLossText("1");
         ws.Load();
         ws.SetLongTermMode(ModeFromFile);
@@ -392,14 +416,15 @@ TEST_F(CalculateTest, CommandsThatWouldDisturbTheCalculationAreRefused) {
     EXPECT_EQ(options, 0);
     EXPECT_TRUE(Prompt.Shown.empty());
     EXPECT_GE(Prompt.ProcessEventsCalls, 10000);
-    EXPECT_EQ(ws.PriceText(3), DefaultPrices[2]);
-    EXPECT_EQ(ws.ShortAddText(), "1.4");
-    EXPECT_EQ(ws.TimeFrame(), 1);
-    EXPECT_EQ(ws.DecimalsIndex(), 3);
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 2), DefaultPrices[2]);
+    EXPECT_EQ(ws.Horizon(THorizon::Short).AddText, "1.4");
+    EXPECT_EQ(ws.TimeFrame(), TTimeFrame::M15);
+    EXPECT_EQ(ws.Decimals(), 4);
     EXPECT_EQ(ws.StopLossText(), "30");
     EXPECT_EQ(ws.LongTermMode(), ModeManual);
     EXPECT_FALSE(ws.NotCalculated());
-    EXPECT_TRUE(ws.ShortColumn.SignalVisible && ws.LongColumn.SignalVisible);
+    EXPECT_TRUE(ws.Horizon(THorizon::Short).Column.SignalVisible &&
+                ws.Horizon(THorizon::Long).Column.SignalVisible);
     EXPECT_FALSE(ws.Calculating());
 }
 
@@ -434,13 +459,13 @@ TEST_F(CalculateTest, FromAFileOnlyTheLastFiftyPricesAreLearnt) {
     EXPECT_EQ(lines, 1u + 46u);
     EXPECT_TRUE(longSample.starts_with("s1\ts2\ts3\ts4\tres\r\n1.20700\t1.20710\t"))
         << longSample.substr(0, 60);
-    ASSERT_EQ(ws.LongPrices().size(), 50u);
-    EXPECT_DOUBLE_EQ(ws.LongPrices().front(), 1.2070);
-    EXPECT_DOUBLE_EQ(ws.LongPrices().back(), 1.2119);
-    EXPECT_EQ(ws.LongChart().size(), 51u);
+    ASSERT_EQ(ws.Prices(THorizon::Long).size(), 50u);
+    EXPECT_DOUBLE_EQ(ws.Prices(THorizon::Long).front(), 1.2070);
+    EXPECT_DOUBLE_EQ(ws.Prices(THorizon::Long).back(), 1.2119);
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Chart.size(), 51u);
     // The nine rises of the last ten steps give Buy whatever the predicted step does.
-    EXPECT_EQ(ws.LongSignalKind(), TSignalKind::Buy);
-    EXPECT_EQ(ws.StopLossLongText(), "1.2074"); // 1.2119 - 1.5 * 30 pips
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Kind, TSignalKind::Buy);
+    EXPECT_EQ(ws.Horizon(THorizon::Long).Texts.StopLoss, "1.2074"); // 1.2119 - 1.5 * 30 pips
     EXPECT_FALSE(FileExists(Dir.File("2.txt")));
 }
 
@@ -470,11 +495,11 @@ TEST_F(CalculateTest, FromAFileWithFewerThanTenPricesTheLongTermStopsBeforeTeach
                       "The long-term signal needs at least 10 prices; the loaded data holds only " +
                           std::to_string(count) + ".");
         }
-        EXPECT_EQ(ws.LongNetwork().CurrentEpoch(), 0);
+        EXPECT_EQ(ws.Network(THorizon::Long).CurrentEpoch(), 0);
         EXPECT_TRUE(ws.NotCalculated());
-        EXPECT_TRUE(ws.LongTermNoData());
-        EXPECT_TRUE(ws.ShortColumn.SignalVisible);
-        EXPECT_FALSE(ws.LongColumn.SignalVisible || ws.ProgressVisible);
+        EXPECT_TRUE(ws.Horizon(THorizon::Long).NoData);
+        EXPECT_TRUE(ws.Horizon(THorizon::Short).Column.SignalVisible);
+        EXPECT_FALSE(ws.Horizon(THorizon::Long).Column.SignalVisible || ws.ProgressVisible);
         EXPECT_FALSE(FileExists(Dir.File("2.txt")));
     }
 }
@@ -494,7 +519,7 @@ TEST_F(CalculateTest, TheOptionsFileIsRewrittenOnlyWhenAValueChanges) {
     FailFileWritesForTesting(0);
     EXPECT_TRUE(ws.NotCalculated());
     EXPECT_EQ(Prompt.ProcessEventsCalls, 0);
-    EXPECT_EQ(ReadTimeFrameParams(1).StopLoss, 30);
+    EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M15).StopLoss, 30);
 }
 
 // Calculate teaches the two horizons side by side; what it shows, and where it leaves the random
@@ -509,13 +534,14 @@ TEST_F(CalculateTest, HorizonsSideBySideEqualOneAfterTheOther) {
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         // A price typed again makes the workspace calculate again.
-        together.SetPriceText(1, "");
-        together.SetPriceText(1, DefaultPrices[0]);
+        together.SetPriceText(THorizon::Short, 0, "");
+        together.SetPriceText(THorizon::Short, 0, DefaultPrices[0]);
         together.Calculate();
-        apart.CalculateShortTermSignal();
-        apart.CalculateLongTermSignal();
+        apart.CalculateSignal(THorizon::Short);
+        apart.CalculateSignal(THorizon::Long);
         EXPECT_TRUE(ShownOf(together) == ShownOf(apart));
         EXPECT_TRUE(together.Random() == apart.Random());
-        EXPECT_TRUE(together.ShortNetwork().StopTeach()); // set after teaching, as one after the other
+        EXPECT_TRUE(
+            together.Network(THorizon::Short).StopTeach()); // set after teaching, as one after the other
     }
 }
