@@ -6,9 +6,9 @@
 // epochs run in lanes: the weights, outputs and error terms of up to MaxLanes networks of one
 // shape lie side by side (structure of arrays, lane index innermost), every step works on
 // vectors of the lanes' values, and the exp of a whole layer's units and lanes runs on vectors of
-// them at once. A lone network runs the same loop with one lane,
-// except one of the program's own shape, which has a loop of its own (LoneSignalEpoch) where its
-// units, not networks, lie side by side.
+// them at once. A lone network runs the same loop with one lane, except one of the program's own
+// shape, which has a loop of its own (LoneSignalEpoch) where its units, not networks, lie side by
+// side.
 //
 // Each lane computes exactly what the network computes alone: the same operations in the same
 // order on its own values, with no sum taken across lanes. The engine is built without
@@ -53,9 +53,10 @@ namespace {
 constexpr std::size_t MaxLanes = 8;
 
 // K lanes are stepped through in chunks of up to VW (the vector width): one GCC generic vector a
-// chunk, held in one register of the width's processor, and for one lane a plain number. Arithmetic on them
-// is the same IEEE operation lane by lane as on single doubles. (The vector types are spelled out here: GCC
-// drops vector_size from a type that depends on a template parameter.)
+// chunk, held in one register of the width's processor, and for one lane a plain number.
+// Arithmetic on them is the same IEEE operation lane by lane as on single doubles. (The vector
+// types are spelled out here: GCC drops vector_size from a type that depends on a template
+// parameter.)
 using TLanes2 = double __attribute__((vector_size(2 * sizeof(double))));
 using TLanes4 = double __attribute__((vector_size(4 * sizeof(double))));
 using TLanes8 = double __attribute__((vector_size(8 * sizeof(double))));
