@@ -35,7 +35,7 @@ template <typename TExp> void RunScalar(benchmark::State& state, TExp exp) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * args.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(args.size()));
 }
 
 void BM_LibraryExp(benchmark::State& state) {
@@ -71,7 +71,7 @@ void BM_TeachingExpVector(benchmark::State& state) {
         benchmark::DoNotOptimize(values.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * args.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(args.size()));
 }
 BENCHMARK(BM_TeachingExpVector)
     ->ArgNames({"width", "block"})
