@@ -6,6 +6,7 @@
 #include "base/Random.h"
 #include "neural/NeuralNet.h"
 #include "neural/NotifyStringList.h"
+#include "neural/TeachingExp.h"
 
 #include <cmath>
 #include <functional>
@@ -51,7 +52,7 @@ public:
     double UnitOutput(int index) const;
     // The logistic with slope Alpha, and its derivative expressed through its value y. Defined
     // here so that the teaching loop can inline them when they are not overridden.
-    virtual double Activation(double x) const { return 1.0 / (1.0 + std::exp(-Alpha_ * x)); }
+    virtual double Activation(double x) const { return 1.0 / (1.0 + TeachingExp(-Alpha_ * x)); }
     virtual double Derivative(double y) const { return Alpha_ * y * (1.0 - y); }
     virtual void Propagate();
 

@@ -5,19 +5,21 @@
 // and a division. Networks taught together have no such dependence on each other, so their
 // epochs run in lanes: the weights, outputs and error terms of up to MaxLanes networks of one
 // shape lie side by side (structure of arrays, lane index innermost), every step works on
-// vectors of the lanes' values, and the exp calls of a whole layer's units and lanes run in one
-// loop, where they overlap in the processor. A lone network runs the same loop with one lane,
-// except one of the program's own shape, which has a loop of its own (LoneSignalEpoch) where its
-// units, not networks, lie side by side.
+// vectors of the lanes' values, and the exp of a whole layer's units and lanes runs on vectors of
+// them at once. A lone network runs the same loop with one lane, except one of the program's own
+// shape, which has a loop of its own (LoneSignalEpoch) where its units, not networks, lie side by
+// side.
 //
 // Each lane computes exactly what the network computes alone: the same operations in the same
 // order on its own values, with no sum taken across lanes. The engine is built without
 // contraction into fused multiply-adds and without reassociation (see src/CMakeLists.txt), and
-// exp is the C library's own for every lane, so lanes and lone teaching agree to the bit.
+// exp is the program's own (TeachingExp), whose every form gives the same bits, so lanes and lone
+// teaching agree to the bit.
 #include "neural/NeuralNetBP.h"
 
 #include "neural/NeuralErrors.h"
 #include "neural/TeachingExp.h"
+#include "neural/VectorWidth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,16 +28,17 @@
 #include <typeinfo>
 #include <vector>
 
-// Where the processor has AVX2, the lane loops run on its four-wide vectors, chosen when the
-// program starts; elsewhere on the two-wide vectors every x86-64 has. Only the width changes:
-// each lane's operations and their order are the same, and neither version contracts into fused
-// multiply-adds, so both give the same bits. (Eight-wide AVX-512 was slower in bench_teach, and
-// an AVX-512 build of the four-wide steps no faster than AVX2.) Sanitizer builds keep to the
-// two-wide code, which they then test: the choice is made by a resolver that runs before the
-// sanitizer's own start, and the thread sanitizer's resolver crashes there.
+// The lane loops run on vectors of the width chosen when the program starts (VectorWidth): eight
+// doubles where the processor has AVX-512, four where it has AVX2, two on every x86-64. Only the
+// width changes: each lane's operations and their order are the same, and no version contracts
+// into fused multiply-adds, so all give the same bits. The instructions are chosen by the
+// processor (a clone for each), the width by VectorWidth, so that a test can run the narrower
+// widths on a wide processor. Sanitizer builds keep to the code for any x86-64: the clone is
+// chosen by a resolver that runs before the sanitizer's own start, and the thread sanitizer's
+// resolver crashes there.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) &&     \
     !defined(__SANITIZE_THREAD__)
-#define KESTROVA_WIDER_VECTORS __attribute__((target_clones("avx2", "default")))
+#define KESTROVA_WIDER_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define KESTROVA_WIDER_VECTORS
 #endif
@@ -49,16 +52,20 @@ namespace {
 // eight; sixteen gained nothing over eight, and a backtest's last groups are smaller with eight.
 constexpr std::size_t MaxLanes = 8;
 
-// K lanes are stepped through in chunks of up to four: one GCC generic vector a chunk, which the
-// AVX2 code holds in one register and the code for any x86-64 in two, and for one lane a plain
-// number. Arithmetic on them is the same IEEE operation lane by lane as on single doubles. (The
-// vector types are spelled out here: GCC drops vector_size from a type that depends on a
-// template parameter.)
+// K lanes are stepped through in chunks of up to VW (the vector width): one GCC generic vector a
+// chunk, held in one register of the width's processor, and for one lane a plain number.
+// Arithmetic on them is the same IEEE operation lane by lane as on single doubles. (The vector
+// types are spelled out here: GCC drops vector_size from a type that depends on a template
+// parameter.)
 using TLanes2 = double __attribute__((vector_size(2 * sizeof(double))));
 using TLanes4 = double __attribute__((vector_size(4 * sizeof(double))));
+using TLanes8 = double __attribute__((vector_size(8 * sizeof(double))));
 
-template <std::size_t K> struct TLaneChunk {
-    using Type = std::conditional_t<(K >= 4), TLanes4, std::conditional_t<(K >= 2), TLanes2, double>>;
+template <std::size_t K, std::size_t VW> struct TLaneChunk {
+    static constexpr std::size_t Lanes = K < VW ? K : VW;
+    using Type = std::conditional_t<
+        (Lanes >= 8), TLanes8,
+        std::conditional_t<(Lanes >= 4), TLanes4, std::conditional_t<(Lanes >= 2), TLanes2, double>>>;
     static constexpr std::size_t Width = sizeof(Type) / sizeof(double);
     using Count = std::conditional_t<(K >= 2), decltype(Type{} < Type{}), long long>;
     static_assert(K % Width == 0 && sizeof(Count) == sizeof(Type));
@@ -177,7 +184,7 @@ struct TLaneTeacher {
         const double alpha = net.Alpha_, rate = net.TeachRate_, momentum = net.Momentum_;
         const double identError = net.IdentError_;
         const V alphaV = V{} + alpha, rateV = V{} + rate, momentumV = V{} + momentum, one = V{} + 1.0;
-        const TExpFunction libraryExp = TeachingExp();
+        const TExpOfValues expOfUnits = TeachingExpOfValues(VectorWidth() < 4 ? VectorWidth() : 4);
         const auto* const units = net.FusedUnits_.data(); // inputs 0-3, layers 4-7 and 8-11, output 12
 
         V w1[5], dw1[5], w2[5], dw2[5], w2ByUnit[4], w3, dw3;
@@ -209,21 +216,27 @@ struct TLaneTeacher {
             s += w1[1] * x[1];
             s += w1[2] * x[2];
             s += w1[3] * x[3];
-            // The four exp calls of a layer follow one another, so that they overlap.
-            V e = -alphaV * (s + w1[4]);
-            h1 = one / (one + V{libraryExp(e[0]), libraryExp(e[1]), libraryExp(e[2]), libraryExp(e[3])});
+            // The exp of a layer's four units at once.
+            double exps[4];
+            StoreLanes(exps, -alphaV * (s + w1[4]));
+            expOfUnits(exps, 4);
+            V e;
+            LoadLanes(e, exps);
+            h1 = one / (one + e);
             s = V{} + w2[0] * h1[0];
             s += w2[1] * h1[1];
             s += w2[2] * h1[2];
             s += w2[3] * h1[3];
-            e = -alphaV * (s + w2[4]);
-            h2 = one / (one + V{libraryExp(e[0]), libraryExp(e[1]), libraryExp(e[2]), libraryExp(e[3])});
+            StoreLanes(exps, -alphaV * (s + w2[4]));
+            expOfUnits(exps, 4);
+            LoadLanes(e, exps);
+            h2 = one / (one + e);
             const V product = w3 * h2;
             double a = 0.0 + product[0];
             a += product[1];
             a += product[2];
             a += product[3];
-            out = 1.0 / (1.0 + libraryExp(-alpha * (a + b3)));
+            out = 1.0 / (1.0 + TeachingExp(-alpha * (a + b3)));
 
             const double diff = out - target;
             const double error = (0.0 + diff * diff) / 2;
@@ -313,29 +326,42 @@ struct TLaneTeacher {
     // The signal's shape in lanes runs fully unrolled: with every loop over layers,
     // units and weights gone, its loads, stores and vector steps schedule freely (bench_teach:
     // 0.85 of the looped time in groups of eight, 0.9 in groups of sixteen).
-    template <std::size_t K, typename TSizes>
+    template <std::size_t K, std::size_t VW, typename TSizes>
     static void Run(TLaneWork& work, const TLaneShape& shape, const TSizes& sizes, TNeuralNetBP* const* lanes,
                     std::size_t real) {
         if constexpr (K == 1 && std::is_same_v<TSizes, TSignalSizes>)
             LoneSignalEpoch(*lanes[0], shape.Patterns);
         else if constexpr (std::is_same_v<TSizes, TSignalSizes>)
-            EpochUnrolled<K>(work, shape, sizes, lanes, real);
+            EpochUnrolled<K, VW>(work, shape, sizes, lanes, real);
         else
-            Epoch<K>(work, shape, sizes, lanes, real);
+            Epoch<K, VW>(work, shape, sizes, lanes, real);
+    }
+
+    template <std::size_t VW, typename TSizes>
+    static void Dispatch(std::size_t k, TLaneWork& work, const TLaneShape& shape, const TSizes& sizes,
+                         TNeuralNetBP* const* lanes, std::size_t real) {
+        switch (k) {
+        case 1:
+            return Run<1, VW>(work, shape, sizes, lanes, real);
+        case 2:
+            return Run<2, VW>(work, shape, sizes, lanes, real);
+        case 4:
+            return Run<4, VW>(work, shape, sizes, lanes, real);
+        default:
+            return Run<8, VW>(work, shape, sizes, lanes, real);
+        }
     }
 
     template <typename TSizes>
     static void Dispatch(std::size_t k, TLaneWork& work, const TLaneShape& shape, const TSizes& sizes,
                          TNeuralNetBP* const* lanes, std::size_t real) {
-        switch (k) {
-        case 1:
-            return Run<1>(work, shape, sizes, lanes, real);
-        case 2:
-            return Run<2>(work, shape, sizes, lanes, real);
+        switch (VectorWidth()) {
+        case 8:
+            return Dispatch<8>(k, work, shape, sizes, lanes, real);
         case 4:
-            return Run<4>(work, shape, sizes, lanes, real);
+            return Dispatch<4>(k, work, shape, sizes, lanes, real);
         default:
-            return Run<8>(work, shape, sizes, lanes, real);
+            return Dispatch<2>(k, work, shape, sizes, lanes, real);
         }
     }
 };

@@ -2,6 +2,8 @@
 
 #include "neural/NeuralErrors.h"
 #include "neural/NeuralLimits.h"
+#include "neural/RoundedLog.h"
+#include "neural/TeachingExp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,14 +24,14 @@ double Divide(double numerator, double divisor) {
 }
 
 double Logistic(double s) {
-    return 1.0 / (1.0 + std::exp(-s));
+    return 1.0 / (1.0 + TeachingExp(-s));
 }
 
 // -ln(1/y - 1), the argument the logistic turns into y.
 double Logit(double y) {
     constexpr double edge = 0x1.0p-53;
     y = std::clamp(y, edge, 1.0 - edge);
-    return 0.0 - std::log(1.0 / y - 1.0); // 0 - ... : the inverse of 0.5 is 0, not -0
+    return 0.0 - RoundedLog(1.0 / y - 1.0); // 0 - ... : the inverse of 0.5 is 0, not -0
 }
 
 } // namespace

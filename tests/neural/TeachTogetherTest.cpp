@@ -2,7 +2,6 @@
 // term, output, statistic, pattern order and random source to the bit, whatever the seeds, the
 // mix of shapes and pattern counts, early stops and descendants with steps of their own.
 #include "neural/NeuralNetBP.h"
-#include "neural/TeachingExp.h"
 
 #include <bit>
 #include <cmath>
@@ -205,21 +204,4 @@ TEST(TeachTogether, SkippingTheDrawsLeavesTheSourceWhereTeachingLeavesIt) {
         net->Teach();
         EXPECT_EQ(skipped, net->Random()) << patterns;
     }
-}
-
-TEST(TeachingExp, GivesTheLibrarysExpToTheBit) {
-    // Wherever teaching's exp comes from, it is the C library's: every argument a network can
-    // produce, the ends of the range where the result overflows or vanishes, and the specials.
-    const TExpFunction exp = TeachingExp();
-    const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> args = {0.0,     -0.0,    1e-300, -1e-300, 4.9e-324, 0.5,     -0.5,
-                                1,       -1,      709.78, 709.79,  710,      -708.39, -708.4,
-                                -745.13, -745.14, -746,   1e300,   -1e300,   inf,     -inf};
-    for (double x = -760; x < 760; x += 0.0137)
-        args.push_back(x);
-    for (double x = -3; x < 3; x += 1.0 / 4096.0 + 1e-9)
-        args.push_back(x);
-    for (double x : args)
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(exp(x)), std::bit_cast<std::uint64_t>(std::exp(x))) << x;
-    EXPECT_TRUE(std::isnan(exp(std::numeric_limits<double>::quiet_NaN())));
 }
