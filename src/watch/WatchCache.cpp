@@ -1,5 +1,6 @@
 #include "watch/WatchCache.h"
 
+#include "backtest/BacktestJson.h"
 #include "base/Version.h"
 #include "prices/ExportDetection.h"
 #include "watch/WatchExport.h"
