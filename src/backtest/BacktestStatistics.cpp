@@ -15,6 +15,11 @@ namespace {
 constexpr int TradesForAVerdict = 30;
 constexpr int TradesForAnInterval = 10;
 constexpr TBlockScheme BootstrapScheme = TBlockScheme::Circular;
+// A block of a bootstrap weighs the dependence between trades k rows apart by 1 - k / block, so
+// blocks of just the rows held give the overlap of neighbouring trades little weight; at twice the
+// hold every lag of the overlap keeps at least half of it. Measured on random walks by
+// bench/backtest_coverage.cpp.
+constexpr int BlockHolds = 2;
 
 // The pips of the trade opened at each evaluated row.
 TRowOutcomes OutcomesOf(const TStrategyResult& strategy, int firstRow, int bars) {
@@ -94,7 +99,7 @@ void AddBootstrapStatistics(TBacktestResult& result) {
     std::vector<int> blocks;
     for (TStrategyResult* s : strategies) {
         outcomes.push_back(OutcomesOf(*s, result.FirstRow, result.Bars));
-        blocks.push_back(BootstrapBlockOf(AverageInfluence(outcomes.back()), result.Hold));
+        blocks.push_back(BootstrapBlockOf(AverageInfluence(outcomes.back()), BlockHolds * result.Hold));
         TBacktestStatistics& st = s->Statistics;
         st.WinRateInterval.reset();
         st.AveragePipsInterval.reset();
@@ -104,7 +109,8 @@ void AddBootstrapStatistics(TBacktestResult& result) {
         st.Versus.clear();
     }
     // Each strategy is resampled alone with its own block, each difference with the longer
-    // block of the two. Every resampling starts from the same seed, so a run repeats exactly.
+    // block of the two, widened for the few blocks the rows hold. Every resampling starts from the
+    // same seed, so a run repeats exactly.
     auto enough = [&](std::size_t s) { return strategies[s]->Statistics.Trades >= TradesForAnInterval; };
     for (std::size_t s = 0; s < strategies.size(); ++s) {
         if (!enough(s)) continue;
@@ -125,7 +131,8 @@ void AddBootstrapStatistics(TBacktestResult& result) {
             if (enough(h) && enough(b))
                 difference =
                     BootstrapIntervals({outcomes[h], outcomes[b]}, {{0, 1}}, std::max(blocks[h], blocks[b]),
-                                       BootstrapResamples, BootstrapSeed, BootstrapScheme)
+                                       BootstrapResamples, BootstrapSeed, BootstrapScheme,
+                                       FewBlocksFactor(result.Bars, std::max(blocks[h], blocks[b])))
                         .Differences[0];
             strategies[h]->Statistics.Versus.emplace_back(strategies[b]->Name, difference);
         }

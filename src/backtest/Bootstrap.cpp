@@ -35,7 +35,7 @@ double SortedQuantile(const std::vector<double>& sorted, double p) {
 TBootstrapIntervals BootstrapIntervals(const std::vector<TRowOutcomes>& strategies,
                                        const std::vector<std::pair<std::size_t, std::size_t>>& differences,
                                        int blockLength, int resamples, std::uint64_t seed,
-                                       TBlockScheme scheme) {
+                                       TBlockScheme scheme, double spreadFactor) {
     const std::size_t count = strategies.size();
     const std::size_t rows = count ? strategies.front().size() : 0;
     TBootstrapIntervals result;
@@ -83,15 +83,55 @@ TBootstrapIntervals BootstrapIntervals(const std::vector<TRowOutcomes>& strategi
             gaps[d].push_back(pips[a] / trades[a] - pips[b] / trades[b]);
         }
     }
+    // Widened about the figure of all rows: centre + factor x (resampled - centre).
+    std::vector<int> trades0(count), wins0(count);
+    std::vector<double> pips0(count);
+    for (std::size_t s = 0; s < count; ++s)
+        for (const std::optional<double>& o : strategies[s])
+            if (o) {
+                ++trades0[s];
+                wins0[s] += *o > 0;
+                pips0[s] += *o;
+            }
+    auto widen = [spreadFactor](std::vector<double>& values, double centre) {
+        if (spreadFactor == 1) return;
+        for (double& v : values)
+            v = centre + spreadFactor * (v - centre);
+    };
     for (std::size_t s = 0; s < count; ++s) {
+        if (trades0[s] > 0) {
+            widen(winRates[s], static_cast<double>(wins0[s]) / trades0[s]);
+            widen(averages[s], pips0[s] / trades0[s]);
+            if (spreadFactor != 1)
+                atOrBelowZero[s] = static_cast<int>(
+                    std::count_if(averages[s].begin(), averages[s].end(), [](double v) { return v <= 0; }));
+        }
         result.WinRate[s] = Interval95(winRates[s]);
         result.AveragePips[s] = Interval95(averages[s]);
         if (!averages[s].empty())
             result.PValues[s] = (atOrBelowZero[s] + 1.0) / (static_cast<double>(averages[s].size()) + 1.0);
     }
-    for (std::size_t d = 0; d < differences.size(); ++d)
+    for (std::size_t d = 0; d < differences.size(); ++d) {
+        const auto [a, b] = differences[d];
+        if (trades0[a] > 0 && trades0[b] > 0) widen(gaps[d], pips0[a] / trades0[a] - pips0[b] / trades0[b]);
         result.Differences[d] = Interval95(gaps[d]);
+    }
     return result;
+}
+
+double StudentQuantile975(double degrees) {
+    // The Cornish-Fisher expansion of Student's t about the normal quantile (Hill 1970), within
+    // 0.005 from 3 degrees of freedom up.
+    const double z = 1.959963984540054, v = std::max(degrees, 1.0);
+    const double z3 = z * z * z, z5 = z3 * z * z, z7 = z5 * z * z, z9 = z7 * z * z;
+    return z + (z3 + z) / (4 * v) + (5 * z5 + 16 * z3 + 3 * z) / (96 * v * v) +
+           (3 * z7 + 19 * z5 + 17 * z3 - 15 * z) / (384 * v * v * v) +
+           (79 * z9 + 776 * z7 + 1482 * z5 - 1920 * z3 - 945 * z) / (92160 * v * v * v * v);
+}
+
+double FewBlocksFactor(int rows, int block) {
+    const double blocks = static_cast<double>(rows) / std::max(block, 1);
+    return StudentQuantile975(blocks - 1) / 1.959963984540054;
 }
 
 std::vector<double> AverageInfluence(const TRowOutcomes& outcomes) {

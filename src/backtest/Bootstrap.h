@@ -10,7 +10,9 @@
 //
 // How long a block must be depends on how far the dependence reaches, which the trades
 // themselves tell: AutomaticBlockLength is the rule of Politis and White (2004) with the
-// correction of Patton, Politis and White (2009).
+// correction of Patton, Politis and White (2009). With 200 rows and blocks of 20 a resample holds
+// only ten independent pieces, and the spread of the resampled figures understates the tails as
+// 1.96 understates Student's t with nine degrees of freedom: FewBlocksFactor widens for that.
 //
 // The draws come from a generator of their own with a fixed seed, so that a backtest repeats
 // exactly and its intervals never depend on the signal's seed or the clock.
@@ -42,14 +44,25 @@ struct TBootstrapIntervals {
     std::vector<std::optional<std::pair<double, double>>> Differences;
 };
 
-// Intervals over strategies whose outcomes all cover the same rows. A resample in which a
+// Intervals over strategies whose outcomes all cover the same rows. With a spreadFactor other
+// than 1 every resampled figure is moved that many times as far from the figure of all rows
+// before the percentiles and p-values are read. A resample in which a
 // strategy has no trade does not count for that strategy; an interval is none when no resample
 // counts. The block length is clamped to 1 .. rows.
 TBootstrapIntervals BootstrapIntervals(const std::vector<TRowOutcomes>& strategies,
                                        const std::vector<std::pair<std::size_t, std::size_t>>& differences,
                                        int blockLength, int resamples = BootstrapResamples,
                                        std::uint64_t seed = BootstrapSeed,
-                                       TBlockScheme scheme = TBlockScheme::Moving);
+                                       TBlockScheme scheme = TBlockScheme::Moving, double spreadFactor = 1);
+
+// The 97.5 % point of Student's t with these degrees of freedom (at least 1).
+double StudentQuantile975(double degrees);
+
+// How much wider than the resampled spread an interval must be when the rows hold only
+// rows / block independent blocks: the spread the resamples show is itself estimated from that
+// many blocks, so the interval takes Student's t with blocks - 1 degrees of freedom instead of
+// the normal's 1.96, as batch means do.
+double FewBlocksFactor(int rows, int block);
 
 // What each row adds to the error of a strategy's average pips: its trade's pips minus their
 // average, scaled by rows / trades; 0 on a row without a trade. Empty without trades.

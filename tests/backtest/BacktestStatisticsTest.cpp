@@ -287,6 +287,11 @@ TEST(BacktestStatisticsTest, TheBlockLengthFollowsTheReachOfTheDependence) {
     const TRowOutcomes outcomes{4.0, std::nullopt, -2.0, std::nullopt};
     EXPECT_EQ(AverageInfluence(outcomes), (std::vector<double>{6, 0, -6, 0}));
     EXPECT_TRUE(AverageInfluence(TRowOutcomes(3)).empty());
+
+    // Student's t at 97.5 %, and the widening for 200 rows in blocks of 20 (nine degrees of freedom).
+    for (const auto& [degrees, t] : {std::pair{3.0, 3.1824}, {9.0, 2.2622}, {19.0, 2.0930}, {100.0, 1.9840}})
+        EXPECT_NEAR(StudentQuantile975(degrees), t, 0.005) << degrees;
+    EXPECT_NEAR(FewBlocksFactor(200, 20), 2.2622 / 1.96, 0.001);
 }
 
 // The p-value and the interval come from the same resamples: the interval lies above zero exactly
@@ -316,7 +321,7 @@ TEST(BacktestStatisticsTest, ThePValueAgreesWithTheIntervalAndNeedsTenTrades) {
         AddBootstrapStatistics(r);
         const TBacktestStatistics& st = r.Baselines[0].Statistics;
         ASSERT_TRUE(st.AveragePipsInterval && st.PValue && st.BootstrapBlock && st.DetectablePips);
-        EXPECT_GE(*st.BootstrapBlock, Hold);
+        EXPECT_GE(*st.BootstrapBlock, 2 * Hold);
         EXPECT_EQ(st.AveragePipsInterval->first > 0, *st.PValue < 0.025);
         EXPECT_DOUBLE_EQ(*st.DetectablePips,
                          (st.AveragePipsInterval->second - st.AveragePipsInterval->first) / 2);
