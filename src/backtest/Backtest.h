@@ -101,9 +101,14 @@ struct TBacktestStatistics {
     double TotalPrice = 0;                       // net, in price units
     std::optional<double> AveragePercent;        // of the entry, net
     std::optional<double> HoldDirectionAccuracy; // signal against the move over the hold
-    // Moving-block bootstrap over the evaluated rows, 95 %.
+    // Block bootstrap over the evaluated rows, 95 %; none below ten trades.
     std::optional<TInterval> WinRateInterval;
     std::optional<TInterval> AveragePipsInterval;
+    std::optional<int> BootstrapBlock; // the rows of a block, chosen from the run's trades
+    // One-sided: the share of resamples whose average pips are at or below zero.
+    std::optional<double> PValue;
+    // The half-width of the average pips' interval: a smaller edge could not be told from none.
+    std::optional<double> DetectablePips;
     // Horizons only: the interval of the average pips minus each baseline's, by baseline name.
     std::vector<std::pair<std::string, std::optional<TInterval>>> Versus;
     std::array<TQuarterStatistics, 4> Quarters;
@@ -229,14 +234,19 @@ TBacktestStatistics StatisticsOf(const std::vector<TRowSignal>& rowSignals, cons
                                  const std::vector<double>& closes, bool horizon, int hold = 0,
                                  int decimals = 4);
 
-// Bootstrap intervals of every horizon and baseline, the horizons' differences to the baselines
-// and the horizons' verdicts, over the evaluated rows of the result.
+// Bootstrap intervals, p-values and detectable edges of every horizon and baseline with at least
+// ten trades, the horizons' differences to the baselines and the horizons' verdicts, over the
+// evaluated rows of the result. Each strategy's block length comes from its own trades (at least
+// twice the rows held); a difference takes the longer of its two; the intervals are widened by
+// Student's t for the few blocks the rows hold.
 void AddBootstrapStatistics(TBacktestResult& result);
 
 // The verdict on a horizon's statistics with its intervals: "edge" only with at least 30 trades,
 // the average pips' interval above zero and both differences to the baselines above zero; else
-// "no evidence of an edge" and the first of those rules that failed.
-TVerdict VerdictOf(const TBacktestStatistics& statistics);
+// "no evidence of an edge" and the first of those rules that failed. With too few trades the
+// reason also says when the trades plainly lost, and, for one position at a time over `bars`
+// rows, about how many rows would give 30 trades.
+TVerdict VerdictOf(const TBacktestStatistics& statistics, int bars = 0, bool onePosition = false);
 
 // The 95 % Wilson score interval of wins out of n (n > 0).
 std::pair<double, double> WilsonInterval(int wins, int n);

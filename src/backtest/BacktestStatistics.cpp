@@ -1,7 +1,10 @@
 // The statistics of a backtest that look at several strategies at once: the block bootstrap of
-// every horizon and baseline over the same evaluated rows, and the verdict of each horizon.
+// every horizon and baseline over the same evaluated rows, its block length chosen from each
+// strategy's own trades, the differences of the horizons to the baselines, and the verdict of
+// each horizon.
 #include "backtest/Backtest.h"
 #include "backtest/Bootstrap.h"
+#include "backtest/ResultTexts.h"
 
 #include <fmt/format.h>
 
@@ -10,6 +13,13 @@ namespace kestrova {
 namespace {
 
 constexpr int TradesForAVerdict = 30;
+constexpr int TradesForAnInterval = 10;
+constexpr TBlockScheme BootstrapScheme = TBlockScheme::Circular;
+// A block of a bootstrap weighs the dependence between trades k rows apart by 1 - k / block, so
+// blocks of just the rows held give the overlap of neighbouring trades little weight; at twice the
+// hold every lag of the overlap keeps at least half of it. Measured on random walks by
+// bench/backtest_coverage.cpp.
+constexpr int BlockHolds = 2;
 
 // The pips of the trade opened at each evaluated row.
 TRowOutcomes OutcomesOf(const TStrategyResult& strategy, int firstRow, int bars) {
@@ -30,21 +40,42 @@ std::string StrategyTitle(const std::string& name) {
     return name;
 }
 
-TVerdict VerdictOf(const TBacktestStatistics& st) {
+TVerdict VerdictOf(const TBacktestStatistics& st, int bars, bool onePosition) {
     TVerdict v;
     v.Text = "no evidence of an edge";
+    const auto& interval = st.AveragePipsInterval;
+    const bool lost = interval && interval->second <= 0;
     if (st.Trades < TradesForAVerdict) {
-        v.Reason = fmt::format("too few trades: {}, below {}", st.Trades, TradesForAVerdict);
+        if (lost)
+            v.Reason =
+                fmt::format("lost {} pips: the 95% interval of the average pips after costs lies at or "
+                            "below zero; ",
+                            FixedText(-st.TotalPips, 1));
+        if (st.Trades < TradesForAnInterval)
+            v.Reason += fmt::format("too few trades: {}, below the {} an interval needs", st.Trades,
+                                    TradesForAnInterval);
+        else
+            v.Reason += fmt::format("too few trades: {}, below {}", st.Trades, TradesForAVerdict);
+        if (!lost && st.Trades > 0 && st.TotalPips < 0)
+            v.Reason += fmt::format("; they lost {} pips", FixedText(-st.TotalPips, 1));
+        if (onePosition && bars > 0) {
+            if (st.Trades == 0)
+                v.Reason += fmt::format("; no trade in {} rows", bars);
+            else
+                v.Reason += fmt::format("; at this pace about {} rows would give {} trades",
+                                        (static_cast<long long>(bars) * TradesForAVerdict + st.Trades - 1) /
+                                            st.Trades,
+                                        TradesForAVerdict);
+        }
         return v;
     }
-    if (!st.AveragePipsInterval || !(st.AveragePipsInterval->first > 0)) {
-        v.Reason = "the 95% interval of the average pips after costs holds zero";
-        if (st.AveragePipsInterval && st.AveragePipsInterval->second <= 0)
-            v.Reason = "the 95% interval of the average pips after costs lies at or below zero";
+    if (!interval || !(interval->first > 0)) {
+        v.Reason = lost ? "the 95% interval of the average pips after costs lies at or below zero"
+                        : "the 95% interval of the average pips after costs holds zero";
         return v;
     }
-    for (const auto& [baseline, interval] : st.Versus) {
-        if (!interval || !(interval->first > 0)) {
+    for (const auto& [baseline, difference] : st.Versus) {
+        if (!difference || !(difference->first > 0)) {
             v.Reason = "does not beat the " + StrategyTitle(baseline) +
                        " baseline: the 95% interval of the difference "
                        "holds zero or less";
@@ -65,26 +96,48 @@ void AddBootstrapStatistics(TBacktestResult& result) {
         for (TStrategyResult& s : *group)
             strategies.push_back(&s);
     std::vector<TRowOutcomes> outcomes;
-    for (const TStrategyResult* s : strategies)
+    std::vector<int> blocks;
+    for (TStrategyResult* s : strategies) {
         outcomes.push_back(OutcomesOf(*s, result.FirstRow, result.Bars));
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    const std::size_t horizons = result.Horizons.size();
-    for (std::size_t h = 0; h < horizons; ++h)
-        for (std::size_t b = horizons; b < strategies.size(); ++b)
-            pairs.emplace_back(h, b);
-
-    const TBootstrapIntervals intervals = BootstrapIntervals(outcomes, pairs, result.Hold);
-    for (std::size_t s = 0; s < strategies.size(); ++s) {
-        TBacktestStatistics& st = strategies[s]->Statistics;
-        st.WinRateInterval = intervals.WinRate[s];
-        st.AveragePipsInterval = intervals.AveragePips[s];
+        blocks.push_back(BootstrapBlockOf(AverageInfluence(outcomes.back()), BlockHolds * result.Hold));
+        TBacktestStatistics& st = s->Statistics;
+        st.WinRateInterval.reset();
+        st.AveragePipsInterval.reset();
+        st.BootstrapBlock.reset();
+        st.PValue.reset();
+        st.DetectablePips.reset();
         st.Versus.clear();
     }
-    for (std::size_t p = 0; p < pairs.size(); ++p)
-        strategies[pairs[p].first]->Statistics.Versus.emplace_back(strategies[pairs[p].second]->Name,
-                                                                   intervals.Differences[p]);
+    // Each strategy is resampled alone with its own block, each difference with the longer
+    // block of the two, widened for the few blocks the rows hold. Every resampling starts from the
+    // same seed, so a run repeats exactly.
+    auto enough = [&](std::size_t s) { return strategies[s]->Statistics.Trades >= TradesForAnInterval; };
+    for (std::size_t s = 0; s < strategies.size(); ++s) {
+        if (!enough(s)) continue;
+        const TBootstrapIntervals alone = BootstrapIntervals({outcomes[s]}, {}, blocks[s], BootstrapResamples,
+                                                             BootstrapSeed, BootstrapScheme);
+        TBacktestStatistics& st = strategies[s]->Statistics;
+        st.BootstrapBlock = blocks[s];
+        st.WinRateInterval = alone.WinRate[0];
+        st.AveragePipsInterval = alone.AveragePips[0];
+        st.PValue = alone.PValues[0];
+        if (st.AveragePipsInterval)
+            st.DetectablePips = (st.AveragePipsInterval->second - st.AveragePipsInterval->first) / 2;
+    }
+    const std::size_t horizons = result.Horizons.size();
+    for (std::size_t h = 0; h < horizons; ++h)
+        for (std::size_t b = horizons; b < strategies.size(); ++b) {
+            std::optional<TInterval> difference;
+            if (enough(h) && enough(b))
+                difference =
+                    BootstrapIntervals({outcomes[h], outcomes[b]}, {{0, 1}}, std::max(blocks[h], blocks[b]),
+                                       BootstrapResamples, BootstrapSeed, BootstrapScheme,
+                                       FewBlocksFactor(result.Bars, std::max(blocks[h], blocks[b])))
+                        .Differences[0];
+            strategies[h]->Statistics.Versus.emplace_back(strategies[b]->Name, difference);
+        }
     for (TStrategyResult& h : result.Horizons)
-        h.Statistics.Verdict = VerdictOf(h.Statistics);
+        h.Statistics.Verdict = VerdictOf(h.Statistics, result.Bars, result.OnePosition);
 }
 
 } // namespace kestrova

@@ -9,11 +9,11 @@
 #include "cli/RunSettings.h"
 
 #include "backtest/Backtest.h"
+#include "backtest/BacktestJson.h"
 #include "backtest/ResultTexts.h"
 #include "base/AppPaths.h"
 #include "base/NumberText.h"
 #include "prices/PriceFileReaders.h"
-#include "watch/WatchJson.h"
 
 #include <chrono>
 #include <cmath>
@@ -144,19 +144,22 @@ void PrintTable(const TBacktestResult& r, const std::string& file) {
                                  PercentText(st.HoldDirectionAccuracy));
     }
 
-    std::cout << "\nBlock bootstrap, 95% (holds for overlapping trades):\n";
-    std::cout << fmt::format("{:<15} {:>15} {:>20} {:>22} {:>22} {:>14} {:>10}\n", "", "win rate",
-                             "average pips", "minus Last move", "minus Opposite move", "total price",
-                             "avg %");
+    std::cout << "\nBlock bootstrap, 95% (holds for overlapping trades; none below 10 trades):\n";
+    std::cout << fmt::format("{:<15} {:>15} {:>20} {:>22} {:>22} {:>14} {:>10} {:>6} {:>8} {:>11}\n", "",
+                             "win rate", "average pips", "minus Last move", "minus Opposite move",
+                             "total price", "avg %", "block", "p-value", "detectable");
     for (const TStrategyResult* s : strategies) {
         const TBacktestStatistics& st = s->Statistics;
         std::string versus[2] = {"", ""};
         for (std::size_t i = 0; i < st.Versus.size() && i < 2; ++i)
             versus[i] = Interval(st.Versus[i].second, 2);
-        std::cout << fmt::format("{:<15} {:>15} {:>20} {:>22} {:>22} {:>14} {:>10}\n", StrategyTitle(s->Name),
-                                 PercentInterval(st.WinRateInterval), Interval(st.AveragePipsInterval, 2),
-                                 versus[0], versus[1], fmt::format("{:.{}f}", st.TotalPrice, r.Decimals + 1),
-                                 st.AveragePercent ? fmt::format("{:.4f}%", *st.AveragePercent) : "-");
+        std::cout << fmt::format("{:<15} {:>15} {:>20} {:>22} {:>22} {:>14} {:>10} {:>6} {:>8} {:>11}\n",
+                                 StrategyTitle(s->Name), PercentInterval(st.WinRateInterval),
+                                 Interval(st.AveragePipsInterval, 2), versus[0], versus[1],
+                                 fmt::format("{:.{}f}", st.TotalPrice, r.Decimals + 1),
+                                 st.AveragePercent ? fmt::format("{:.4f}%", *st.AveragePercent) : "-",
+                                 st.BootstrapBlock ? FormatInt(*st.BootstrapBlock) : "-",
+                                 FixedText(st.PValue, 4), FixedText(st.DetectablePips, 2));
     }
 
     std::cout << "\nQuarters of the evaluated rows (trades, win rate, average pips):\n";
@@ -168,7 +171,9 @@ void PrintTable(const TBacktestResult& r, const std::string& file) {
         std::cout << '\n';
     }
 
-    std::cout << '\n';
+    std::cout << "\nBlock: rows of a bootstrap block, chosen from the trades. p-value: one-sided, of an "
+                 "average at or below zero. Detectable: an edge below these pips a trade could not be told "
+                 "from none in these rows.\n\n";
     for (const TStrategyResult& s : r.Horizons)
         if (s.Statistics.Verdict)
             std::cout << StrategyTitle(s.Name) << ": " << s.Statistics.Verdict->Text << " ("

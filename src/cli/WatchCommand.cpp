@@ -7,12 +7,13 @@
 #include "cli/OutputFile.h"
 
 #include "app/OptionsStore.h"
+#include "backtest/BacktestJson.h"
+#include "backtest/ListVerdicts.h"
 #include "base/AppPaths.h"
 #include "base/NumberText.h"
 #include "prices/ExportDetection.h"
 #include "watch/SignalJson.h"
 #include "watch/WatchEngine.h"
-#include "watch/WatchJson.h"
 
 #include <array>
 #include <atomic>
@@ -54,6 +55,16 @@ nlohmann::json RecordJson(const TWatchRecord& record) {
         for (const TStrategyResult& s : record.Result->Horizons)
             json[s.Name] = StatisticsJson(s.Statistics);
     return json;
+}
+
+// The records' verdicts across the whole list, written into the rows, and the list's count of
+// tests and edges: {"tests", "edges", "expected_by_chance"}.
+nlohmann::json AdjustAcrossList(std::vector<TWatchRow>& rows) {
+    std::vector<TBacktestResult*> records;
+    for (TWatchRow& row : rows)
+        records.push_back(row.Record.Result ? &*row.Record.Result : nullptr);
+    const TListVerdicts list = ApplyVerdictsAcrossList(records);
+    return {{"tests", list.Tests}, {"edges", list.Edges}, {"expected_by_chance", list.ExpectedByChance}};
 }
 
 nlohmann::json RowJson(const TWatchRow& row, bool record) {
@@ -149,7 +160,9 @@ bool Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
             nextPoll = now + std::chrono::milliseconds(250);
             if (const auto due = engine.NextPollDue(); due && *due < nextPoll) nextPoll = std::max(*due, now);
         }
-        for (const TWatchRow& row : engine.Rows()) {
+        std::vector<TWatchRow> rows = engine.Rows();
+        std::optional<nlohmann::json> records; // worked out once a line is due
+        for (TWatchRow& row : rows) {
             auto& [updated, state] = shown[row.File];
             const bool newResult = row.UpdatedAt != updated;
             const bool newError = row.State == TWatchState::Error && state != TWatchState::Error;
@@ -168,13 +181,16 @@ bool Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
                                        {"to", SignalKindName(e.To)}});
                 events.erase(row.File);
             }
-            const std::time_t printedAt =
-                std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-            if (!PrintLine({{"time", fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(printedAt))},
-                            {"file", row.File},
-                            {"changes", changes},
-                            {"row", RowJson(row, o.Record)}}))
-                return false;
+            const std::time_t printedAt = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+            nlohmann::json line = {{"time", fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(printedAt))},
+                                   {"file", row.File},
+                                   {"changes", changes}};
+            if (o.Record) {
+                if (!records) records = AdjustAcrossList(rows);
+                line["records"] = *records;
+            }
+            line["row"] = RowJson(row, o.Record);
+            if (!PrintLine(line)) return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -209,7 +225,8 @@ int RunWatch(const TWatchOptions& o) {
     }
     engine.Poll();
     engine.WaitIdle();
-    const std::vector<TWatchRow> rows = engine.Rows();
+    std::vector<TWatchRow> rows = engine.Rows();
+    const nlohmann::json records = o.Record ? AdjustAcrossList(rows) : nlohmann::json(nullptr);
     {
         std::lock_guard lock(eventLock);
         events.clear();
@@ -225,12 +242,19 @@ int RunWatch(const TWatchOptions& o) {
         nlohmann::json list = nlohmann::json::array();
         for (const TWatchRow& row : rows)
             list.push_back(RowJson(row, o.Record));
+        nlohmann::json out = {{"rows", list}};
+        if (o.Record) out["records"] = records;
         if (o.Follow) {
-            if (!PrintLine({{"rows", list}})) return ExitError;
+            if (!PrintLine(out)) return ExitError;
         } else
-            PrintJson({{"rows", list}});
+            PrintJson(out);
     } else {
         PrintTable(rows, o.Record);
+        if (o.Record)
+            std::cout << fmt::format(
+                "Across the list: {} of {} horizons show an edge; about {} would by chance.\n",
+                records.at("edges").get<int>(), records.at("tests").get<int>(),
+                FormatGeneral(records.at("expected_by_chance").get<double>()));
     }
     if (!o.Follow) return failed ? ExitError : ExitOk;
     return Follow(engine, o, eventLock, events) ? ExitOk : ExitError;

@@ -265,6 +265,9 @@ TStatisticsTable TBacktestLogic::StatisticsTable() const {
                   "Total pips",
                   "Average pips",
                   "Bootstrap 95%",
+                  "p-value",
+                  "Detectable edge (pips)",
+                  "Bootstrap block (rows)",
                   "Minus Last move",
                   "Minus Opposite move",
                   "Total in price",
@@ -273,11 +276,33 @@ TStatisticsTable TBacktestLogic::StatisticsTable() const {
                   "Max drawdown (pips)",
                   "Direction, next close",
                   "Direction over hold",
-                  "1st quarter",
-                  "2nd quarter",
-                  "3rd quarter",
-                  "4th quarter"};
+                  "1st quarter: trades, win rate, avg pips",
+                  "2nd quarter: trades, win rate, avg pips",
+                  "3rd quarter: trades, win rate, avg pips",
+                  "4th quarter: trades, win rate, avg pips"};
+    table.RowTips.assign(table.Rows.size(), "");
+    auto tip = [&table](const std::string& row, std::string text) {
+        const auto at = std::find(table.Rows.begin(), table.Rows.end(), row);
+        if (at != table.Rows.end())
+            table.RowTips[static_cast<std::size_t>(at - table.Rows.begin())] = std::move(text);
+    };
+    tip("p-value",
+        "The share of bootstrap resamples whose average pips after costs are at or below zero: how "
+        "often an average this good turns up without any edge. None below 10 trades.");
+    tip("Detectable edge (pips)",
+        "Half the width of the average pips' 95% interval: an edge smaller than this, "
+        "in pips a trade, could not be told from none in these rows.");
+    tip("Bootstrap block (rows)", "The rows of each block the bootstrap resamples, chosen from how far the "
+                                  "trades' results depend on each other, never fewer than the rows held.");
     if (!Result_) return table;
+    for (int q = 0; q < 4; ++q) {
+        const int from = Result_->FirstRow + Result_->Bars * q / 4;
+        const int to = Result_->FirstRow + Result_->Bars * (q + 1) / 4 - 1;
+        table.RowTips[table.Rows.size() - 4 + static_cast<std::size_t>(q)] = fmt::format(
+            "The trades opened in rows {} to {}, a quarter of the evaluated rows: how many, the share "
+            "that won, and their average pips after costs.",
+            from, to);
+    }
     const int decimals = Result_->Decimals;
     table.Cells.assign(table.Rows.size(), {});
     for (const auto* group : {&Result_->Horizons, &Result_->Baselines}) {
@@ -302,6 +327,9 @@ TStatisticsTable TBacktestLogic::StatisticsTable() const {
                                               fmt::format("{:.1f}", st.TotalPips),
                                               FixedText(st.AveragePips, 2),
                                               PipsInterval(st.AveragePipsInterval),
+                                              FixedText(st.PValue, 4),
+                                              FixedText(st.DetectablePips, 2),
+                                              st.BootstrapBlock ? FormatInt(*st.BootstrapBlock) : "-",
                                               versus[0],
                                               versus[1],
                                               fmt::format("{:.{}f}", st.TotalPrice, decimals + 1),
@@ -312,7 +340,7 @@ TStatisticsTable TBacktestLogic::StatisticsTable() const {
                                               PercentText(st.DirectionAccuracy),
                                               PercentText(st.HoldDirectionAccuracy)};
             for (const TQuarterStatistics& q : st.Quarters)
-                cells.push_back(q.Trades ? fmt::format("{}: {}, {}", q.Trades, PercentText(q.WinRate),
+                cells.push_back(q.Trades ? fmt::format("{}, {}, {}", q.Trades, PercentText(q.WinRate),
                                                        FixedText(q.AveragePips, 2))
                                          : "0");
             for (std::size_t row = 0; row < table.Rows.size(); ++row)
@@ -359,8 +387,12 @@ std::vector<TVerdictLine> TBacktestLogic::Verdicts() const {
     for (const TStrategyResult& h : Result_->Horizons) {
         if (!h.Statistics.Verdict) continue;
         const TVerdict& v = *h.Statistics.Verdict;
-        lines.push_back(
-            {StrategyTitle(h.Name), v.Edge, StrategyTitle(h.Name) + ": " + v.Text + " (" + v.Reason + ")"});
+        std::string detectable;
+        if (h.Statistics.DetectablePips)
+            detectable = fmt::format("an edge below {} pips a trade could not be seen in these {} rows",
+                                     FixedText(h.Statistics.DetectablePips, 1), Result_->Bars);
+        lines.push_back({StrategyTitle(h.Name), v.Edge,
+                         StrategyTitle(h.Name) + ": " + v.Text + " (" + v.Reason + ")", detectable});
     }
     return lines;
 }

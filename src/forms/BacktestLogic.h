@@ -33,6 +33,7 @@ struct TStatisticsTable {
     std::vector<std::string> Columns;            // "Short term", "Long term", "Last move", "Opposite move"
     std::vector<std::string> Rows;               // "Buy", "Sell", ... "Direction accuracy"
     std::vector<std::vector<std::string>> Cells; // [row][column]; "-" where there is nothing
+    std::vector<std::string> RowTips;            // per row: what its figures are, "" for none
 };
 
 // The cumulative pips of a strategy at each evaluated row; a trade counts at the row it opened.
@@ -47,6 +48,9 @@ struct TVerdictLine {
     std::string Title; // "Short term", "Long term"
     bool Edge = false;
     std::string Text; // "Short term: no evidence of an edge (too few trades: 12, below 30)"
+    // The smallest edge these rows could show: "an edge below 4.1 pips a trade could not be seen
+    // in these 200 rows"; "" without an interval.
+    std::string Detectable;
 };
 
 // The closes of the evaluated rows (and the rows their trades ran into) with the trades of one

@@ -623,6 +623,11 @@ std::optional<TWatchRow> TWatchlistLogic::Row(const std::string& file) const {
 
 void TWatchlistLogic::Refresh() {
     All_ = Engine_->Rows();
+    // Each record's verdict is shown as it holds across the whole list, not as if it stood alone.
+    std::vector<TBacktestResult*> records;
+    for (TWatchRow& row : All_)
+        records.push_back(row.Record.Result ? &*row.Record.Result : nullptr);
+    AcrossList_ = ApplyVerdictsAcrossList(records);
     int settled = 0;
     for (const TWatchRow& row : All_)
         if (row.State == TWatchState::UpToDate || row.State == TWatchState::Error) ++settled;
@@ -697,6 +702,10 @@ std::string TWatchlistLogic::StatusText() const {
     if (Config_.Records) {
         text += fmt::format("; records {} of {}", records, All_.size());
         if (!running.empty()) text += " (" + running + ")";
+        if (AcrossList_.Tests > 0)
+            text +=
+                fmt::format("; {} of {} horizons show an edge; about {} would by chance", AcrossList_.Edges,
+                            AcrossList_.Tests, FormatGeneral(AcrossList_.ExpectedByChance));
     }
     return text;
 }

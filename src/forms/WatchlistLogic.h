@@ -9,6 +9,7 @@
 // thread only. Without them the reports queue up until DeliverQueued runs them (tests).
 #pragma once
 
+#include "backtest/ListVerdicts.h"
 #include "forms/BacktestLogic.h"
 #include "watch/WatchEngine.h"
 #include "watch/WatchListFile.h"
@@ -211,7 +212,8 @@ public:
     // The newest first.
     const std::deque<TWatchEventLine>& Events() const { return Events_; }
     const std::vector<TWatchSource>& Sources() const { return List_.Sources; }
-    // "12 exports: 9 up to date, 2 calculating, 1 error (8 on show); records 7 of 12 (GBPUSD 57/200)"
+    // "12 exports: 9 up to date, 2 calculating, 1 error (8 on show); records 7 of 12 (GBPUSD 57/200);
+    // 1 of 14 horizons show an edge; about 0.7 would by chance"
     std::string StatusText() const;
     // Rows done of the signals and records now running, for a progress bar (0 of 0 when idle).
     int ProgressDone() const { return ProgressDone_; }
@@ -276,6 +278,8 @@ private:
     int ProgressDone_ = 0;
     int ProgressTotal_ = 0;
     bool ProgressRecords_ = false;
+    // The records' verdicts across the whole list: tests, edges and the edges chance would give.
+    TListVerdicts AcrossList_;
 
     std::mutex QueueLock_;
     std::deque<std::function<void()>> Queue_;

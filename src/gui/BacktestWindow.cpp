@@ -204,8 +204,9 @@ void TBacktestWindow::BuildSummary(QVBoxLayout& layout) {
             "A trade opens at the close of its row and ends at the first close that reaches its stop loss "
             "or take profit, or after the rows to hold. Last move buys after a rising close and sells "
             "after a falling one, Opposite move does the reverse, with the same distances. Trades held "
-            "for several rows overlap, so the bootstrap intervals (blocks of the rows held) are the ones "
-            "to trust; the verdict asks for 30 trades and for the average pips and both differences to the "
+            "for several rows overlap, so the bootstrap intervals (blocks of at least the rows held, longer "
+            "when the results run together) are the ones to trust; the verdict asks for 30 trades and for "
+            "the average pips and both differences to the "
             "baselines to lie above zero. It covers closes of the past only."),
         this);
     notes->setObjectName(QStringLiteral("StatisticsNotes"));
@@ -480,8 +481,10 @@ void TBacktestWindow::ShowVerdicts() {
     QStringList lines;
     for (const TVerdictLine& v : Logic_.Verdicts()) {
         const QString colour = v.Edge ? QStringLiteral("#17803d") : QStringLiteral("#b45309");
-        lines << QStringLiteral("<span style=\"color:%1\"><b>%2</b></span>")
-                     .arg(colour, Q(v.Text).toHtmlEscaped());
+        QString line = QStringLiteral("<span style=\"color:%1\"><b>%2</b></span>")
+                           .arg(colour, Q(v.Text).toHtmlEscaped());
+        if (!v.Detectable.empty()) line += QStringLiteral("; ") + Q(v.Detectable).toHtmlEscaped();
+        lines << line;
     }
     Verdicts_->setText(lines.join(QStringLiteral("<br>")));
     Verdicts_->setVisible(!lines.isEmpty());
@@ -576,10 +579,14 @@ void TBacktestWindow::ShowStatistics() {
     for (std::size_t c = 0; c < table.Columns.size(); ++c)
         Statistics_->setHorizontalHeaderItem(static_cast<int>(c), new QTableWidgetItem(Q(table.Columns[c])));
     for (std::size_t r = 0; r < table.Cells.size(); ++r) {
-        Statistics_->setVerticalHeaderItem(static_cast<int>(r), new QTableWidgetItem(Q(table.Rows[r])));
+        const QString tip = r < table.RowTips.size() ? Q(table.RowTips[r]) : QString();
+        auto* header = new QTableWidgetItem(Q(table.Rows[r]));
+        header->setToolTip(tip);
+        Statistics_->setVerticalHeaderItem(static_cast<int>(r), header);
         for (std::size_t c = 0; c < table.Cells[r].size(); ++c) {
             auto* item = new QTableWidgetItem(Q(table.Cells[r][c]));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setToolTip(tip);
             Statistics_->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
     }

@@ -180,8 +180,9 @@ QVariant TWatchlistModel::headerData(int section, Qt::Orientation orientation, i
     if (role == Qt::ToolTipRole) {
         const TWatchColumn column = ColumnAt(section);
         if (RecordHorizon(column))
-            return QStringLiteral("Walk-forward backtest of the last rows: win rate with its 95% interval, "
-                                  "average pips a trade and the verdict");
+            return QStringLiteral(
+                "Walk-forward backtest of the last rows: win rate with its 95% interval, "
+                "average pips a trade and the verdict, an edge only when it holds across the whole list");
         if (column == TWatchColumn::Seed)
             return QStringLiteral("The seed of the calculation, derived from the export's prices");
     }

@@ -1,12 +1,12 @@
 #include "watch/WatchCache.h"
 
+#include "backtest/BacktestJson.h"
 #include "base/AtomicFile.h"
 #include "base/Errors.h"
 #include "base/Version.h"
 #include "prices/ExportDetection.h"
 #include "watch/SignalJson.h"
 #include "watch/WatchExport.h"
-#include "watch/WatchJson.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 using namespace kestrova;
@@ -134,24 +135,42 @@ TEST(BacktestStatisticsTest, TheVerdictNamesTheFirstRuleThatFails) {
     using TRange = std::optional<TInterval>;
     const struct {
         int Trades;
+        double TotalPips;
         TRange Average, LastMove, OppositeMove;
+        bool OnePosition;
         bool Edge;
         const char* Reason;
     } cases[] = {
-        {29, TInterval{1, 2}, TInterval{1, 2}, TInterval{1, 2}, false, "too few trades: 29, below 30"},
-        {30, TInterval{-1, 2}, TInterval{1, 2}, TInterval{1, 2}, false,
+        {29, 40, TInterval{1, 2}, TInterval{1, 2}, TInterval{1, 2}, false, false,
+         "too few trades: 29, below 30"},
+        {4, 80, std::nullopt, std::nullopt, std::nullopt, false, false,
+         "too few trades: 4, below the 10 an interval needs"},
+        {4, -120, std::nullopt, std::nullopt, std::nullopt, false, false,
+         "too few trades: 4, below the 10 an interval needs; they lost 120.0 pips"},
+        // A clearly losing run says so before it says the trades are too few.
+        {20, -318.8, TInterval{-30, -2}, std::nullopt, std::nullopt, true, false,
+         "lost 318.8 pips: the 95% interval of the average pips after costs lies at or below zero; too few "
+         "trades: 20, below 30; at this pace about 300 rows would give 30 trades"},
+        {20, -31, TInterval{-4, 1}, std::nullopt, std::nullopt, false, false,
+         "too few trades: 20, below 30; they lost 31.0 pips"},
+        {7, 12, std::nullopt, std::nullopt, std::nullopt, true, false,
+         "too few trades: 7, below the 10 an interval needs; at this pace about 858 rows would give 30 "
+         "trades"},
+        {0, 0, std::nullopt, std::nullopt, std::nullopt, true, false,
+         "too few trades: 0, below the 10 an interval needs; no trade in 200 rows"},
+        {30, 5, TInterval{-1, 2}, TInterval{1, 2}, TInterval{1, 2}, false, false,
          "the 95% interval of the average pips after costs holds zero"},
-        {30, TInterval{0, 2}, TInterval{1, 2}, TInterval{1, 2}, false,
+        {30, 5, TInterval{0, 2}, TInterval{1, 2}, TInterval{1, 2}, false, false,
          "the 95% interval of the average pips after costs holds zero"},
-        {30, TInterval{-3, -1}, TInterval{1, 2}, TInterval{1, 2}, false,
+        {30, -60, TInterval{-3, -1}, TInterval{1, 2}, TInterval{1, 2}, false, false,
          "the 95% interval of the average pips after costs lies at or below zero"},
-        {30, TInterval{0.5, 2}, TInterval{-0.1, 2}, TInterval{1, 2}, false,
+        {30, 30, TInterval{0.5, 2}, TInterval{-0.1, 2}, TInterval{1, 2}, false, false,
          "does not beat the Last move baseline: the 95% interval of the difference holds zero or less"},
-        {30, TInterval{0.5, 2}, TInterval{0.1, 2}, TInterval{-2, -1}, false,
+        {30, 30, TInterval{0.5, 2}, TInterval{0.1, 2}, TInterval{-2, -1}, false, false,
          "does not beat the Opposite move baseline: the 95% interval of the difference holds zero or less"},
-        {30, TInterval{0.5, 2}, TInterval{0.1, 2}, std::nullopt, false,
+        {30, 30, TInterval{0.5, 2}, TInterval{0.1, 2}, std::nullopt, false, false,
          "does not beat the Opposite move baseline: the 95% interval of the difference holds zero or less"},
-        {30, TInterval{0.5, 2}, TInterval{0.1, 2}, TInterval{0.2, 1}, true,
+        {30, 30, TInterval{0.5, 2}, TInterval{0.1, 2}, TInterval{0.2, 1}, true, true,
          "over 30 trades the 95% intervals of the average pips after costs and of its differences to both "
          "baselines lie above zero"},
     };
@@ -159,9 +178,10 @@ TEST(BacktestStatisticsTest, TheVerdictNamesTheFirstRuleThatFails) {
         SCOPED_TRACE(c.Reason);
         TBacktestStatistics st;
         st.Trades = c.Trades;
+        st.TotalPips = c.TotalPips;
         st.AveragePipsInterval = c.Average;
         st.Versus = {{"last_move", c.LastMove}, {"opposite_move", c.OppositeMove}};
-        const TVerdict v = VerdictOf(st);
+        const TVerdict v = VerdictOf(st, 200, c.OnePosition);
         EXPECT_EQ(v.Edge, c.Edge);
         EXPECT_EQ(v.Text, c.Edge ? "edge" : "no evidence of an edge");
         EXPECT_EQ(v.Reason, c.Reason);
@@ -220,4 +240,111 @@ TEST(BacktestStatisticsTest, TheBootstrapWidensForOverlappingTradesOnly) {
         EXPECT_LT(intervals.WinRate[0]->first, *st.WinRate);
         EXPECT_GT(intervals.WinRate[0]->second, *st.WinRate);
     }
+}
+
+// The automatic block length follows how far a series' dependence reaches: short for independent
+// values, longer for a moving sum of many, capped at min(3 sqrt(n), n / 3) for a trend, and
+// never below the rows held once it is a backtest's block.
+TEST(BacktestStatisticsTest, TheBlockLengthFollowsTheReachOfTheDependence) {
+    constexpr int Rows = 400;
+    std::mt19937_64 random(5);
+    std::normal_distribution<double> normal;
+    std::vector<double> noise;
+    for (int i = 0; i < Rows + 30; ++i)
+        noise.push_back(normal(random));
+    auto movingSum = [&](int terms) {
+        std::vector<double> series;
+        for (int i = 0; i < Rows; ++i) {
+            double sum = 0;
+            for (int j = 0; j < terms; ++j)
+                sum += noise[static_cast<std::size_t>(i + j)];
+            series.push_back(sum);
+        }
+        return series;
+    };
+    const double independent = AutomaticBlockLength(movingSum(1));
+    const double three = AutomaticBlockLength(movingSum(3));
+    const double twenty = AutomaticBlockLength(movingSum(20));
+    EXPECT_LT(independent, 4);
+    EXPECT_LT(independent, three);
+    EXPECT_LT(three, twenty);
+    EXPECT_GT(twenty, 15);
+    std::vector<double> trend;
+    double level = 0;
+    for (int i = 0; i < Rows; ++i)
+        trend.push_back(level += noise[static_cast<std::size_t>(i)]);
+    const double trending = AutomaticBlockLength(trend);
+    EXPECT_GT(trending, twenty);
+    EXPECT_LE(trending, 60); // 3 x sqrt(400)
+    EXPECT_EQ(AutomaticBlockLength(std::vector<double>(Rows, 2.5)), 1);
+    EXPECT_EQ(AutomaticBlockLength({1, -1}), 1);
+
+    EXPECT_EQ(BootstrapBlockOf(movingSum(1), 10), 10);
+    EXPECT_EQ(BootstrapBlockOf(trend, 10), static_cast<int>(std::ceil(trending)));
+    EXPECT_EQ(BootstrapBlockOf(trend, 50), 50);
+    EXPECT_EQ(BootstrapBlockOf(std::vector<double>(5, 1.0), 10), 5);
+    // The influence of a row on the average pips: its pips minus the average, times rows / trades.
+    const TRowOutcomes outcomes{4.0, std::nullopt, -2.0, std::nullopt};
+    EXPECT_EQ(AverageInfluence(outcomes), (std::vector<double>{6, 0, -6, 0}));
+    EXPECT_TRUE(AverageInfluence(TRowOutcomes(3)).empty());
+
+    // Student's t at 97.5 %, and the widening for 200 rows in blocks of 20 (nine degrees of freedom).
+    for (const auto& [degrees, t] : {std::pair{3.0, 3.1824}, {9.0, 2.2622}, {19.0, 2.0930}, {100.0, 1.9840}})
+        EXPECT_NEAR(StudentQuantile975(degrees), t, 0.005) << degrees;
+    EXPECT_NEAR(FewBlocksFactor(200, 20), 2.2622 / 1.96, 0.001);
+}
+
+// The p-value and the interval come from the same resamples: the interval lies above zero exactly
+// when fewer than 2.5 % of the resampled averages are at or below it. Below ten trades there is
+// neither, nor a block or a detectable edge.
+TEST(BacktestStatisticsTest, ThePValueAgreesWithTheIntervalAndNeedsTenTrades) {
+    constexpr int Rows = 200, Hold = 10;
+    const std::vector<double> closes = RandomWalk(Rows + Hold, 17);
+    std::vector<TRowSignal> signals;
+    for (int t = 0; t < Rows; ++t)
+        signals.push_back(Signal(t, (t / 25) % 2 ? Sell : Buy, 0, 9)); // runs of 25 rows in one direction
+    const std::vector<TTrade> trades = TradesOf(signals, closes, Hold, 4);
+    int above = 0;
+    for (double shift : {-3.0, -1.0, 0.0, 0.5, 1.0, 1.5, 2.0, 3.0, 5.0}) {
+        SCOPED_TRACE(shift);
+        TBacktestResult r;
+        r.Bars = Rows;
+        r.Hold = Hold;
+        TStrategyResult s;
+        s.Name = "last_move";
+        for (TTrade t : trades) {
+            t.Pips += shift;
+            s.Trades.push_back(t);
+        }
+        s.Statistics.Trades = static_cast<int>(s.Trades.size());
+        r.Baselines.push_back(s);
+        AddBootstrapStatistics(r);
+        const TBacktestStatistics& st = r.Baselines[0].Statistics;
+        ASSERT_TRUE(st.AveragePipsInterval && st.PValue && st.BootstrapBlock && st.DetectablePips);
+        EXPECT_GE(*st.BootstrapBlock, 2 * Hold);
+        EXPECT_EQ(st.AveragePipsInterval->first > 0, *st.PValue < 0.025);
+        EXPECT_DOUBLE_EQ(*st.DetectablePips,
+                         (st.AveragePipsInterval->second - st.AveragePipsInterval->first) / 2);
+        above += st.AveragePipsInterval->first > 0;
+    }
+    EXPECT_GT(above, 0);
+    EXPECT_LT(above, 9);
+
+    TBacktestResult few;
+    few.Bars = Rows;
+    few.Hold = Hold;
+    TStrategyResult s;
+    s.Name = "short";
+    s.Trades.assign(trades.begin(), trades.begin() + 9);
+    s.Statistics.Trades = 9;
+    few.Horizons.push_back(s);
+    few.Baselines.push_back(s);
+    few.Baselines.back().Name = "last_move";
+    AddBootstrapStatistics(few);
+    const TBacktestStatistics& st = few.Horizons[0].Statistics;
+    EXPECT_FALSE(st.AveragePipsInterval || st.WinRateInterval || st.PValue || st.DetectablePips ||
+                 st.BootstrapBlock);
+    ASSERT_EQ(st.Versus.size(), 1u);
+    EXPECT_FALSE(st.Versus[0].second);
+    EXPECT_EQ(st.Verdict->Reason.rfind("too few trades: 9, below the 10 an interval needs", 0), 0u);
 }

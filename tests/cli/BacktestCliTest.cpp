@@ -226,10 +226,23 @@ TEST_F(BacktestCliTest, CostsOnePositionIntervalsAndTheVerdict) {
             for (const auto& q : strategy["quarters"])
                 quarterTrades += q.at("trades").get<int>();
             EXPECT_EQ(quarterTrades, strategy.at("trades").get<int>());
+            // Below ten trades there is no interval, p-value, detectable edge or block.
+            const bool enough = strategy.at("trades").get<int>() >= 10;
             for (const char* interval : {"win_rate_interval", "average_pips_interval"}) {
-                if (strategy.at("trades").get<int>() == 0) continue;
+                if (!enough) {
+                    EXPECT_TRUE(strategy.at(interval).is_null()) << interval;
+                    continue;
+                }
                 ASSERT_EQ(strategy.at(interval).size(), 2u) << interval;
                 EXPECT_LE(strategy[interval][0].get<double>(), strategy[interval][1].get<double>());
+            }
+            for (const char* figure : {"p_value", "detectable_pips", "bootstrap_block"})
+                EXPECT_EQ(strategy.at(figure).is_null(), !enough) << figure;
+            if (enough) {
+                const auto& interval = strategy["average_pips_interval"];
+                EXPECT_DOUBLE_EQ(strategy["detectable_pips"].get<double>(),
+                                 (interval[1].get<double>() - interval[0].get<double>()) / 2);
+                EXPECT_GE(strategy["bootstrap_block"].get<int>(), 10);
             }
             EXPECT_TRUE(strategy.contains("hold_direction_accuracy"));
             EXPECT_EQ(strategy.contains("verdict"), std::string(group) == "horizons");
@@ -238,7 +251,8 @@ TEST_F(BacktestCliTest, CostsOnePositionIntervalsAndTheVerdict) {
                 EXPECT_TRUE(strategy.at("versus").contains("opposite_move"));
                 // At most 24 rows held 10 each: far too few trades for anything but this.
                 EXPECT_EQ(strategy.at("verdict"), "no evidence of an edge");
-                EXPECT_TRUE(strategy.at("verdict_reason").get<std::string>().starts_with("too few trades"));
+                EXPECT_NE(strategy.at("verdict_reason").get<std::string>().find("too few trades"),
+                          std::string::npos);
             }
         }
     }
@@ -258,7 +272,7 @@ TEST_F(BacktestCliTest, CostsOnePositionIntervalsAndTheVerdict) {
     ASSERT_EQ(table.ExitCode, 0) << table.Err;
     for (const char* text :
          {"cost 1.5 pips a trade, one position at a time", "Block bootstrap, 95%",
-          "Quarters of the evaluated rows", "Short term: no evidence of an edge (too few trades"})
+          "Quarters of the evaluated rows", "Short term: no evidence of an edge (", "too few trades"})
         EXPECT_NE(table.Out.find(text), std::string::npos) << text << "\n" << table.Out;
 
     for (const char* cost : {"-1", "abc", "nan", "1e9"}) {

@@ -157,6 +157,14 @@ TEST_F(WatchCliTest, RecordIsTheBacktestWithTheDefaultsAndTheRowsSeed) {
         EXPECT_EQ(row["record"][horizon], expected[horizon]) << horizon;
     }
     EXPECT_TRUE(row["record"]["error"].is_null());
+    // Across the list: one test per horizon with a p-value.
+    const nlohmann::json records = nlohmann::json::parse(r.Out).at("records");
+    int tests = 0;
+    for (const char* horizon : {"short", "long"})
+        tests += !row["record"][horizon]["p_value"].is_null();
+    EXPECT_EQ(records.at("tests"), tests);
+    EXPECT_EQ(records.at("expected_by_chance").get<double>(), tests / 20.0);
+    EXPECT_LE(records.at("edges").get<int>(), tests);
 }
 
 // Runs the program with its output on a pipe, for --follow.

@@ -217,8 +217,9 @@ private slots:
         // The verdict at a glance: twelve rows are too few trades for anything but "no evidence".
         QLabel* verdicts = s.Window->Verdicts();
         QVERIFY(verdicts->isVisible());
-        QVERIFY2(verdicts->text().contains("Short term: no evidence of an edge (too few trades"),
+        QVERIFY2(verdicts->text().contains("Short term: no evidence of an edge ("),
                  qPrintable(verdicts->text()));
+        QVERIFY2(verdicts->text().contains("too few trades"), qPrintable(verdicts->text()));
         QVERIFY(verdicts->text().contains("Long term: no evidence of an edge"));
 
         // The price chart: the closes, a line per trade of the chosen strategy, green or red by

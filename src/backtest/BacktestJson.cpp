@@ -1,4 +1,4 @@
-#include "watch/WatchJson.h"
+#include "backtest/BacktestJson.h"
 
 namespace kestrova {
 
@@ -50,25 +50,29 @@ nlohmann::json StatisticsJson(const TBacktestStatistics& st) {
         quarters.push_back({{"trades", q.Trades},
                             {"win_rate", Optional(q.WinRate)},
                             {"average_pips", Optional(q.AveragePips)}});
-    nlohmann::json json = {{"buy", st.Buy},
-                           {"sell", st.Sell},
-                           {"no_trade", st.NoTrade},
-                           {"trades", st.Trades},
-                           {"wins", st.Wins},
-                           {"win_rate", Optional(st.WinRate)},
-                           {"win_rate_low", Optional(st.WinRateLow)},
-                           {"win_rate_high", Optional(st.WinRateHigh)},
-                           {"total_pips", st.TotalPips},
-                           {"average_pips", Optional(st.AveragePips)},
-                           {"profit_factor", Optional(st.ProfitFactor)},
-                           {"max_drawdown_pips", st.MaxDrawdownPips},
-                           {"direction_accuracy", Optional(st.DirectionAccuracy)},
-                           {"total_price", st.TotalPrice},
-                           {"average_percent", Optional(st.AveragePercent)},
-                           {"hold_direction_accuracy", Optional(st.HoldDirectionAccuracy)},
-                           {"win_rate_interval", IntervalJson(st.WinRateInterval)},
-                           {"average_pips_interval", IntervalJson(st.AveragePipsInterval)},
-                           {"quarters", quarters}};
+    nlohmann::json json = {
+        {"buy", st.Buy},
+        {"sell", st.Sell},
+        {"no_trade", st.NoTrade},
+        {"trades", st.Trades},
+        {"wins", st.Wins},
+        {"win_rate", Optional(st.WinRate)},
+        {"win_rate_low", Optional(st.WinRateLow)},
+        {"win_rate_high", Optional(st.WinRateHigh)},
+        {"total_pips", st.TotalPips},
+        {"average_pips", Optional(st.AveragePips)},
+        {"profit_factor", Optional(st.ProfitFactor)},
+        {"max_drawdown_pips", st.MaxDrawdownPips},
+        {"direction_accuracy", Optional(st.DirectionAccuracy)},
+        {"total_price", st.TotalPrice},
+        {"average_percent", Optional(st.AveragePercent)},
+        {"hold_direction_accuracy", Optional(st.HoldDirectionAccuracy)},
+        {"win_rate_interval", IntervalJson(st.WinRateInterval)},
+        {"average_pips_interval", IntervalJson(st.AveragePipsInterval)},
+        {"bootstrap_block", st.BootstrapBlock ? nlohmann::json(*st.BootstrapBlock) : nlohmann::json(nullptr)},
+        {"p_value", Optional(st.PValue)},
+        {"detectable_pips", Optional(st.DetectablePips)},
+        {"quarters", quarters}};
     if (st.Verdict) {
         nlohmann::json versus = nlohmann::json::object();
         for (const auto& [baseline, interval] : st.Versus)
@@ -100,6 +104,9 @@ TBacktestStatistics StatisticsOfJson(const nlohmann::json& json) {
     st.HoldDirectionAccuracy = OptionalOf(json.at("hold_direction_accuracy"));
     st.WinRateInterval = IntervalOf(json.at("win_rate_interval"));
     st.AveragePipsInterval = IntervalOf(json.at("average_pips_interval"));
+    if (!json.at("bootstrap_block").is_null()) st.BootstrapBlock = json.at("bootstrap_block").get<int>();
+    st.PValue = OptionalOf(json.at("p_value"));
+    st.DetectablePips = OptionalOf(json.at("detectable_pips"));
     const nlohmann::json& quarters = json.at("quarters");
     if (!quarters.is_array() || quarters.size() != st.Quarters.size())
         throw nlohmann::json::type_error::create(302, "four quarters", &quarters);

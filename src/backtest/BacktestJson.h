@@ -1,6 +1,5 @@
-// The watchlist's records as JSON, and back: a backtest's statistics as the object R of
-// `kestrova-cli backtest` without its per-row lists. The watchlist's cache keeps them and
-// `kestrova-cli` prints them.
+// A backtest's statistics as the object R of `kestrova-cli backtest` without its per-row lists,
+// and a whole result so, for the watchlist's records and its cache; and back.
 #pragma once
 
 #include "backtest/Backtest.h"
@@ -9,8 +8,8 @@
 
 namespace kestrova {
 
-// {"buy", "sell", "no_trade", "trades", "wins", "win_rate", ..., "quarters"}, and for horizons
-// "versus", "verdict" and "verdict_reason".
+// {"buy", "sell", "no_trade", "trades", "wins", "win_rate", ..., "bootstrap_block", "p_value",
+// "detectable_pips", "quarters"}, and for horizons "versus", "verdict" and "verdict_reason".
 nlohmann::json StatisticsJson(const TBacktestStatistics& statistics);
 
 // The statistics of such an object; throws nlohmann::json::exception when it has another shape.
