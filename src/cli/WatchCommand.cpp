@@ -181,7 +181,8 @@ bool Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
                                        {"to", SignalKindName(e.To)}});
                 events.erase(row.File);
             }
-            const std::time_t printedAt = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+            const std::time_t printedAt =
+                std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
             nlohmann::json line = {{"time", fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(printedAt))},
                                    {"file", row.File},
                                    {"changes", changes}};
