@@ -74,16 +74,8 @@ void FillPrices(TWorkspaceLogic& ws, const TSignalOptions& o) {
 
 TShownHorizon ShownHorizonOf(const TWorkspaceLogic& ws, THorizon horizon) {
     const TWorkspaceHorizon& w = ws.Horizon(horizon);
-    TShownHorizon h;
+    TShownHorizon h = ShownHorizonOf(w.Kind, w.Scores, w.Texts, w.Chart);
     h.NoData = w.NoData;
-    h.Kind = w.Kind;
-    h.Buy = ScoreNumber(w.Scores.Buy);
-    h.Sell = ScoreNumber(w.Scores.Sell);
-    h.Probability = w.Texts.Probability;
-    h.Predicted = w.Texts.Predicted;
-    h.StopLoss = w.Texts.StopLoss;
-    h.TakeProfit = w.Texts.TakeProfit;
-    h.Series = w.Chart;
     return h;
 }
 

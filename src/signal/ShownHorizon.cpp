@@ -2,17 +2,22 @@
 
 namespace kestrova {
 
-TShownHorizon ShownHorizonOf(const THorizonResult& r) {
+TShownHorizon ShownHorizonOf(TSignalKind kind, const TSignalScores& scores, const TSignalTexts& texts,
+                             const TVector& chart) {
     TShownHorizon h;
-    h.Kind = r.Decision.Kind;
-    h.Buy = ScoreNumber(r.Decision.Scores.Buy);
-    h.Sell = ScoreNumber(r.Decision.Scores.Sell);
-    h.Probability = r.Texts.Probability;
-    h.Predicted = r.Texts.Predicted;
-    h.StopLoss = r.Texts.StopLoss;
-    h.TakeProfit = r.Texts.TakeProfit;
-    h.Series = r.Chart;
+    h.Kind = kind;
+    h.Buy = ScoreNumber(scores.Buy);
+    h.Sell = ScoreNumber(scores.Sell);
+    h.Probability = texts.Probability;
+    h.Predicted = texts.Predicted;
+    h.StopLoss = texts.StopLoss;
+    h.TakeProfit = texts.TakeProfit;
+    h.Series = chart;
     return h;
+}
+
+TShownHorizon ShownHorizonOf(const THorizonResult& r) {
+    return ShownHorizonOf(r.Decision.Kind, r.Decision.Scores, r.Texts, r.Chart);
 }
 
 } // namespace kestrova

@@ -23,6 +23,10 @@ struct TShownHorizon {
     bool operator==(const TShownHorizon&) const = default;
 };
 
+// A calculated horizon as shown: from its parts (a workspace's result area), or from the one
+// computation's result (the watchlist).
+TShownHorizon ShownHorizonOf(TSignalKind kind, const TSignalScores& scores, const TSignalTexts& texts,
+                             const TVector& chart);
 TShownHorizon ShownHorizonOf(const THorizonResult& result);
 
 } // namespace kestrova
