@@ -42,5 +42,16 @@ struct TChartDrawing {
 // The chart of series in a width x height drawing area. The short-term chart spreads ten steps
 // over the width; the long-term chart fits as many steps as the series has.
 TChartDrawing ChartGeometry(const TVector& series, TChartKind kind, int width, int height);
+// The same with the values of `range` from the bottom line to the top line instead of the series'
+// own, so that prices beyond the series (the levels of a signal) fit in as well.
+TChartDrawing ChartGeometry(const TVector& series, TChartKind kind, int width, int height,
+                            TSeriesRange range);
+// The y of a value in such a drawing area, rounded as the points are.
+int ChartY(double value, TSeriesRange range, int height);
+
+// The top-left corner of a badge of badgeWidth x badgeHeight in the drawing area: the first of the
+// top-right, top-left, bottom-right and bottom-left corners (4 pixels in) where the badge covers no
+// segment of the drawing, else the corner where it covers the least of them.
+TPixelPoint BadgeCorner(const TChartDrawing& drawing, int width, int height, int badgeWidth, int badgeHeight);
 
 } // namespace kestrova

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace kestrova {
 
@@ -62,5 +64,33 @@ private:
     std::array<TAxis, 4> Remembered_;
     bool Zoomed_ = false;
 };
+
+// Round ticks over a range: a step of 1, 2 or 5 times a power of ten, every tick a whole
+// multiple of the step (1.0950, 1.1000; 1570, 1575).
+struct TAxisTicks {
+    double First = 0; // the lowest tick inside the range
+    double Step = 1;
+    int Count = 0;    // ticks inside the range
+    int Decimals = 0; // the fewest decimals that write every tick exactly
+    // Tick i, rounded to the decimals so that 0.1 + 0.2 shows as 0.3.
+    double Value(int i) const;
+    bool operator==(const TAxisTicks&) const = default;
+};
+
+// The ticks with the largest step that still gives at least minCount ticks inside [low, high]
+// and at most maxCount. A range of no width gets a step around its value.
+TAxisTicks NiceTicks(double low, double high, int minCount, int maxCount);
+
+// The decimals a price axis writes its ticks with: whole steps none (1570, 1575), fractions at
+// least the pip decimals of the prices (1.0950, 1.1000) and as many as the step needs.
+int PriceTickDecimals(const TAxisTicks& ticks, int pipDecimals);
+
+// A row's time (minutes since 1970) as a time axis writes it: "26 Aug 14:00" for rows of less
+// than a day (spacing in minutes), "26 Aug 2019" for days and longer.
+std::string TimeTickText(long long minutes, long long spacing);
+
+// The rows (indices 0..count-1) a time or row axis labels: every step-th row counted back from the
+// last, so that labels of `labelWidth` pixels keep a gap between them along `width` pixels.
+std::vector<std::size_t> LabelledRows(std::size_t count, double width, double labelWidth);
 
 } // namespace kestrova

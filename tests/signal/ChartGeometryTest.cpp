@@ -76,3 +76,42 @@ TEST(ChartGeometry, HalfPixelsRoundToEven) {
         ys.push_back(p.Y);
     EXPECT_EQ(ys, (std::vector<int>{12, 12, 10, 10}));
 }
+
+TEST(ChartGeometry, ARangeOfItsOwnMakesRoomForLevelsBeyondTheSeries) {
+    const TVector v = {1.0, 1.2, 1.1};
+    const TSeriesRange levels{0.5, 1.5};
+    const TChartDrawing d = ChartGeometry(v, TChartKind::LongTerm, 425, 249, levels);
+    EXPECT_EQ(d.Points[0].Y, ChartY(1.0, levels, 249));
+    EXPECT_EQ(ChartY(0.5, levels, 249), 239);
+    EXPECT_EQ(ChartY(1.5, levels, 249), 10);
+    EXPECT_EQ(d.Points[0].Y, 239 - 114); // half of 229, 114.5, rounds to even
+    EXPECT_EQ(ChartGeometry(v, TChartKind::LongTerm, 425, 249).Points,
+              ChartGeometry(v, TChartKind::LongTerm, 425, 249, SeriesMinMax(v)).Points);
+}
+
+TEST(ChartGeometry, TheBadgeGoesWhereItCoversNoSegment) {
+    const struct {
+        TVector Series;
+        TChartKind Kind;
+        TPixelPoint Corner;
+    } cases[] = {
+        // Rising to the top right: the badge goes top left.
+        {{1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0}, TChartKind::ShortTerm, {4, 4}},
+        // Falling from the top left to the bottom right: top right is free.
+        {{2.0, 1.9, 1.8, 1.7, 1.6, 1.5, 1.4, 1.3, 1.2, 1.1, 1.0}, TChartKind::ShortTerm, {321, 4}},
+        // High on both sides, a dip in the middle: the top is taken, the bottom right comes first.
+        {{1.5, 2.0, 2.0, 1.5, 1.0, 1.5, 2.0, 2.0, 2.0, 2.0, 2.0}, TChartKind::ShortTerm, {321, 210}},
+    };
+    for (const auto& c : cases) {
+        const TChartDrawing d = ChartGeometry(c.Series, c.Kind, 425, 249);
+        EXPECT_EQ(BadgeCorner(d, 425, 249, 100, 35), c.Corner);
+    }
+    // Nowhere free: the corner covering the least.
+    TVector zigzag;
+    for (int i = 0; i < 11; ++i)
+        zigzag.push_back(i % 2);
+    const TChartDrawing d = ChartGeometry(zigzag, TChartKind::ShortTerm, 425, 249);
+    const TPixelPoint corner = BadgeCorner(d, 425, 249, 100, 35);
+    EXPECT_TRUE(corner == (TPixelPoint{321, 4}) || corner == (TPixelPoint{4, 4}) ||
+                corner == (TPixelPoint{321, 210}) || corner == (TPixelPoint{4, 210}));
+}
