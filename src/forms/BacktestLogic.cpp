@@ -80,6 +80,7 @@ bool TBacktestLogic::Open(const TWorkspaceLogic& workspace) {
 
     Opened_ = true;
     History_ = workspace.LongTermSource();
+    RowTimes_ = workspace.SourceTimes().Rows == History_.Count() ? workspace.SourceTimes() : TRowTimes{};
     const std::string& caption = workspace.Caption;
     Title_ = caption.starts_with(WorkspaceCaption)
                  ? std::string(Caption) + " - " + caption.substr(std::string_view(WorkspaceCaption).size())
@@ -107,6 +108,7 @@ void TBacktestLogic::Open(const TBacktestExport& source) {
     }
     Opened_ = true;
     History_ = std::move(history);
+    RowTimes_ = ReadRowTimes(source.File, History_.Count());
     ExportFile_ = source.File;
     Title_ = std::string(Caption) + " - " + FileNameOf(source.File);
     DecimalIndex_ = std::clamp(source.Decimals - 1, 0, static_cast<int>(DecimalItems.size()) - 1);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "backtest/BacktestJob.h"
+#include "forms/ExportTimes.h"
 
 #include <array>
 #include <cstdint>
@@ -106,6 +107,8 @@ public:
     // The window's title: "Backtest - <the workspace's file>".
     const std::string& Title() const { return Title_; }
     std::size_t HistoryRows() const { return History_.Count(); }
+    // The times of the export's last rows, as far as it told them (the charts' dates).
+    const TRowTimes& RowTimes() const { return RowTimes_; }
 
     // ---- Parameters --------------------------------------------------------------------------
     const std::string& BarsEdit() const { return Bars_; } // rows to evaluate, "200" at first
@@ -203,6 +206,7 @@ private:
 
     std::string Title_ = Caption;
     TLineList History_;
+    TRowTimes RowTimes_;
     bool Opened_ = false;
 
     std::string Bars_ = "200";

@@ -106,6 +106,7 @@ void TWorkspaceLogic::ImportPriceFile() {
     ModeSelectorOnBand = true;
     Caption = "Calculate - " + FileNameOf(fileName);
     LongTermSource_.Clear();
+    SourceTimes_ = {};
     DropStaleResults();
     ExportDetection_.reset();
     ImportSettings_.reset();
@@ -124,6 +125,7 @@ void TWorkspaceLogic::ImportPriceFile() {
     }
     TPriceExport read = ReadPriceExportFile(fileName, request ? request->Column : TColumnPrompt::Ask);
     LongTermSource_ = std::move(read.History);
+    SourceTimes_ = ReadRowTimes(fileName, LongTermSource_.Count());
     ExportDetection_ = read.Detection;
     const TExportSettings settings = ResolveExportSettings(
         fileName, read.Detection, given, [this](TTimeFrame frame) { return ImportOptions(frame); },

@@ -10,6 +10,7 @@
 #include "base/LineList.h"
 #include "base/Random.h"
 #include "base/TimeFrame.h"
+#include "forms/ExportTimes.h"
 #include "forms/ToolWorkspace.h"
 #include "neural/NeuralNetExtended.h"
 #include "prices/ExportDetection.h"
@@ -83,6 +84,15 @@ struct TWorkspaceHorizon {
     TResultColumn Column;
 };
 
+// What a result column's chart writes beside its series: the time of each price (or, when the
+// export told none, nothing: the chart counts the rows) and the levels of the signal on show.
+struct TChartMarks {
+    std::vector<long long> Times; // one per price of the chart but the predicted one, or empty
+    long long Spacing = 0;        // minutes from one row to the next, when the times are known
+    std::optional<double> Current, StopLoss, TakeProfit, Predicted;
+    int Decimals = 4;
+};
+
 class TWorkspaceLogic : public TToolWorkspace {
 public:
     // Creates the workspace on the time frame "15 Min" with that time frame's options, read from
@@ -121,6 +131,14 @@ public:
 
     // Long-term prices from a file, one text a line, oldest first.
     const TLineList& LongTermSource() const { return LongTermSource_; }
+    // The times of the last rows of the export loaded, as far as it told them; empty after typed
+    // prices or a workspace file.
+    const TRowTimes& SourceTimes() const { return SourceTimes_; }
+    // The chart of a result column: the times of its prices and its levels.
+    TChartMarks ChartMarks(THorizon horizon) const;
+    // The last closes of the export loaded, for the small chart of the "From File" band; empty
+    // when no export is loaded.
+    std::vector<double> BandCloses() const;
 
     // ---- The last calculation ------------------------------------------------------------
     int StopLossPips() const { return StopLossPips_; }
@@ -286,6 +304,7 @@ private:
     };
     std::optional<TOpenRequest> OpenRequest_;
     TLineList LongTermSource_;
+    TRowTimes SourceTimes_;
     int StopLossPips_ = 0;
     int TakeProfitPips_ = 0;
     int Decimals_ = 0; // none chosen until the time frame first brings them

@@ -4,7 +4,9 @@
 #include "gui/CommandGuard.h"
 #include "gui/QtText.h"
 #include "gui/WorkspaceWindow.h"
+#include "tools/ChartAxes.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -17,8 +19,10 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRubberBand>
 #include <QScatterSeries>
 #include <QScreen>
 #include <QScrollBar>
@@ -60,16 +64,45 @@ QString Price(double value, int decimals) {
     return Q(fmt::format("{:.{}f}", value, decimals));
 }
 
-// A step of 1, 2, 2.5 (when fractions may show) or 5 times a power of ten giving about `count`
-// ticks over the span.
-double NiceStep(double span, int count, bool fractions) {
-    const double rough = span / count;
-    if (!(rough > 0)) return 1;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (double step : {1.0, 2.0, 2.5, 5.0})
-        if ((fractions || step != 2.5) && step * power >= rough) return step * power;
-    return 10 * power;
+// Round ticks on a price or pips axis over [low, high], written with the decimals they need (at
+// least the pip decimals for fractions). Set before the range, so that a range far wider than the
+// ticks before it is never laid out tick by tick.
+void PlaceTicks(QValueAxis& axis, double low, double high, int pipDecimals) {
+    const TAxisTicks ticks = NiceTicks(low, high, 4, 8);
+    if (ticks.Count == 0) return;
+    axis.setTickType(QValueAxis::TicksDynamic);
+    axis.setTickAnchor(ticks.First);
+    axis.setTickInterval(ticks.Step);
+    axis.setLabelFormat(QStringLiteral("%.%1f").arg(PriceTickDecimals(ticks, pipDecimals)));
 }
+
+// The price chart's view: a drag zooms into its rectangle, right-click zooms out, and a click
+// (no drag) goes to OnClick.
+class TTradeChartView : public QChartView {
+public:
+    using QChartView::QChartView;
+    std::function<void(QPoint)> OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        Press_ = event->position().toPoint();
+        QChartView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        if (event->button() == Qt::LeftButton && (at - Press_).manhattanLength() < 4 && OnClick) {
+            for (QRubberBand* band : findChildren<QRubberBand*>())
+                band->hide();
+            event->accept();
+            OnClick(at);
+            return;
+        }
+        QChartView::mouseReleaseEvent(event);
+    }
+
+private:
+    QPoint Press_;
+};
 
 } // namespace
 
@@ -232,11 +265,13 @@ QWidget* TBacktestWindow::BuildCharts() {
     Chart_ = new QChart;
     Chart_->legend()->setAlignment(Qt::AlignBottom);
     Chart_->setMargins(QMargins(4, 4, 4, 4));
-    auto* rows = new QValueAxis(Chart_);
+    auto* rows = new QCategoryAxis(Chart_);
     rows->setObjectName(QStringLiteral("RowAxis"));
     rows->setTitleText(QStringLiteral("Row of the export"));
-    rows->setLabelFormat(QStringLiteral("%d"));
+    rows->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    rows->setTruncateLabels(false);
     auto* pips = new QValueAxis(Chart_);
+    pips->setTruncateLabels(false);
     pips->setObjectName(QStringLiteral("PipsAxis"));
     pips->setTitleText(QStringLiteral("Cumulative pips"));
     pips->setLabelFormat(QStringLiteral("%.0f"));
@@ -252,21 +287,33 @@ QWidget* TBacktestWindow::BuildCharts() {
     PriceChart_ = new QChart;
     PriceChart_->legend()->setAlignment(Qt::AlignBottom);
     PriceChart_->setMargins(QMargins(4, 4, 4, 4));
-    auto* priceRows = new QValueAxis(PriceChart_);
+    auto* priceRows = new QCategoryAxis(PriceChart_);
     priceRows->setObjectName(QStringLiteral("PriceRowAxis"));
     priceRows->setTitleText(QStringLiteral("Row of the export"));
-    priceRows->setLabelFormat(QStringLiteral("%d"));
+    priceRows->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    priceRows->setTruncateLabels(false);
     auto* prices = new QValueAxis(PriceChart_);
     prices->setObjectName(QStringLiteral("PriceAxis"));
     prices->setTitleText(QStringLiteral("Close"));
+    prices->setTruncateLabels(false);
     PriceChart_->addAxis(priceRows, Qt::AlignBottom);
     PriceChart_->addAxis(prices, Qt::AlignLeft);
-    PriceChartView_ = new QChartView(PriceChart_, this);
+    // A zoom labels the rows and prices it shows afresh.
+    connect(priceRows, &QValueAxis::rangeChanged, this, [this, priceRows](qreal min, qreal max) {
+        LabelRows(*priceRows, min, max, PriceChart_->plotArea().width());
+    });
+    connect(prices, &QValueAxis::rangeChanged, this, [this, prices](qreal min, qreal max) {
+        PlaceTicks(*prices, min, max, Logic_.Result() ? Logic_.Result()->Decimals : 4);
+    });
+    auto* tradeView = new TTradeChartView(PriceChart_, this);
+    tradeView->OnClick = [this](QPoint at) { PickTradeNear(at); };
+    PriceChartView_ = tradeView;
     PriceChartView_->setObjectName(QStringLiteral("PriceChart"));
     PriceChartView_->setRenderHint(QPainter::Antialiasing);
     PriceChartView_->setRubberBand(QChartView::RectangleRubberBand);
     PriceChartView_->setMinimumSize(360, 220);
-    PriceChartView_->setToolTip(QStringLiteral("Drag a rectangle to zoom in, right-click to zoom out"));
+    PriceChartView_->setToolTip(QStringLiteral(
+        "Click an entry to pick its trade; drag a rectangle to zoom in, right-click to zoom out"));
     auto* pricePanel = new QWidget(this);
     auto* priceLayout = new QVBoxLayout(pricePanel);
     priceLayout->setContentsMargins(0, 0, 0, 0);
@@ -278,6 +325,7 @@ QWidget* TBacktestWindow::BuildCharts() {
     strategyLabel->setBuddy(ChartStrategy_);
     connect(ChartStrategy_, &QComboBox::currentIndexChanged, this, [this](int index) {
         Run([&] { Logic_.SetChartStrategyComboBox(index); });
+        Picked_.reset();
         ShowPriceChart();
     });
     auto* wholeChart = new QPushButton(QStringLiteral("&Whole chart"), pricePanel);
@@ -322,6 +370,9 @@ QWidget* TBacktestWindow::BuildTables() {
     Trades_->verticalHeader()->setDefaultSectionSize(Trades_->fontMetrics().height() + 6);
     Trades_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Trades_->setSortingEnabled(true);
+    Trades_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(Trades_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { PickFromTable(); });
 
     return statisticsPanel;
 }
@@ -462,6 +513,7 @@ void TBacktestWindow::Refresh() {
 
 void TBacktestWindow::ShowResult() {
     ShownResult_ = Logic_.Result();
+    Picked_.reset();
     ShowVerdicts();
     ShowStatistics();
     ShowEquity();
@@ -496,11 +548,13 @@ void TBacktestWindow::ShowPriceChart() {
     PriceChart_->setTitle(chart.Closes.empty()
                               ? QStringLiteral("The closes and trades show here when a run is done.")
                               : QString());
-    auto* rows = qobject_cast<QValueAxis*>(PriceChart_->axes(Qt::Horizontal).value(0));
+    auto* rows = qobject_cast<QCategoryAxis*>(PriceChart_->axes(Qt::Horizontal).value(0));
     auto* prices = qobject_cast<QValueAxis*>(PriceChart_->axes(Qt::Vertical).value(0));
     rows->setVisible(!chart.Closes.empty());
     prices->setVisible(!chart.Closes.empty());
     if (chart.Closes.empty()) return;
+    if (Picked_ && *Picked_ >= chart.Trades.size()) Picked_.reset();
+    const TTrade* picked = Picked_ ? &chart.Trades[*Picked_] : nullptr;
 
     double low = chart.Closes.front().second, high = low;
     auto* closes = new QLineSeries(PriceChart_);
@@ -515,59 +569,197 @@ void TBacktestWindow::ShowPriceChart() {
     closes->replace(points);
     std::vector<QAbstractSeries*> all{closes};
 
-    // A line from each entry to its exit, green when it won, red when it lost.
+    // Every entry as a marker, green where the trade won and red where it lost; faded while one
+    // trade is picked.
     const QColor won(0x17, 0x80, 0x3d), lost(0xc0, 0x26, 0x26);
-    auto* buys = new QScatterSeries(PriceChart_);
-    buys->setName(QStringLiteral("Buy"));
-    buys->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
-    buys->setMarkerSize(7);
-    buys->setColor(QColor(0x1f, 0x6f, 0xd1));
-    buys->setBorderColor(QColor(0x1f, 0x6f, 0xd1));
-    auto* sells = new QScatterSeries(PriceChart_);
-    sells->setName(QStringLiteral("Sell"));
-    sells->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
-    sells->setMarkerSize(7);
-    sells->setColor(QColor(0xd9, 0x5f, 0x0e));
-    sells->setBorderColor(QColor(0xd9, 0x5f, 0x0e));
-    std::vector<QLineSeries*> segments;
+    const double alpha = picked ? 0.3 : 0.9;
+    auto markers = [&](const QString& name, QScatterSeries::MarkerShape shape) {
+        auto* series = new QScatterSeries(PriceChart_);
+        series->setName(name);
+        series->setMarkerShape(shape);
+        series->setMarkerSize(9);
+        QColor neutral(0x44, 0x4f, 0x5c);
+        neutral.setAlphaF(static_cast<float>(alpha));
+        series->setColor(neutral);
+        series->setBorderColor(Qt::transparent);
+        return series;
+    };
+    auto* buys = markers(QStringLiteral("Buy"), QScatterSeries::MarkerShapeTriangle);
+    auto* sells = markers(QStringLiteral("Sell"), QScatterSeries::MarkerShapeRotatedRectangle);
     for (const TTrade& t : chart.Trades) {
-        auto* segment = new QLineSeries(PriceChart_);
-        segment->setObjectName(t.Pips > 0 ? QStringLiteral("WonTrade") : QStringLiteral("LostTrade"));
-        segment->setPen(QPen(t.Pips > 0 ? won : lost, 1.8));
-        segment->append(t.Row, t.Entry);
-        segment->append(t.ExitRow, t.Exit);
-        segments.push_back(segment);
-        (t.Kind == TSignalKind::Buy ? buys : sells)->append(t.Row, t.Entry);
+        QScatterSeries* series = t.Kind == TSignalKind::Buy ? buys : sells;
+        series->append(t.Row, t.Entry);
+        QColor color = t.Pips > 0 ? won : lost;
+        color.setAlphaF(static_cast<float>(alpha));
+        series->setPointConfiguration(series->count() - 1, QXYSeries::PointConfiguration::Color, color);
     }
-    for (QLineSeries* segment : segments)
-        all.push_back(segment);
     all.push_back(buys);
     all.push_back(sells);
+
+    // The picked trade: its entry to its exit, its stop loss and take profit over the rows it ran.
+    std::vector<QAbstractSeries*> pickedParts;
+    if (picked) {
+        auto line = [&](const char* name, double from, double fromPrice, double to, double toPrice,
+                        QPen pen) {
+            auto* series = new QLineSeries(PriceChart_);
+            series->setObjectName(QString::fromLatin1(name));
+            series->setPen(pen);
+            series->append(from, fromPrice);
+            series->append(to, toPrice);
+            pickedParts.push_back(series);
+        };
+        const double end = std::max(picked->ExitRow, picked->Row + 1);
+        line("PickedStopLoss", picked->Row, picked->StopLoss, end, picked->StopLoss,
+             QPen(lost, 1.5, Qt::DashLine));
+        line("PickedTakeProfit", picked->Row, picked->TakeProfit, end, picked->TakeProfit,
+             QPen(won, 1.5, Qt::DashLine));
+        line(picked->Pips > 0 ? "WonTrade" : "LostTrade", picked->Row, picked->Entry, picked->ExitRow,
+             picked->Exit, QPen(picked->Pips > 0 ? won : lost, 2.5));
+        auto* ends = new QScatterSeries(PriceChart_);
+        ends->setObjectName(QStringLiteral("PickedEnds"));
+        ends->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        ends->setMarkerSize(11);
+        ends->setColor(picked->Pips > 0 ? won : lost);
+        ends->setBorderColor(Qt::white);
+        ends->append(picked->Row, picked->Entry);
+        ends->append(picked->ExitRow, picked->Exit);
+        pickedParts.push_back(ends);
+        for (double level : {picked->StopLoss, picked->TakeProfit}) {
+            low = std::min(low, level);
+            high = std::max(high, level);
+        }
+    }
+    for (QAbstractSeries* series : pickedParts)
+        all.push_back(series);
     for (QAbstractSeries* series : all) {
         PriceChart_->addSeries(series);
         series->attachAxis(rows);
         series->attachAxis(prices);
     }
-    // The trade lines need no entry of their own in the legend: the markers and colours say it.
-    for (QLineSeries* segment : segments)
-        for (QLegendMarker* marker : PriceChart_->legend()->markers(segment))
+    // The picked trade's lines need no entry of their own in the legend.
+    for (QAbstractSeries* series : pickedParts)
+        for (QLegendMarker* marker : PriceChart_->legend()->markers(series))
             marker->setVisible(false);
 
     const int first = chart.Closes.front().first, last = std::max(chart.Closes.back().first, first + 1);
     const double margin = std::max((high - low) * 0.05, 1e-9);
-    rows->setTickType(QValueAxis::TicksDynamic);
-    rows->setTickAnchor(first);
-    rows->setTickInterval(std::max(1.0, NiceStep(last - first, 6, false)));
-    rows->setRange(first, last);
     const int decimals = Logic_.Result() ? Logic_.Result()->Decimals : 4;
-    prices->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
+    PlaceTicks(*prices, low - margin, high + margin, decimals);
     prices->setRange(low - margin, high + margin);
-    PriceChart_->setTitle(QStringLiteral("Trades of %1: %2 won, %3 lost")
-                              .arg(Q(chart.Title))
-                              .arg(std::count_if(chart.Trades.begin(), chart.Trades.end(),
-                                                 [](const TTrade& t) { return t.Pips > 0; }))
-                              .arg(std::count_if(chart.Trades.begin(), chart.Trades.end(),
-                                                 [](const TTrade& t) { return t.Pips <= 0; })));
+    rows->setRange(first, last);
+    LabelRows(*rows, first, last, PriceChart_->plotArea().width());
+
+    const auto wins =
+        std::count_if(chart.Trades.begin(), chart.Trades.end(), [](const TTrade& t) { return t.Pips > 0; });
+    QString title = QStringLiteral("Trades of %1: %2 won (green), %3 lost (red)")
+                        .arg(Q(chart.Title))
+                        .arg(wins)
+                        .arg(static_cast<long long>(chart.Trades.size()) - wins);
+    if (picked) {
+        const std::optional<long long> time = Logic_.RowTimes().At(static_cast<std::size_t>(picked->Row));
+        title = QStringLiteral("%1 at %2: %3 %4 to %5, %6 pips (%7)")
+                    .arg(Q(chart.Title),
+                         time ? Q(TimeTickText(*time, Logic_.RowTimes().Spacing))
+                              : QStringLiteral("row %1").arg(picked->Row),
+                         QString::fromLatin1(SignalKindName(picked->Kind)), Price(picked->Entry, decimals),
+                         Price(picked->Exit, decimals), Q(fmt::format("{:.1f}", picked->Pips)),
+                         QString::fromLatin1(ExitReasonName(picked->Reason)));
+    }
+    PriceChart_->setTitle(title);
+}
+
+void TBacktestWindow::LabelRows(QCategoryAxis& axis, double first, double last, double width) {
+    for (const QString& label : axis.categoriesLabels())
+        axis.remove(label);
+    const int from = static_cast<int>(std::ceil(first)), to = static_cast<int>(std::floor(last));
+    if (to < from || from < 0) return;
+    const TRowTimes& times = Logic_.RowTimes();
+    auto text = [&](int row) {
+        const std::optional<long long> time = times.At(static_cast<std::size_t>(row));
+        return time ? Q(TimeTickText(*time, times.Spacing)) : QString::number(row);
+    };
+    const QFontMetrics metrics(axis.labelsFont());
+    const int widest = std::max(metrics.horizontalAdvance(text(from)), metrics.horizontalAdvance(text(to)));
+    if (width <= 0) width = 400;
+    QStringList used;
+    axis.setStartValue(first);
+    for (std::size_t i : LabelledRows(static_cast<std::size_t>(to - from + 1), width, widest)) {
+        const int row = from + static_cast<int>(i);
+        QString label = text(row);
+        while (used.contains(label))
+            label += QChar(0x200B); // labels of the axis must differ
+        used << label;
+        axis.append(label, row);
+    }
+    axis.setTitleText(times.At(static_cast<std::size_t>(from)) ? QStringLiteral("Time of the row")
+                                                               : QStringLiteral("Row of the export"));
+}
+
+std::optional<TTrade> TBacktestWindow::PickedTrade() const {
+    if (!Picked_) return std::nullopt;
+    const TTradesChart chart = Logic_.PriceChart();
+    if (*Picked_ >= chart.Trades.size()) return std::nullopt;
+    return chart.Trades[*Picked_];
+}
+
+bool TBacktestWindow::PickTradeNear(QPoint viewPoint) {
+    const TTradesChart chart = Logic_.PriceChart();
+    const QPointF scenePoint = PriceChartView_->mapToScene(viewPoint);
+    const QPointF at = PriceChart_->mapFromScene(scenePoint);
+    std::optional<std::size_t> nearest;
+    double best = 8 * 8; // pixels, squared
+    const QAbstractSeries* closes = PriceChart_->series().value(0);
+    for (std::size_t i = 0; i < chart.Trades.size() && closes; ++i) {
+        const QPointF p = PriceChart_->mapToPosition(QPointF(chart.Trades[i].Row, chart.Trades[i].Entry),
+                                                     const_cast<QAbstractSeries*>(closes));
+        const double d = (p.x() - at.x()) * (p.x() - at.x()) + (p.y() - at.y()) * (p.y() - at.y());
+        if (d <= best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    if (!nearest) return false;
+    Picked_ = nearest;
+    ShowPriceChart();
+    SelectPickedInTable();
+    return true;
+}
+
+void TBacktestWindow::PickFromTable() {
+    if (Picking_) return;
+    const QModelIndex current = Trades_->selectionModel()->currentIndex();
+    if (!current.isValid()) return;
+    const int r = current.row();
+    const QString strategy = TradesModel_->item(r, 0)->text();
+    const int row = TradesModel_->item(r, 1)->data(Qt::UserRole).toInt();
+    const double entry = TradesModel_->item(r, 3)->data(Qt::UserRole).toDouble();
+    const std::vector<std::string> strategies = Logic_.ChartStrategies();
+    const auto it = std::find(strategies.begin(), strategies.end(), strategy.toStdString());
+    if (it == strategies.end()) return;
+    Picking_ = true;
+    ChartStrategy_->setCurrentIndex(static_cast<int>(it - strategies.begin()));
+    Picking_ = false;
+    const TTradesChart chart = Logic_.PriceChart();
+    for (std::size_t i = 0; i < chart.Trades.size(); ++i)
+        if (chart.Trades[i].Row == row && chart.Trades[i].Entry == entry) Picked_ = i;
+    ShowPriceChart();
+}
+
+void TBacktestWindow::SelectPickedInTable() {
+    const std::optional<TTrade> picked = PickedTrade();
+    if (!picked) return;
+    const QString strategy = Q(Logic_.PriceChart().Title);
+    for (int r = 0; r < TradesModel_->rowCount(); ++r) {
+        if (TradesModel_->item(r, 0)->text() != strategy ||
+            TradesModel_->item(r, 1)->data(Qt::UserRole).toInt() != picked->Row ||
+            TradesModel_->item(r, 3)->data(Qt::UserRole).toDouble() != picked->Entry)
+            continue;
+        Picking_ = true;
+        Trades_->selectRow(r);
+        Trades_->scrollTo(TradesModel_->index(r, 0));
+        Picking_ = false;
+        return;
+    }
 }
 
 void TBacktestWindow::ShowStatistics() {
@@ -622,20 +814,17 @@ void TBacktestWindow::ShowEquity() {
     }
 
     // Ticks first: a range far wider than the ticks before it would be laid out tick by tick.
-    auto* rows = qobject_cast<QValueAxis*>(Chart_->axes(Qt::Horizontal).value(0));
+    auto* rows = qobject_cast<QCategoryAxis*>(Chart_->axes(Qt::Horizontal).value(0));
     auto* pips = qobject_cast<QValueAxis*>(Chart_->axes(Qt::Vertical).value(0));
-    const double rowStep = std::max(1.0, NiceStep(last - first, 8, false));
     // The pips run from tick to tick and take in zero.
-    const double pipStep = NiceStep(std::max(high - low, 1.0), 8, true);
-    const double bottom = std::floor(low / pipStep) * pipStep, top = std::ceil(high / pipStep) * pipStep;
+    const TAxisTicks pipTicks = NiceTicks(low, std::max(high, low + 1.0), 4, 8);
+    const double bottom = std::floor(low / pipTicks.Step) * pipTicks.Step;
+    const double top = std::ceil(std::max(high, low + 1.0) / pipTicks.Step) * pipTicks.Step;
     auto placeAxes = [&] {
-        rows->setTickType(QValueAxis::TicksDynamic);
-        rows->setTickAnchor(first);
-        rows->setTickInterval(rowStep);
         rows->setRange(first, last);
-        pips->setTickType(QValueAxis::TicksDynamic);
+        LabelRows(*rows, first, last, Chart_->plotArea().width());
+        PlaceTicks(*pips, bottom, top, 0);
         pips->setTickAnchor(0);
-        pips->setTickInterval(pipStep);
         pips->setRange(bottom, top);
     };
     placeAxes();

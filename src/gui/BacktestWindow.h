@@ -15,7 +15,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QCheckBox;
@@ -59,6 +61,14 @@ public:
     QTableWidget* Statistics() const { return Statistics_; }
     QTableView* Trades() const { return Trades_; }
     QStandardItemModel* TradesModel() const { return TradesModel_; }
+    QChartView* PriceChartView() const { return PriceChartView_; }
+
+    // The trade of the price chart's strategy picked in the table or on the chart: its entry,
+    // exit, stop loss and take profit are drawn, the other entries faded.
+    std::optional<TTrade> PickedTrade() const;
+    // Picks the trade whose entry marker lies nearest the point of the price chart's view (within
+    // a few pixels), and selects it in the table; false when none lies there.
+    bool PickTradeNear(QPoint viewPoint);
 
     // Shows the logic's state in the widgets, without running any handler.
     void Refresh();
@@ -85,6 +95,12 @@ private:
     // On show and in front, the first time fitted to the screen.
     void Present(bool made);
     void ShowTrades();
+    // Labels a row axis from `first` to `last` with the rows' dates (or their numbers).
+    void LabelRows(QCategoryAxis& axis, double first, double last, double width);
+    // The picked trade becomes the one of the chart's strategy at the table's current row.
+    void PickFromTable();
+    // Selects the picked trade in the table.
+    void SelectPickedInTable();
 
     TBacktestLogic Logic_;
     QPointer<TWorkspaceWindow> Workspace_;
@@ -115,6 +131,8 @@ private:
     bool StatisticsPlaced_ = false;
     QTableView* Trades_ = nullptr;
     QStandardItemModel* TradesModel_ = nullptr;
+    std::optional<std::size_t> Picked_; // index into the price chart's trades
+    bool Picking_ = false;              // the table and the chart follow each other once
 };
 
 } // namespace kestrova::gui

@@ -2,15 +2,27 @@
 
 #include "base/UserPrompt.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace kestrova::gui {
 
 namespace {
+
+// The size a picture of the page has of its own: what the page says, else the picture's.
+constexpr int NaturalSizeProperty = QTextFormat::UserProperty + 1;
 
 QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -37,6 +49,11 @@ THelpWindow::THelpWindow(const QString& index, QWidget* parent)
     Browser_->setOpenLinks(false);
     Browser_->setOpenExternalLinks(false);
     connect(Browser_, &QTextBrowser::anchorClicked, this, &THelpWindow::Follow);
+    connect(Browser_, &QTextBrowser::sourceChanged, this, [this] {
+        FittedWidth_ = -1;
+        FitImages();
+    });
+    Browser_->viewport()->installEventFilter(this);
 
     QPushButton* back = Button("BackButton", QStringLiteral("Back"), this);
     QPushButton* forward = Button("ForwardButton", QStringLiteral("Forward"), this);
@@ -64,6 +81,58 @@ THelpWindow::THelpWindow(const QString& index, QWidget* parent)
     layout->addWidget(Browser_, 1);
 
     Browser_->setSource(Index_);
+}
+
+bool THelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Browser_->viewport() && event->type() == QEvent::Resize) FitImages();
+    return QDialog::eventFilter(watched, event);
+}
+
+void THelpWindow::FitImages() {
+    QTextDocument* document = Browser_->document();
+    const int room = Browser_->viewport()->width() - 2 * static_cast<int>(document->documentMargin()) - 24;
+    if (room <= 0 || room == FittedWidth_) return;
+    FittedWidth_ = room;
+    // The pictures first, then their sizes: a change of format may merge fragments.
+    std::vector<std::pair<int, QTextImageFormat>> images;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextImageFormat image = fragment.charFormat().toImageFormat();
+            if (!image.isValid()) continue;
+            for (int i = 0; i < fragment.length(); ++i)
+                images.emplace_back(fragment.position() + i, image);
+        }
+    }
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (auto& [position, image] : images) {
+        QSizeF natural = image.property(NaturalSizeProperty).toSizeF();
+        if (natural.isEmpty()) {
+            natural = QSizeF(image.width(), image.height());
+            const QVariant picture = Browser_->loadResource(QTextDocument::ImageResource, QUrl(image.name()));
+            // The browser hands a file's bytes, a picture or a pixmap.
+            QSizeF own;
+            if (picture.typeId() == QMetaType::QByteArray)
+                own = QSizeF(QImage::fromData(picture.toByteArray()).size());
+            else if (picture.typeId() == QMetaType::QImage)
+                own = QSizeF(picture.value<QImage>().size());
+            else if (picture.typeId() == QMetaType::QPixmap)
+                own = QSizeF(picture.value<QPixmap>().size());
+            if (natural.width() <= 0) natural.setWidth(own.width());
+            if (natural.height() <= 0)
+                natural.setHeight(own.width() > 0 ? own.height() * natural.width() / own.width() : 0);
+            if (natural.isEmpty()) continue;
+            image.setProperty(NaturalSizeProperty, natural);
+        }
+        const double width = std::min<double>(natural.width(), room);
+        image.setWidth(width);
+        image.setHeight(natural.height() * width / natural.width());
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(image);
+    }
+    cursor.endEditBlock();
 }
 
 QString THelpWindow::CurrentPage() const {

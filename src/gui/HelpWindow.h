@@ -24,11 +24,19 @@ public:
 
     void OpenInBrowser();
 
+    // Pictures wider than the page on show shrink to its width, their proportions kept; the others
+    // keep their own size. Runs on every page and every change of the window's width.
+    void FitImages();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Follow(const QUrl& link);
 
     QUrl Index_;
     QTextBrowser* Browser_ = nullptr;
+    int FittedWidth_ = -1; // the page width the pictures were last fitted to
 };
 
 } // namespace kestrova::gui

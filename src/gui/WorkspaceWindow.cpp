@@ -219,6 +219,10 @@ void TWorkspaceWindow::BuildInputs() {
     Band_->setObjectName(QStringLiteral("FromFileBand"));
     Band_->setPixmap(Picture(QStringLiteral("from_file_band")));
     Band_->setGeometry(2, 111, 994, 64);
+    // The export's last closes, faint behind what the import told.
+    auto* closes = new TCloseSparkline([this] { return Logic_.BandCloses(); }, Band_);
+    closes->setObjectName(QStringLiteral("FromFileCloses"));
+    closes->setGeometry(558, 10, 324, 44);
     Notice_ = new QLabel(FromFileNotice, this);
     Notice_->setObjectName(QStringLiteral("FromFileNotice"));
     Notice_->setGeometry(16, 124, 504, 34);
@@ -329,6 +333,7 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
         isShort ? TChartKind::ShortTerm : TChartKind::LongTerm,
         [this, horizon]() -> const TVector& { return Logic_.Horizon(horizon).Chart; },
         [this, horizon] { return Logic_.Horizon(horizon).Column.Kind; }, this);
+    column.Chart->SetMarks([this, horizon] { return Logic_.ChartMarks(horizon); });
     column.Chart->setObjectName(name("ShortChart", "LongChart"));
     column.Chart->setGeometry(isShort ? 30 : 544, 360, 425, 249);
 
@@ -375,6 +380,7 @@ void TWorkspaceWindow::Refresh() {
     LongTermAdd_->setVisible(Logic_.LongRowVisible);
     AddLong_->setVisible(Logic_.LongRowVisible);
     Band_->setVisible(Logic_.FromFileBandVisible);
+    Band_->update();
     Notice_->setVisible(Logic_.FromFileBandVisible);
     ImportNotice_->setVisible(Logic_.FromFileBandVisible);
     ImportWarning_->setVisible(Logic_.FromFileBandVisible);

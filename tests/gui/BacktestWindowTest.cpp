@@ -10,7 +10,9 @@
 
 #include <QAbstractAxis>
 #include <QAction>
+#include <QCategoryAxis>
 #include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +30,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QValueAxis>
 #include <QXYSeries>
 
 #include <fmt/format.h>
@@ -222,27 +225,85 @@ private slots:
         QVERIFY2(verdicts->text().contains("too few trades"), qPrintable(verdicts->text()));
         QVERIFY(verdicts->text().contains("Long term: no evidence of an edge"));
 
-        // The price chart: the closes, a line per trade of the chosen strategy, green or red by
-        // its outcome, and its entries marked Buy or Sell.
+        // The price chart: the closes and the entries of the chosen strategy's trades marked Buy or
+        // Sell; no trade line until a trade is picked.
         for (int chosen : {0, 2}) {
             Child<QComboBox>(w, "ChartStrategyComboBox")->setCurrentIndex(chosen);
             const TStrategyResult& strategy = Strategy(direct, chosen);
-            int won = 0, lost = 0, buys = 0, sells = 0;
+            int lines = 0, buys = 0, sells = 0;
             for (QAbstractSeries* series : s.Window->PriceChart()->series()) {
-                if (series->objectName() == "WonTrade") ++won;
-                if (series->objectName() == "LostTrade") ++lost;
+                if (series->objectName() == "WonTrade" || series->objectName() == "LostTrade") ++lines;
                 if (series->name() == "Buy") buys = qobject_cast<QXYSeries*>(series)->count();
                 if (series->name() == "Sell") sells = qobject_cast<QXYSeries*>(series)->count();
             }
-            int wins = 0, buyTrades = 0;
-            for (const TTrade& t : strategy.Trades) {
-                wins += t.Pips > 0;
+            int buyTrades = 0;
+            for (const TTrade& t : strategy.Trades)
                 buyTrades += t.Kind == TSignalKind::Buy;
-            }
-            QCOMPARE(won, wins);
-            QCOMPARE(lost, static_cast<int>(strategy.Trades.size()) - wins);
+            QCOMPARE(lines, 0);
             QCOMPARE(buys, buyTrades);
             QCOMPARE(sells, static_cast<int>(strategy.Trades.size()) - buyTrades);
+        }
+
+        // Round price ticks, and no axis label cut short.
+        for (QChart* c : {s.Window->Chart(), s.Window->PriceChart()})
+            for (QAbstractAxis* axis : c->axes())
+                QVERIFY(!axis->truncateLabels());
+        auto* prices = qobject_cast<QValueAxis*>(s.Window->PriceChart()->axes(Qt::Vertical).value(0));
+        QCOMPARE(prices->tickType(), QValueAxis::TicksDynamic);
+        const double step = prices->tickInterval();
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        QVERIFY2(qAbs(mantissa - 1) < 1e-6 || qAbs(mantissa - 2) < 1e-6 || qAbs(mantissa - 5) < 1e-6,
+                 qPrintable(QString::number(step)));
+        const double multiple = prices->tickAnchor() / step;
+        QVERIFY(qAbs(multiple - std::round(multiple)) < 1e-6);
+        // Rows labelled by their times.
+        auto* times = qobject_cast<QCategoryAxis*>(s.Window->PriceChart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(times && times->count() >= 2);
+        QCOMPARE(times->titleText(), QString("Time of the row"));
+        QVERIFY2(times->categoriesLabels().back().contains(":00"),
+                 qPrintable(times->categoriesLabels().back()));
+
+        // A trade picked in the table shows on the chart with its levels, its strategy chosen.
+        QStandardItemModel* model = s.Window->TradesModel();
+        int pickedRow = -1;
+        for (int r = 0; r < model->rowCount() && pickedRow < 0; ++r)
+            if (model->item(r, 0)->text() == "Long term") pickedRow = r;
+        QVERIFY(pickedRow >= 0);
+        s.Window->Trades()->selectRow(pickedRow);
+        QCOMPARE(Child<QComboBox>(w, "ChartStrategyComboBox")->currentText(), QString("Long term"));
+        const std::optional<TTrade> picked = s.Window->PickedTrade();
+        QVERIFY(picked);
+        QCOMPARE(picked->Row, model->item(pickedRow, 1)->data(Qt::UserRole).toInt());
+        QCOMPARE(picked->Entry, model->item(pickedRow, 3)->data(Qt::UserRole).toDouble());
+        QStringList parts;
+        for (QAbstractSeries* series : s.Window->PriceChart()->series())
+            if (series->objectName().startsWith("Picked") || series->objectName().endsWith("Trade")) {
+                parts << series->objectName();
+                if (series->objectName() == "PickedStopLoss")
+                    QCOMPARE(qobject_cast<QXYSeries*>(series)->at(0), QPointF(picked->Row, picked->StopLoss));
+                if (series->objectName() == "PickedTakeProfit")
+                    QCOMPARE(qobject_cast<QXYSeries*>(series)->at(0),
+                             QPointF(picked->Row, picked->TakeProfit));
+            }
+        QCOMPARE(parts.size(), 4);
+        QVERIFY(s.Window->PriceChart()->title().startsWith("Long term at "));
+
+        // A trade clicked on the chart is picked in the table.
+        const TStrategyResult& longTerm = Strategy(direct, 1);
+        const TTrade* other = nullptr;
+        for (const TTrade& t : longTerm.Trades)
+            if (t.Row != picked->Row) other = &t;
+        if (other) {
+            QChart* chart = s.Window->PriceChart();
+            QApplication::processEvents();
+            const QPointF scene = chart->mapToScene(chart->mapToPosition(QPointF(other->Row, other->Entry)));
+            const QPoint at = s.Window->PriceChartView()->mapFromScene(scene);
+            QTest::mouseClick(s.Window->PriceChartView()->viewport(), Qt::LeftButton, {}, at);
+            QVERIFY(s.Window->PickedTrade());
+            QCOMPARE(s.Window->PickedTrade()->Row, other->Row);
+            const int current = s.Window->Trades()->currentIndex().row();
+            QCOMPARE(model->item(current, 0)->text(), QString("Long term"));
+            QCOMPARE(model->item(current, 1)->data(Qt::UserRole).toInt(), other->Row);
         }
 
         // One curve per strategy, a point per evaluated row, ending at its total.

@@ -9,6 +9,7 @@
 #include "gui/QtUserPrompt.h"
 #include "gui/SignalPictures.h"
 #include "gui/WorkspaceWindow.h"
+#include "tools/ChartAxes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -68,16 +69,19 @@ bool ColourAround(const QImage& image, QPoint p, QColor colour) {
 }
 
 // Every coloured segment of a chart, checked in the window's picture at its middle, and the
-// signal label in the corner.
+// signal label in the corner of the plot.
 void CheckChart(QWidget& window, const char* name, const TVector& series, TChartKind kind,
                 TSignalKind labelKind) {
     auto* chart = Child<TPriceChart>(window, name);
     QVERIFY(chart && chart->isVisible());
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QPoint origin = chart->pos();
-    const TChartDrawing drawing = ChartGeometry(series, kind, chart->width(), chart->height());
+    const QRect plot = chart->PlotArea();
+    const QPoint origin = chart->pos() + plot.topLeft();
+    const TChartDrawing drawing =
+        ChartGeometry(series, kind, plot.width(), plot.height(), chart->ValueRange());
     QCOMPARE(drawing.Points.size(), series.size());
-    const QRect label(drawing.LabelCorner.X, drawing.LabelCorner.Y, 95, 35);
+    const QRect label = chart->LabelRect().translated(-plot.topLeft());
+    QVERIFY(plot.contains(chart->LabelRect()));
     int checked = 0;
     for (std::size_t i = 0; i < drawing.SegmentColors.size(); ++i) {
         const QPoint a(drawing.Points[i].X, drawing.Points[i].Y),
@@ -93,7 +97,8 @@ void CheckChart(QWidget& window, const char* name, const TVector& series, TChart
     const QImage picture =
         Picture(LabelPictureName(labelKind)).toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint inside(47, 17);
-    QVERIFY(Near(shot.pixelColor(origin + label.topLeft() + inside), picture.pixelColor(inside), 8));
+    QVERIFY(Near(shot.pixelColor(chart->pos() + chart->LabelRect().topLeft() + inside),
+                 picture.pixelColor(inside), 8));
 }
 
 } // namespace
@@ -388,6 +393,83 @@ private slots:
         QCOMPARE(mode->pos(), QPoint(304, 112));
         QVERIFY(!notice->isVisible());
         QVERIFY(PriceText(w, 11)->isVisible());
+    }
+
+    // An export's charts: its rows' times below, a labelled line for the current price, the levels
+    // and the predicted price, and the band's small chart drawn from the export's own closes.
+    void anExportsChartsCarryItsTimesAndLevels() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(7);
+        w.show();
+        auto* closes = Child<TCloseSparkline>(w, "FromFileCloses");
+        QVERIFY(closes && closes->Points().empty());
+        prompt.FileNames.push_back(KESTROVA_TEST_DATA "/EURUSD60.csv");
+        Click(w, "LoadButton");
+        const std::vector<QPointF> eurusd = closes->Points();
+        QCOMPARE(eurusd.size(), std::size_t(40));
+        Click(w, "CalculateButton");
+        const TWorkspaceLogic& ws = w.Logic();
+        QVERIFY(!ws.NotCalculated());
+        const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        for (const THorizon horizon : WorkspaceHorizons) {
+            const char* name = horizon == THorizon::Short ? "ShortChart" : "LongChart";
+            auto* chart = Child<TPriceChart>(w, name);
+            const TVector& series = ws.Horizon(horizon).Chart;
+            CheckChart(w, name, series,
+                       horizon == THorizon::Short ? TChartKind::ShortTerm : TChartKind::LongTerm,
+                       ws.Horizon(horizon).Kind);
+
+            // The times: the last price at the export's last row, the predicted one next.
+            const TChartMarks marks = ws.ChartMarks(horizon);
+            QCOMPARE(marks.Times.size() + 1, series.size());
+            QCOMPARE(TimeTickText(marks.Times.back(), marks.Spacing), std::string("27 Aug 15:00"));
+            const auto labels = chart->TimeLabels();
+            QVERIFY(labels.size() >= 3);
+            QCOMPARE(labels.back().second, QString("next"));
+            for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
+                QVERIFY(labels[i].second.contains(" Aug "));
+                if (i) QVERIFY(labels[i].first > labels[i - 1].first);
+            }
+
+            // The levels: each line in the plot in its colour, its tag on the axis, no tag over another.
+            const auto lines = chart->LevelLines();
+            const bool trade = ws.Horizon(horizon).Kind != TSignalKind::NoTrade;
+            QCOMPARE(lines.size(), std::size_t(trade ? 4 : 2));
+            const QRect plot = chart->PlotArea();
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const auto& line = lines[i];
+                QVERIFY(plot.contains(QPoint(plot.center().x(), line.Y)));
+                QVERIFY(line.Tag.left() > plot.right() && line.Tag.right() < chart->width());
+                if (i) QVERIFY(line.Tag.top() > lines[i - 1].Tag.bottom());
+                const QColor fill =
+                    shot.pixelColor(chart->pos() + QPoint(line.Tag.left() + 1, line.Tag.center().y()));
+                int onLine = 0;
+                for (int x = plot.left() + 4; x < plot.right() - 4; x += 8)
+                    onLine += Near(shot.pixelColor(chart->pos() + QPoint(x, line.Y)), fill, 30);
+                QVERIFY2(onLine >= plot.width() / 8 / 3, qPrintable(line.Text));
+            }
+            auto value = [&](TPriceChart::TLevel level) {
+                for (const auto& line : lines)
+                    if (line.Level == level) return line.Value;
+                return -1.0;
+            };
+            QCOMPARE(value(TPriceChart::TLevel::Current), series[series.size() - 2]);
+            QCOMPARE(value(TPriceChart::TLevel::Predicted), series.back());
+            if (trade) {
+                QCOMPARE(value(TPriceChart::TLevel::StopLoss), std::stod(ws.Horizon(horizon).Texts.StopLoss));
+                QCOMPARE(value(TPriceChart::TLevel::TakeProfit),
+                         std::stod(ws.Horizon(horizon).Texts.TakeProfit));
+            }
+        }
+
+        // Another export, another small chart.
+        prompt.FileNames.push_back(KESTROVA_TEST_DATA "/USDJPY1440.csv");
+        Click(w, "LoadButton");
+        QVERIFY(closes->Points() != eurusd);
+        QCOMPARE(Child<TPriceChart>(w, "ShortChart")->isVisible(), false);
     }
 
     void anExportSetsItsTimeFrameDecimalsAndCurrencyAndSaysSo() {
