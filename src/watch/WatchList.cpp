@@ -53,7 +53,7 @@ bool TWatchList::FolderWatched(const std::string& folder) const {
 
 // Adds the exports of a folder that are not rows yet, in name order; true when any was added or
 // the folder's error changed.
-bool TWatchList::AddFolderFiles(const std::string& folder) {
+bool TWatchList::AddFolderFiles(const std::string& folder, bool appeared) {
     bool added = false;
     std::error_code error;
     const std::vector<std::string> names = ExportsIn(folder, &error);
@@ -66,7 +66,9 @@ bool TWatchList::AddFolderFiles(const std::string& folder) {
     for (const std::string& name : names) {
         const std::string file = folder + "/" + name;
         if (ByFile_.contains(file) || LeftOut_.contains(file)) continue;
-        AddRow(file, folder);
+        TRowState& row = AddRow(file, folder);
+        row.Appeared = appeared;
+        row.Shown = !appeared;
         added = true;
     }
     return added;
@@ -148,9 +150,9 @@ bool TWatchList::Look(TRowState& r, TClock::time_point now) {
     }
     if (!r.Observed || !(stamp == r.Seen)) {
         const bool first = !r.Observed;
-        // A folder's file that appears while the list is watched settles as seen from here.
-        const bool appeared = first && !r.FileSource && FirstPollDone_;
-        r.Since = first && !appeared ? FirstLookSince(stamp, now) : now;
+        // A file that appeared in a folder settles as the list sees it, whatever its times say
+        // (a temporary file may carry the export's old ones).
+        r.Since = first && !(r.Appeared && !r.FileSource) ? FirstLookSince(stamp, now) : now;
         if (!first && !r.Changing) {
             r.Changing = true;
             r.ChangingSince = now;
@@ -288,7 +290,7 @@ bool TWatchList::Add(const TWatchSource& given) {
     Sources_.push_back(source);
     if (!source.Folder) LeftOut_.erase(source.Path);
     if (source.Folder) {
-        AddFolderFiles(source.Path);
+        AddFolderFiles(source.Path, false);
     } else if (TRowState* r = Find(source.Path)) {
         r->FileSource = true;
     } else {
@@ -362,7 +364,7 @@ bool TWatchList::Poll(TClock::time_point now) {
     bool changed = false;
     LastPoll_ = now;
     for (const TWatchSource& source : Sources_)
-        if (source.Folder) changed = AddFolderFiles(source.Path) || changed;
+        if (source.Folder) changed = AddFolderFiles(source.Path, true) || changed;
     std::vector<std::string> vanished;
     for (const auto& r : Rows_) {
         changed = Look(*r, now) || changed;

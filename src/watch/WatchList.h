@@ -36,9 +36,11 @@ public:
         TWatchRow Row;
         std::string Folder; // the folder source it came from; empty for a file source
         bool FileSource = false;
-        // A folder's file is shown once it has kept its size and times for the settle time, so
-        // that a platform's short-lived temporary file never becomes a row.
-        bool Shown = false;
+        // A file that appears in a watched folder is shown once it has kept its size and times
+        // for the settle time as the list saw it, so that a platform's short-lived temporary
+        // file never becomes a row; the files there when the folder is added are shown at once.
+        bool Appeared = false;
+        bool Shown = true;
         bool Observed = false;
         TFileStamp Seen;
         TClock::time_point Since; // since when Seen is as it is
@@ -108,7 +110,7 @@ private:
     TRowState& AddRow(const std::string& file, const std::string& folder);
     void EraseRow(const std::string& file);
     bool FolderWatched(const std::string& folder) const;
-    bool AddFolderFiles(const std::string& folder);
+    bool AddFolderFiles(const std::string& folder, bool appeared);
     void Queue(TRowState& r, const TFileStamp& stamp, bool forced);
     // A new read of the row however its file stands: its settings changed.
     void Invalidate(TRowState& r);

@@ -99,7 +99,7 @@ TEST(WatchFiles, StampsTellARewriteThatKeepsSizeModificationTimeAndInode) {
         const TFileStamp before = StampOf(file, resolution);
         struct stat st {};
         ASSERT_EQ(::stat(file.c_str(), &st), 0);
-        WriteFile(file, "2024.01.02,00:00,1.10001\n");
+        WriteFile(file, "2024.01.02,00:00,1.1000" + std::to_string(resolution.count() % 7 + 1) + "\n");
         const timespec times[2] = {st.st_atim, st.st_mtim};
         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
         const TFileStamp after = StampOf(file, resolution);
