@@ -14,6 +14,7 @@
 #include "prices/ExportDetection.h"
 #include "watch/SignalJson.h"
 #include "watch/WatchEngine.h"
+#include "watch/WatchFiles.h"
 
 #include <array>
 #include <atomic>
@@ -67,16 +68,31 @@ nlohmann::json AdjustAcrossList(std::vector<TWatchRow>& rows) {
     return {{"tests", list.Tests}, {"edges", list.Edges}, {"expected_by_chance", list.ExpectedByChance}};
 }
 
+// Names and messages as they can be printed: what is no UTF-8 escaped (PrintableText), so that
+// two names never print alike.
+nlohmann::json PrintableSettingsJson(const TWatchSettings& settings) {
+    nlohmann::json json = ExportSettingsJson(settings, settings.Seed);
+    if (settings.File) json["file"] = PrintableText(*settings.File);
+    if (settings.Instrument) json["instrument"] = PrintableText(*settings.Instrument);
+    return json;
+}
+
+nlohmann::json PrintableTexts(const std::vector<std::string>& texts) {
+    nlohmann::json json = nlohmann::json::array();
+    for (const std::string& text : texts)
+        json.push_back(PrintableText(text));
+    return json;
+}
+
 nlohmann::json RowJson(const TWatchRow& row, bool record) {
     const bool ok = row.State != TWatchState::Error && row.Settings && row.Horizons[0] && row.Horizons[1];
     nlohmann::json json = {
-        {"file", row.File},
+        {"file", PrintableText(row.File)},
         {"state", ok ? "ok" : "error"},
-        {"error", ok ? nlohmann::json(nullptr) : nlohmann::json(row.Error)},
+        {"error", ok ? nlohmann::json(nullptr) : nlohmann::json(PrintableText(row.Error))},
         {"seed", row.Settings ? nlohmann::json(row.Settings->Seed) : nlohmann::json(nullptr)},
-        {"settings",
-         row.Settings ? ExportSettingsJson(*row.Settings, row.Settings->Seed) : nlohmann::json(nullptr)},
-        {"warnings", row.Settings ? nlohmann::json(row.Settings->Warnings) : nlohmann::json::array()},
+        {"settings", row.Settings ? PrintableSettingsJson(*row.Settings) : nlohmann::json(nullptr)},
+        {"warnings", row.Settings ? PrintableTexts(row.Settings->Warnings) : nlohmann::json::array()},
         {"last_time", ok ? OrNull(row.LastTime) : nlohmann::json(nullptr)},
         {"last_close", ok ? OrNull(row.LastClose) : nlohmann::json(nullptr)},
         {"short", ok ? HorizonJson(*row.Horizons[0]) : nlohmann::json(nullptr)},
@@ -114,11 +130,12 @@ std::string RecordCell(const TWatchRecord& record) {
 void PrintTable(const std::vector<TWatchRow>& rows, bool record) {
     for (const TWatchRow& row : rows) {
         if (row.State == TWatchState::Error || !row.Settings) {
-            std::cout << row.File << "  error: " << row.Error << "\n";
+            std::cout << PrintableText(row.File) << "  error: " << PrintableText(row.Error) << "\n";
             continue;
         }
         const TWatchSettings& s = *row.Settings;
-        std::cout << row.File << "  " << s.Instrument.value_or(FileNameOf(row.File)) << " "
+        std::cout << PrintableText(row.File) << "  "
+                  << PrintableText(s.Instrument.value_or(FileNameOf(row.File))) << " "
                   << TimeFrameCode(s.TimeFrame) << "  " << row.LastTime.value_or("-") << "  close "
                   << (row.LastClose ? FormatFixed(*row.LastClose, s.Digits.value_or(s.Decimals), 1) : "-")
                   << "  short " << HorizonCell(row.Horizons[0]) << "  long " << HorizonCell(row.Horizons[1]);
@@ -142,12 +159,6 @@ bool RecordSettled(const TWatchRow& row) {
 // output cannot be written.
 bool Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
             std::map<std::string, std::vector<TWatchEvent>>& events) {
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-
     std::map<std::string, std::pair<std::optional<std::chrono::system_clock::time_point>, TWatchState>> shown;
     for (const TWatchRow& row : engine.Rows())
         shown[row.File] = {row.UpdatedAt, row.State};
@@ -184,7 +195,7 @@ bool Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
             const std::time_t printedAt =
                 std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
             nlohmann::json line = {{"time", fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(printedAt))},
-                                   {"file", row.File},
+                                   {"file", PrintableText(row.File)},
                                    {"changes", changes}};
             if (o.Record) {
                 if (!records) records = AdjustAcrossList(rows);
@@ -200,6 +211,14 @@ bool Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
 
 int RunWatch(const TWatchOptions& o) {
     if (o.Paths.empty()) throw CLI::RequiredError("PATH");
+    if (o.Follow) {
+        // From here on SIGINT and SIGTERM end the run cleanly, also before the first line.
+        struct sigaction action {};
+        action.sa_handler = RequestStop;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
     TWatchEngineConfig config;
     config.Threads = o.Threads.value_or(0);
     config.Records = o.Record;
@@ -225,7 +244,11 @@ int RunWatch(const TWatchOptions& o) {
         engine.Add({path, std::filesystem::is_directory(path, error)});
     }
     engine.Poll();
-    engine.WaitIdle();
+    // A follow asked to stop while the first results are calculated ends as a follow does; the
+    // engine stops its calculations on the way out.
+    while (!engine.WaitIdle(std::chrono::milliseconds(100)))
+        if (StopRequested) return ExitOk;
+    if (StopRequested) return ExitOk;
     std::vector<TWatchRow> rows = engine.Rows();
     const nlohmann::json records = o.Record ? AdjustAcrossList(rows) : nlohmann::json(nullptr);
     {
@@ -233,11 +256,16 @@ int RunWatch(const TWatchOptions& o) {
         events.clear();
     }
     bool failed = false;
+    // A folder that cannot be listed is an error of the run, not a list without rows.
+    for (const std::string& error : engine.FolderErrors()) {
+        std::cerr << "error: " << PrintableText(error) << "\n";
+        failed = true;
+    }
     for (const TWatchRow& row : rows) {
         failed = failed || row.State == TWatchState::Error;
         if (row.Settings)
             for (const std::string& text : row.Settings->Warnings)
-                std::cerr << "warning: " << row.File << ": " << text << "\n";
+                std::cerr << "warning: " << PrintableText(row.File) << ": " << PrintableText(text) << "\n";
     }
     if (o.Json || o.Follow) {
         nlohmann::json list = nlohmann::json::array();

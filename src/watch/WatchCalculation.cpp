@@ -25,13 +25,20 @@ std::vector<THistoryRow> LastRowsOf(const std::vector<TWatchRead*>& reads) {
     return rows;
 }
 
+// Whether the file still is as the job's stamp says (its content compared where the stamp holds it).
+bool StillAsStamped(const TWatchJob& job, const TWatchEngineConfig& config) {
+    TFileStamp now = StampOf(job.File, config.TimeResolution, job.Stamp.Content.has_value());
+    if (!job.Stamp.Content) now.Content.reset();
+    return now == job.Stamp;
+}
+
 } // namespace
 
 TWatchRead ReadWatchJob(const TWatchJob& job, const TWatchEngineConfig& config,
                         const std::function<bool(const std::string& identity)>& shown) {
     TWatchRead r;
     r.Job = job;
-    if (!(StampOf(job.File) == job.Stamp)) {
+    if (!StillAsStamped(job, config)) {
         r.Abandoned = true;
         return r;
     }
@@ -43,7 +50,7 @@ TWatchRead ReadWatchJob(const TWatchJob& job, const TWatchEngineConfig& config,
     try {
         const std::uint64_t hash = HashOfFile(job.File);
         TWatchExport content = ReadWatchExport(job.File, hash);
-        if (!(StampOf(job.File) == job.Stamp)) {
+        if (!StillAsStamped(job, config)) {
             r.Abandoned = true;
             return r;
         }
@@ -55,7 +62,7 @@ TWatchRead ReadWatchJob(const TWatchJob& job, const TWatchEngineConfig& config,
         content.History = TLineList();
         r.Content = std::move(content);
     } catch (const EKestrovaError& e) {
-        if (!(StampOf(job.File) == job.Stamp)) {
+        if (!StillAsStamped(job, config)) {
             r.Abandoned = true;
             return r;
         }

@@ -221,6 +221,7 @@ TWatchEngine::TWatchEngine(TWatchEngineConfig config) : State_(std::make_unique<
     State_->ThreadCount = State_->Config.Threads > 0 ? State_->Config.Threads : cores;
     State_->OnRowsChanged = &OnRowsChanged;
     State_->OnEvent = &OnEvent;
+    PruneWatchCache(State_->Config.CacheFolder);
     for (int k = 0; k < State_->ThreadCount; ++k)
         State_->Workers.emplace_back([this] { State_->WorkOnSignals(); });
     if (State_->Config.Records) State_->Workers.emplace_back([this] { State_->WorkOnRecords(); });
@@ -312,8 +313,13 @@ std::vector<TWatchRow> TWatchEngine::Rows() const {
 std::optional<TWatchRow> TWatchEngine::Row(const std::string& file) const {
     std::lock_guard lock(State_->Lock);
     const TWatchList::TRowState* r = State_->List.Find(file);
-    if (!r) return std::nullopt;
+    if (!r || !r->Shown) return std::nullopt;
     return r->Row;
+}
+
+std::vector<std::string> TWatchEngine::FolderErrors() const {
+    std::lock_guard lock(State_->Lock);
+    return State_->List.FolderErrors();
 }
 
 void TWatchEngine::Acknowledge(const std::string& file) {

@@ -41,9 +41,14 @@ struct TWatchEngineConfig {
     // by the caller, or given by a test). Called on the worker threads: give a copy, not a read
     // of the options file.
     TTimeFrameOptions TimeFrameParams;
-    // A file must keep its size and time for this long before it is read.
+    // A file must keep its size and times for this long before it is read (and a folder's file
+    // before it is shown).
     std::chrono::milliseconds SettleTime{250};
-    // A file whose last line has no line end is read once it has been quiet this long.
+    // The time step of the files' times (tests give one second to stand for a file system that
+    // keeps whole seconds): where the times cannot tell a rewrite, the content does.
+    std::chrono::nanoseconds TimeResolution{1};
+    // A file whose last line has no line end, but all the fields of the export's rows, is read
+    // once it has been quiet this long; one with fewer fields is never read as it stands.
     std::chrono::milliseconds IncompleteLineTime{10000};
     // A file that keeps changing (rewritten every 100 ms) is read once it has changed for this
     // long, and again after as long, whenever a read finds it whole: unchanged while read, its
@@ -67,6 +72,7 @@ public:
     // A horizon's signal changed.
     std::function<void(const TWatchEvent&)> OnEvent;
 
+    // Prunes the cache folder (PruneWatchCache) before anything is read.
     explicit TWatchEngine(TWatchEngineConfig config);
     ~TWatchEngine(); // cancels what runs and waits for the workers
     TWatchEngine(const TWatchEngine&) = delete;
@@ -98,8 +104,12 @@ public:
     // When Poll should be called next to act on a file that is settling (or none).
     std::optional<TClock::time_point> NextPollDue() const;
 
-    // A copy of the rows in list order.
+    // A copy of the rows in list order. A folder's file is a row once it has settled: a file
+    // that goes before (a platform's temporary file) is never one.
     std::vector<TWatchRow> Rows() const;
+    // Why watched folders cannot be listed ("The folder 'PATH' cannot be read: WHY"), one text per
+    // folder; empty when every folder could be.
+    std::vector<std::string> FolderErrors() const;
     std::optional<TWatchRow> Row(const std::string& file) const;
     // The mark of a changed signal is taken off.
     void Acknowledge(const std::string& file);

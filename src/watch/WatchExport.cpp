@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -46,7 +47,14 @@ std::uint64_t HashOfFile(const std::string& path) {
         const EInOutError e = EInOutError::FromErrno(errno);
         throw EInOutError(e.Code, std::string(e.what()) + ": " + path);
     }
+    // Only a regular file is read, and only so far: a device or a pipe may never end.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EInOutError(EINVAL, "'" + path + "' is not a regular file");
+    }
     std::uint64_t hash = ContentHash({});
+    std::uint64_t total = 0;
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -57,6 +65,11 @@ std::uint64_t HashOfFile(const std::string& path) {
             throw EInOutError(e.Code, std::string(e.what()) + ": " + path);
         }
         if (n == 0) break;
+        total += static_cast<std::uint64_t>(n);
+        if (total > MaxWatchedExportBytes) {
+            ::close(fd);
+            throw EInOutError(EFBIG, "'" + path + "' is larger than the 1 GiB an export may hold");
+        }
         hash = ContentHash(std::string_view(buffer.data(), static_cast<std::size_t>(n)), hash);
     }
     ::close(fd);

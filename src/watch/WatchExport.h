@@ -29,7 +29,11 @@ struct TWatchExport {
     std::optional<double> LastClose;
 };
 
-// The ContentHash of a file's bytes, read in pieces. Throws EInOutError naming the file.
+// The most an export the watchlist reads may hold.
+constexpr std::uint64_t MaxWatchedExportBytes = std::uint64_t{1} << 30;
+
+// The ContentHash of a file's bytes, read in pieces. Throws EInOutError naming the file, also
+// for a file that is not a regular one (a device, a pipe) or holds more than MaxWatchedExportBytes.
 std::uint64_t HashOfFile(const std::string& path);
 
 // Reads the export at path as the Load command does, where nobody can be asked for a column: a

@@ -51,20 +51,39 @@ bool TWatchList::FolderWatched(const std::string& folder) const {
                        [&](const TWatchSource& s) { return s.Folder && s.Path == folder; });
 }
 
-// Adds the exports of a folder that are not rows yet, in name order; true when any was added.
-bool TWatchList::AddFolderFiles(const std::string& folder) {
+// Adds the exports of a folder that are not rows yet, in name order; true when any was added or
+// the folder's error changed.
+bool TWatchList::AddFolderFiles(const std::string& folder, bool appeared) {
     bool added = false;
-    for (const std::string& name : ExportsIn(folder)) {
+    std::error_code error;
+    const std::vector<std::string> names = ExportsIn(folder, &error);
+    if (error) {
+        const std::string message = "The folder '" + folder + "' cannot be read: " + error.message();
+        added = std::exchange(FolderErrors_[folder], message) != message;
+    } else {
+        added = FolderErrors_.erase(folder) > 0;
+    }
+    for (const std::string& name : names) {
         const std::string file = folder + "/" + name;
         if (ByFile_.contains(file) || LeftOut_.contains(file)) continue;
-        AddRow(file, folder);
+        TRowState& row = AddRow(file, folder);
+        row.Appeared = appeared;
+        row.Shown = !appeared;
         added = true;
     }
     return added;
 }
 
+std::vector<std::string> TWatchList::FolderErrors() const {
+    std::vector<std::string> errors;
+    for (const auto& [folder, message] : FolderErrors_)
+        errors.push_back(message);
+    return errors;
+}
+
 void TWatchList::Queue(TRowState& r, const TFileStamp& stamp, bool forced) {
     r.Queued = true;
+    r.Shown = true;
     ++r.Generation;
     SignalJobs_.push_back({r.Row.File, r.Generation, stamp, forced, r.Row.Overrides});
     if (OnJobQueued) OnJobQueued();
@@ -86,13 +105,17 @@ TWatchList::TClock::time_point TWatchList::FirstLookSince(const TFileStamp& stam
 
 // Looks at one row's file; true when the row changed.
 bool TWatchList::Look(TRowState& r, TClock::time_point now) {
-    const TFileStamp stamp = StampOf(r.Row.File);
+    // Once the content told a rewrite the times could not, it is hashed at each look until the
+    // times can tell again.
+    TFileStamp stamp = StampOf(r.Row.File, Config_.TimeResolution, r.Observed && r.Seen.Content.has_value());
     bool changed = false;
     if (!stamp.Exists()) {
         r.Seen = stamp;
         r.Observed = true;
         r.Done.reset();
         r.Changing = false;
+        // A folder's file that went before it was ever read is no export (Poll lets it go).
+        if (!r.FileSource && !r.EverRead) return false;
         // A file that was read and went (deleted, renamed away) keeps its last result.
         const std::string message =
             r.EverRead && (stamp.Error == ENOENT || stamp.Error == ENOTDIR)
@@ -105,9 +128,31 @@ bool TWatchList::Look(TRowState& r, TClock::time_point now) {
         }
         return changed;
     }
+    if (!stamp.Regular) {
+        // A device or a pipe (a link to /dev/zero, a FIFO) is never read: it may never end.
+        r.Seen = stamp;
+        r.Observed = true;
+        r.Done.reset();
+        r.Changing = false;
+        const std::string message = "'" + r.Row.File + "' is not a regular file";
+        if (r.Row.State != TWatchState::Error || r.Row.Error != message) {
+            r.Row.State = TWatchState::Error;
+            r.Row.Error = message;
+            changed = true;
+        }
+        return changed;
+    }
+    if (r.Observed && stamp == r.Seen && stamp.Content && !TimesCannotTell(stamp, Config_.TimeResolution)) {
+        // Unchanged since the times can tell again: any later write changes them.
+        if (r.Done && *r.Done == r.Seen) r.Done->Content.reset();
+        r.Seen.Content.reset();
+        stamp.Content.reset();
+    }
     if (!r.Observed || !(stamp == r.Seen)) {
         const bool first = !r.Observed;
-        r.Since = first ? FirstLookSince(stamp, now) : now;
+        // A file that appeared in a folder settles as the list sees it, whatever its times say
+        // (a temporary file may carry the export's old ones).
+        r.Since = first && !(r.Appeared && !r.FileSource) ? FirstLookSince(stamp, now) : now;
         if (!first && !r.Changing) {
             r.Changing = true;
             r.ChangingSince = now;
@@ -119,14 +164,21 @@ bool TWatchList::Look(TRowState& r, TClock::time_point now) {
             changed = true;
         }
     }
+    const auto quiet = now - r.Since;
+    if (!r.Shown && quiet >= Config_.SettleTime) {
+        r.Shown = true;
+        changed = true;
+    }
     if (r.Done && *r.Done == stamp) {
         r.Changing = false;
         return changed;
     }
     if (r.Queued || r.Running) return changed;
-    const auto quiet = now - r.Since;
     if (quiet >= Config_.SettleTime) {
-        if (LastLineComplete(r.Row.File) || quiet >= Config_.IncompleteLineTime) {
+        // A last line short of the export's fields is being written, however long it stays so.
+        const TLastLine last = LastLineOf(r.Row.File);
+        if (last == TLastLine::Complete ||
+            (last == TLastLine::Unterminated && quiet >= Config_.IncompleteLineTime)) {
             r.Changing = false;
             Queue(r, stamp, false);
         } else if (r.EverRead && r.Row.State != TWatchState::Writing) {
@@ -162,9 +214,14 @@ bool TWatchList::Apply(std::vector<TWatchRead>& reads, std::vector<TWatchEvent>&
             continue;
         }
         r->EverRead = true;
+        const bool back = !r->Row.Error.empty(); // was gone or in error, and is read again
         r->Row.Error.clear();
         r->Row.State = TWatchState::UpToDate;
-        if (read.Same) continue;
+        if (read.Same) {
+            // The same result as before it went: it is reported again, as back.
+            if (back) r->Row.UpdatedAt = std::chrono::system_clock::now();
+            continue;
+        }
 
         std::array<std::optional<TShownHorizon>, 2> horizons;
         std::optional<TBacktestResult> record;
@@ -233,7 +290,7 @@ bool TWatchList::Add(const TWatchSource& given) {
     Sources_.push_back(source);
     if (!source.Folder) LeftOut_.erase(source.Path);
     if (source.Folder) {
-        AddFolderFiles(source.Path);
+        AddFolderFiles(source.Path, false);
     } else if (TRowState* r = Find(source.Path)) {
         r->FileSource = true;
     } else {
@@ -260,6 +317,7 @@ bool TWatchList::Remove(const TWatchSource& given) {
     }
     for (const std::string& file : gone)
         EraseRow(file);
+    if (source.Folder) FolderErrors_.erase(source.Path);
     if (source.Folder)
         std::erase_if(LeftOut_, [&](const std::string& file) { return file.starts_with(source.Path + "/"); });
     return true;
@@ -306,7 +364,7 @@ bool TWatchList::Poll(TClock::time_point now) {
     bool changed = false;
     LastPoll_ = now;
     for (const TWatchSource& source : Sources_)
-        if (source.Folder) changed = AddFolderFiles(source.Path) || changed;
+        if (source.Folder) changed = AddFolderFiles(source.Path, true) || changed;
     std::vector<std::string> vanished;
     for (const auto& r : Rows_) {
         changed = Look(*r, now) || changed;
@@ -342,7 +400,7 @@ std::vector<TWatchRow> TWatchList::Rows() const {
     std::vector<TWatchRow> rows;
     rows.reserve(Rows_.size());
     for (const auto& r : Rows_)
-        rows.push_back(r->Row);
+        if (r->Shown) rows.push_back(r->Row);
     return rows;
 }
 

@@ -1,9 +1,9 @@
 // The watchlist's rows and their settle rules: the exports of its sources (files, and the exports
 // of folders in name order), the files of folders the user left out, each row's overrides, and
-// when a changed file is read: once it kept its size and time for a while with its last line
-// complete (or quiet long enough without), and while it keeps changing, in a pause every few
-// seconds. The rows hand out the reads that are due as jobs and take their results, with the
-// events of a signal that changed.
+// when a changed file is read: once it kept its size and times for a while with its last line
+// complete (or quiet long enough without its line end but with all its fields), and while it
+// keeps changing, in a pause every few seconds. The rows hand out the reads that are due as jobs and take
+// their results, with the events of a signal that changed.
 //
 // No thread of its own and no lock: the engine calls it under its lock.
 #pragma once
@@ -36,6 +36,11 @@ public:
         TWatchRow Row;
         std::string Folder; // the folder source it came from; empty for a file source
         bool FileSource = false;
+        // A file that appears in a watched folder is shown once it has kept its size and times
+        // for the settle time as the list saw it, so that a platform's short-lived temporary
+        // file never becomes a row; the files there when the folder is added are shown at once.
+        bool Appeared = false;
+        bool Shown = true;
         bool Observed = false;
         TFileStamp Seen;
         TClock::time_point Since; // since when Seen is as it is
@@ -79,8 +84,12 @@ public:
     bool Poll(TClock::time_point now);
     std::optional<TClock::time_point> NextPollDue() const;
     TClock::time_point LastPoll() const { return LastPoll_; }
+    // The rows shown, in list order.
     std::vector<TWatchRow> Rows() const;
+    // Any row, shown or not yet.
     TRowState* Find(const std::string& file);
+    // Why watched folders cannot be listed, one text per folder.
+    std::vector<std::string> FolderErrors() const;
     bool Acknowledge(const std::string& file);
 
     // The reads due, oldest first, and the records due.
@@ -101,7 +110,7 @@ private:
     TRowState& AddRow(const std::string& file, const std::string& folder);
     void EraseRow(const std::string& file);
     bool FolderWatched(const std::string& folder) const;
-    bool AddFolderFiles(const std::string& folder);
+    bool AddFolderFiles(const std::string& folder, bool appeared);
     void Queue(TRowState& r, const TFileStamp& stamp, bool forced);
     // A new read of the row however its file stands: its settings changed.
     void Invalidate(TRowState& r);
@@ -113,6 +122,7 @@ private:
     std::vector<std::unique_ptr<TRowState>> Rows_;
     std::unordered_map<std::string, TRowState*> ByFile_;
     std::set<std::string> LeftOut_;
+    std::map<std::string, std::string> FolderErrors_;         // folder: why it cannot be listed
     std::map<std::string, TWatchOverrides> PendingOverrides_; // of rows not there yet
     std::deque<TWatchJob> SignalJobs_;
     std::deque<std::string> RecordJobs_;

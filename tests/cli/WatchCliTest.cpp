@@ -8,10 +8,13 @@
 #include "prices/ExportDetection.h"
 #include "watch/SignalJson.h"
 #include "watch/WatchEngine.h"
+#include "watch/WatchTestExports.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
@@ -22,6 +25,7 @@
 using kestrova::test::DataFile;
 using kestrova::test::ReadFile;
 using kestrova::test::RunProcess;
+using kestrova::test::WriteFile;
 
 namespace {
 
@@ -263,6 +267,112 @@ TEST_F(WatchCliTest, FollowPrintsALinePerRecalculatedExportAndEndsOnSigterm) {
     const nlohmann::json signal = SignalOf(file, change["row"]["seed"].get<std::uint64_t>());
     EXPECT_EQ(change["row"]["short"], signal["short"]);
     EXPECT_EQ(follow.End(SIGTERM), 0);
+}
+
+// An export renamed away and back, then replaced by a link to /dev/zero: each is a line, the
+// device is never read, and SIGTERM still ends the run.
+TEST_F(WatchCliTest, FollowReportsAnExportBackAfterItWentAndNeverReadsADevice) {
+    const std::string file = Dir.Write("EURUSD60.csv", ReadFile(DataFile("EURUSD60.csv")));
+    const std::string aside = Dir.File("EURUSD60.csv.bak");
+    TFollowingProcess follow(Cli, {"watch", file, "--follow", "--no-cache"});
+    const nlohmann::json first = nlohmann::json::parse(follow.Line(std::chrono::seconds(60)));
+    ASSERT_EQ(first.at("rows").at(0).at("state"), "ok");
+    const auto nextRow = [&] {
+        const std::string line = follow.Line(std::chrono::seconds(30));
+        return line.empty() ? nlohmann::json() : nlohmann::json::parse(line).at("row");
+    };
+
+    std::filesystem::rename(file, aside);
+    nlohmann::json row = nextRow();
+    EXPECT_EQ(row["state"], "error");
+    EXPECT_EQ(row["error"], "The file '" + file + "' is gone");
+    std::filesystem::rename(aside, file);
+    row = nextRow();
+    EXPECT_EQ(row["state"], "ok");
+    EXPECT_EQ(row["seed"], first["rows"][0]["seed"]);
+    EXPECT_EQ(row["short"], first["rows"][0]["short"]);
+
+    std::filesystem::rename(file, aside);
+    std::filesystem::create_symlink("/dev/zero", file);
+    row = nextRow();
+    EXPECT_EQ(row["state"], "error");
+    EXPECT_EQ(row["error"], "'" + file + "' is not a regular file");
+    EXPECT_EQ(follow.End(SIGTERM), 0);
+}
+
+TEST_F(WatchCliTest, SignalBeforeTheFirstFollowLineEndsTheRunCleanly) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        // The first records take long: the signal comes while they are calculated.
+        TFollowingProcess follow(Cli, {"watch", DataFile("backtest_eurusd_60.csv"), "--record", "--follow",
+                                       "--no-cache", "--threads", "1"});
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_EQ(follow.End(signal), 0);
+    }
+}
+
+// Runs the program with its output in files; where the test runs as root (who reads every
+// folder), as the user nobody.
+kestrova::test::TProcessResult
+RunAsOtherUser(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
+    const std::string out = folder + "/out.txt", err = folder + "/err.txt";
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outFd, 1);
+        dup2(errFd, 2);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(outFd);
+    close(errFd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+TEST_F(WatchCliTest, FolderThatCannotBeReadIsAnErrorWithItsReason) {
+    std::filesystem::permissions(Dir.Path(), std::filesystem::perms::all &
+                                                 ~std::filesystem::perms::others_write &
+                                                 ~std::filesystem::perms::group_write);
+    const std::string locked = Dir.File("exports");
+    std::filesystem::create_directory(locked);
+    WriteFile(locked + "/EURUSD60.csv", ReadFile(DataFile("EURUSD60.csv")));
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_write);
+    const auto r = RunAsOtherUser(Cli, {"watch", locked, "--json", "--no-cache"}, Dir.Path());
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_NE(r.Err.find("error: The folder '" + locked + "' cannot be read: Permission denied"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_TRUE(nlohmann::json::parse(r.Out).at("rows").empty());
+}
+
+TEST_F(WatchCliTest, NamesThatAreNoUtf8PrintApart) {
+    const std::string ff = Dir.File("EURUSD\xff"
+                                    "60.csv"),
+                      fe = Dir.File("EURUSD\xfe"
+                                    "60.csv");
+    const auto json = RunProcess(Cli, {"watch", ff, fe, "--json", "--no-cache"});
+    EXPECT_EQ(json.ExitCode, 1);
+    const nlohmann::json rows = nlohmann::json::parse(json.Out).at("rows");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["file"], Dir.Path() + "/EURUSD\\xff60.csv");
+    EXPECT_EQ(rows[1]["file"], Dir.Path() + "/EURUSD\\xfe60.csv");
+    EXPECT_EQ(rows[1]["error"], "File not found: " + Dir.Path() + "/EURUSD\\xfe60.csv");
+    const auto table = RunProcess(Cli, {"watch", ff, fe, "--no-cache"});
+    EXPECT_NE(table.Out.find(Dir.Path() + "/EURUSD\\xff60.csv  error: File not found: " + Dir.Path() +
+                             "/EURUSD\\xff60.csv\n"),
+              std::string::npos)
+        << table.Out;
+    EXPECT_NE(table.Out.find("/EURUSD\\xfe60.csv  error"), std::string::npos) << table.Out;
 }
 
 } // namespace

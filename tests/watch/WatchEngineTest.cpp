@@ -1,6 +1,7 @@
 // The watchlist's engine on a stepped clock: when a changed export is read, what is calculated
 // again, the events, the cache, folders and exports that cannot be read.
 #include "watch/WatchEngine.h"
+#include "base/Errors.h"
 #include "watch/WatchCache.h"
 #include "watch/WatchExport.h"
 #include "watch/WatchListFile.h"
@@ -9,11 +10,14 @@
 #include "watch/WatchTestExports.h"
 
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,6 +29,7 @@ using kestrova::TWatchEvent;
 using kestrova::TWatchRow;
 using kestrova::TWatchState;
 using kestrova::test::AppendFile;
+using kestrova::test::PriceText;
 using kestrova::test::RandomWalk;
 using kestrova::test::ReadFile;
 using kestrova::test::Row;
@@ -194,53 +199,111 @@ TEST_F(WatchEngineTest, HalfWrittenLineIsNotReadUntilComplete) {
     EXPECT_EQ(RowOf(engine, file).Calculations, 2);
     EXPECT_EQ(RowOf(engine, file).State, TWatchState::UpToDate);
 
-    // A last line that stays without its line end is read once it has been quiet long enough.
-    AppendFile(file, Row(61, last + 20, last + 25).substr(0, 47));
-    PollAt(engine, 12s);
-    PollAt(engine, 20s);
+    // A last line cut in its close (one field short of the rows) is never read as it stands,
+    // however long it stays so: its close would be a wrong price.
+    const std::string next = Row(61, last + 20, last + 25);
+    AppendFile(file, next.substr(0, 47));
+    for (auto at : {12s, 20s, 23s, 60s}) {
+        PollAt(engine, at);
+        EXPECT_EQ(RowOf(engine, file).Calculations, 2) << at.count();
+        EXPECT_EQ(RowOf(engine, file).State, TWatchState::Writing) << at.count();
+    }
+    // With all its fields but without its line end, it is read once quiet long enough.
+    AppendFile(file, next.substr(47, 5));
+    PollAt(engine, 61s);
+    PollAt(engine, 70s);
     EXPECT_EQ(RowOf(engine, file).Calculations, 2);
-    PollAt(engine, 23s);
+    PollAt(engine, 72s);
     EXPECT_EQ(RowOf(engine, file).Calculations, 3);
+    EXPECT_EQ(RowOf(engine, file).LastClose, std::stod(PriceText(last + 25)));
 }
 
-TEST_F(WatchEngineTest, ExportGoneKeepsItsResultAndIsReadWhenBack) {
+// touch -r, cp -p, or two writes of the same size within a second on a file system that keeps
+// whole seconds: size, modification time and inode stay as they were.
+TEST_F(WatchEngineTest, RewriteKeepingSizeModificationTimeAndInodeIsCalculated) {
+    for (const std::chrono::nanoseconds resolution :
+         {std::chrono::nanoseconds(1), std::chrono::nanoseconds(1s)}) {
+        SCOPED_TRACE(resolution.count());
+        long long last = 0;
+        const std::string base = RandomWalk(60, &last);
+        const std::string file = Dir.Write("EURUSD60.csv", base + Row(60, last, last + 20));
+        auto config = Config();
+        config.TimeResolution = resolution;
+        TWatchEngine engine(config);
+        engine.Add({file, false});
+        PollAt(engine, 0ms);
+        PollAt(engine, 1s);
+        ASSERT_EQ(RowOf(engine, file).Calculations, 1);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        WriteFile(file, base + Row(60, last, last - 20), false);
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        PollAt(engine, 2s);
+        PollAt(engine, 3s);
+        const TWatchRow row = RowOf(engine, file);
+        EXPECT_EQ(row.Calculations, 2);
+        EXPECT_EQ(row.LastClose, std::stod(PriceText(last - 20)));
+        // Unchanged, it stays as it is however often it is looked at.
+        PollAt(engine, 6s);
+        PollAt(engine, 7s);
+        EXPECT_EQ(RowOf(engine, file).Calculations, 2);
+        EXPECT_EQ(RowOf(engine, file).State, TWatchState::UpToDate);
+    }
+}
+
+TEST_F(WatchEngineTest, ExportGoneKeepsItsResultAndIsReportedAgainWhenBack) {
     const std::string content = RandomWalk(60);
     const std::string file = Dir.Write("EURUSD60.csv", content);
+    const std::string folder = Dir.File("exports");
+    std::filesystem::create_directory(folder);
+    const std::string inFolder = folder + "/GBPUSD60.csv";
+    WriteFile(inFolder, content);
     TWatchEngine engine(Config());
     engine.Add({file, false});
+    engine.Add({folder, true});
     PollAt(engine, 0ms);
     PollAt(engine, 1s);
-    const TWatchRow before = RowOf(engine, file);
-    ASSERT_EQ(before.State, TWatchState::UpToDate);
 
     struct TCase {
         const char* Name;
+        std::string File;
         std::function<void()> Away, Back;
     };
     const std::string aside = Dir.File("EURUSD60.csv.bak");
     const TCase cases[] = {
-        {"deleted", [&] { std::filesystem::remove(file); }, [&] { WriteFile(file, content); }},
-        {"renamed", [&] { std::filesystem::rename(file, aside); },
+        {"deleted", file, [&] { std::filesystem::remove(file); }, [&] { WriteFile(file, content); }},
+        {"renamed", file, [&] { std::filesystem::rename(file, aside); },
          [&] { std::filesystem::rename(aside, file); }},
+        {"folder recreated", inFolder, [&] { std::filesystem::remove_all(folder); },
+         [&] {
+             std::filesystem::create_directory(folder);
+             WriteFile(inFolder, content);
+         }},
     };
     auto at = 10s;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        const TWatchRow before = RowOf(engine, c.File);
+        ASSERT_EQ(before.State, TWatchState::UpToDate) << before.Error;
         c.Away();
         PollAt(engine, at);
-        TWatchRow row = RowOf(engine, file);
+        TWatchRow row = RowOf(engine, c.File);
         EXPECT_EQ(row.State, TWatchState::Error);
-        EXPECT_EQ(row.Error, "The file '" + file + "' is gone");
+        EXPECT_EQ(row.Error, "The file '" + c.File + "' is gone");
         ASSERT_TRUE(row.Horizons[0].has_value());
         EXPECT_EQ(row.Horizons[0]->Probability, before.Horizons[0]->Probability);
         c.Back();
         PollAt(engine, at + 1s);
         PollAt(engine, at + 2s);
-        row = RowOf(engine, file);
+        row = RowOf(engine, c.File);
         EXPECT_EQ(row.State, TWatchState::UpToDate) << row.Error;
         EXPECT_EQ(row.Calculations, 1); // the same content: nothing calculated again
+        // Reported again: its result is new to whoever saw it gone.
+        EXPECT_GT(row.UpdatedAt, before.UpdatedAt);
         at += 10s;
     }
+    EXPECT_EQ(engine.Rows().size(), 2u);
 }
 
 TEST_F(WatchEngineTest, CacheGivesResultsAtOnceAndDamagedEntriesAreRewritten) {
@@ -555,6 +618,92 @@ TEST_F(WatchEngineTest, RecordReportsItsProgressAndTheEngineStopsItWhenDestroyed
     EXPECT_EQ(record.Total, 200);
     EXPECT_EQ(RowOf(*engine, file).State, TWatchState::UpToDate); // the signals came first
     engine.reset(); // stops the backtest at its next epoch and joins the workers
+}
+
+} // namespace
+
+namespace {
+
+// A platform that replaces an export atomically writes a temporary file beside it and renames it
+// over the export; such a file may carry the export's old times (cp -p).
+TEST_F(WatchEngineTest, ShortLivedTemporaryFilesNeverBecomeRows) {
+    const std::string folder = Dir.File("exports");
+    std::filesystem::create_directory(folder);
+    const std::string file = folder + "/EURUSD60.csv";
+    WriteFile(file, RandomWalk(60));
+    TWatchEngine engine(Config());
+    Listen(engine);
+    engine.Add({folder, true});
+    PollAt(engine, 0ms);
+    PollAt(engine, 1s);
+    const auto onlyTheExport = [&] {
+        const std::vector<TWatchRow> rows = engine.Rows();
+        return rows.size() == 1 && rows[0].File == file;
+    };
+    ASSERT_TRUE(onlyTheExport());
+    for (int i = 0; i < 150; ++i) {
+        SCOPED_TRACE(i);
+        const std::string temporary = fmt::format("{}/tmp{:04}.csv", folder, i);
+        // A new content every fifty replacements, the same bytes otherwise.
+        WriteFile(temporary, RandomWalk(60, nullptr, 7 + static_cast<std::uint64_t>(i / 50)));
+        const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, temporary.c_str(), hourAgo, 0), 0);
+        const auto at = 2s + i * 1s;
+        PollAt(engine, at);
+        ASSERT_TRUE(onlyTheExport());
+        ASSERT_EQ(std::rename(temporary.c_str(), file.c_str()), 0);
+        PollAt(engine, at + 100ms);
+        ASSERT_TRUE(onlyTheExport());
+        PollAt(engine, at + 500ms);
+        ASSERT_TRUE(onlyTheExport());
+        EXPECT_EQ(RowOf(engine, file).State, TWatchState::UpToDate);
+    }
+    EXPECT_EQ(RowOf(engine, file).Calculations, 3);
+    for (const TWatchEvent& e : TakeEvents())
+        EXPECT_EQ(e.File, file);
+}
+
+TEST_F(WatchEngineTest, DevicesAndPipesNamedLikeExportsAreNeverRead) {
+    const std::string good = Dir.Write("EURUSD60.csv", RandomWalk(60));
+    const std::string zero = Dir.File("zero_EURUSD60.csv");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string fifo = Dir.File("fifo_EURUSD60.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto config = Config();
+    config.ReadAtFirstLook = true;
+    TWatchEngine engine(config);
+    for (const std::string& file : {good, zero, fifo})
+        engine.Add({file, false});
+    PollAt(engine, 0ms);
+    EXPECT_EQ(RowOf(engine, good).State, TWatchState::UpToDate);
+    for (const std::string& file : {zero, fifo}) {
+        const TWatchRow row = RowOf(engine, file);
+        EXPECT_EQ(row.State, TWatchState::Error) << file;
+        EXPECT_EQ(row.Error, "'" + file + "' is not a regular file");
+    }
+    // An export replaced by such a link keeps its last result and says why it is not read.
+    std::filesystem::remove(good);
+    std::filesystem::create_symlink("/dev/zero", good);
+    PollAt(engine, 1s);
+    PollAt(engine, 20s);
+    const TWatchRow row = RowOf(engine, good);
+    EXPECT_EQ(row.Error, "'" + good + "' is not a regular file");
+    EXPECT_TRUE(row.Horizons[0].has_value());
+    // A read that meets one all the same (replaced between the look and the read) ends at once.
+    EXPECT_THROW(kestrova::HashOfFile(zero), kestrova::EInOutError);
+    EXPECT_THROW(kestrova::HashOfFile(fifo), kestrova::EInOutError);
+}
+
+TEST_F(WatchEngineTest, FolderThatCannotBeListedIsAnErrorOfTheList) {
+    const std::string folder = Dir.File("exports");
+    TWatchEngine engine(Config());
+    engine.Add({folder, true});
+    PollAt(engine, 0ms);
+    EXPECT_EQ(engine.FolderErrors(), std::vector<std::string>{"The folder '" + folder +
+                                                              "' cannot be read: No such file or directory"});
+    std::filesystem::create_directory(folder);
+    PollAt(engine, 1s);
+    EXPECT_TRUE(engine.FolderErrors().empty());
 }
 
 } // namespace

@@ -82,8 +82,26 @@ TEST_F(WatchListTest, AChangedFileIsReadOnceSettledAndItsLastLineComplete) {
     list.Poll(T0 + 2s);
     EXPECT_FALSE(list.SignalJobsDue());
     EXPECT_EQ(list.Rows()[0].State, TWatchState::Writing);
+    // Short of the export's fields, it is never read as it stands; with all of them but without
+    // its line end, once it has been quiet for long.
     list.Poll(T0 + 1s + Config().IncompleteLineTime);
-    EXPECT_EQ(list.TakeSignalJobs(8).size(), 1u);
+    EXPECT_FALSE(list.SignalJobsDue());
+    EXPECT_EQ(list.Rows()[0].State, TWatchState::Writing);
+    AppendFile(file, ",1.09990,1.10001,10");
+    list.Poll(T0 + 20s);
+    list.Poll(T0 + 21s);
+    // Only a forced read is due (the file has been changing): it finds no line end and is dropped.
+    for (const TWatchJob& job : list.TakeSignalJobs(8)) {
+        EXPECT_TRUE(job.Forced);
+        std::vector<TWatchRead> dropped(1);
+        dropped[0].Job = job;
+        dropped[0].Abandoned = true;
+        list.Apply(dropped, events, toCache);
+    }
+    list.Poll(T0 + 20s + Config().IncompleteLineTime);
+    jobs = list.TakeSignalJobs(8);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_FALSE(jobs[0].Forced);
 }
 
 TEST_F(WatchListTest, AFileThatKeepsChangingIsReadInAForcedReadEveryFewSeconds) {
@@ -130,6 +148,8 @@ TEST_F(WatchListTest, FolderRowsInNameOrderAndRowsLeftOutStayOut) {
     list.RemoveRow(Dir.File("a.csv"));
     Dir.Write("c.csv", RandomWalk(20));
     list.Poll(T0);
+    EXPECT_EQ(Files(list), std::vector<std::string>{Dir.File("b.csv")}); // shown once settled
+    list.Poll(T0 + 300ms);
     EXPECT_EQ(Files(list), (std::vector<std::string>{Dir.File("b.csv"), Dir.File("c.csv")}));
     EXPECT_EQ(list.LeftOut(), std::vector<std::string>{Dir.File("a.csv")});
     EXPECT_EQ(list.Find(Dir.File("c.csv"))->Row.Overrides, overrides);
