@@ -19,11 +19,16 @@
 
 #include "neural/NeuralErrors.h"
 #include "neural/TeachingExp.h"
+#include "neural/TeachingExpMethod.h"
 #include "neural/VectorWidth.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -136,6 +141,54 @@ bool IsSignalShape(const TLaneShape& shape) {
 
 } // namespace
 
+// The exp of a lone network's loop: inline, built for the processor the loop is built for, where
+// the compiler has the vector forms; else the forms of TeachingExp.h, through a call.
+namespace lone_exp_any {
+inline void ExpInPlace(TLanes4& x) {
+    static const TExpOfValues form = TeachingExpOfValues(2);
+    double values[4];
+    StoreLanes(values, x);
+    form(values, 4);
+    LoadLanes(x, values);
+}
+inline double ExpOfOne(double x) {
+    return TeachingExp(x);
+}
+} // namespace lone_exp_any
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KESTROVA_LONE_INLINE_EXP 1
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+namespace lone_exp_four {
+using namespace exp_method;
+#include "neural/TeachingExpFourWide.inc"
+[[gnu::always_inline]] inline void ExpInPlace(TVector& x) {
+    x = ExpOfVector(x);
+}
+} // namespace lone_exp_four
+#pragma GCC pop_options
+// The same four-wide form, built for AVX-512 with vector lengths below 512 bits, so that the loop
+// around it has 32 vector registers.
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx2,fma")
+namespace lone_exp_eight {
+using namespace exp_method;
+#include "neural/TeachingExpFourWide.inc"
+[[gnu::always_inline]] inline void ExpInPlace(TVector& x) {
+    x = ExpOfVector(x);
+}
+} // namespace lone_exp_eight
+#pragma GCC pop_options
+
+namespace {
+bool ProcessorHasVectorLength() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512vl") != 0;
+}
+} // namespace
+#endif
+
 struct TLaneTeacher {
     static void ShapeOf(const TNeuralNetBP& net, TLaneShape& shape) {
         const std::size_t layers = net.Layers_.size();
@@ -171,141 +224,39 @@ struct TLaneTeacher {
 #undef KESTROVA_UNROLL
 #undef KESTROVA_LANE_EPOCH
 
-    // A lone network of the signal's shape. Alone, one network is one chain of dependent steps,
-    // and what held it back was less the length of that chain than the number of instructions
-    // the processor must get through to find the next steps of it: so here the four units of a
-    // layer lie side by side in one vector (the weights by input, w1[j] holding weight j of the
-    // four units), and every step of the four units is one vector operation (bench_teach: 0.88
-    // of the time of the unrolled loop with one lane). Each unit still computes exactly what the
-    // network's own steps compute, in the same order. The error terms of the first layer read
-    // the second layer's weights by unit, so a copy of those in that order follows every change.
-    KESTROVA_WIDER_VECTORS static void LoneSignalEpoch(TNeuralNetBP& net, std::size_t patterns) {
-        using V = TLanes4;
-        const double alpha = net.Alpha_, rate = net.TeachRate_, momentum = net.Momentum_;
-        const double identError = net.IdentError_;
-        const V alphaV = V{} + alpha, rateV = V{} + rate, momentumV = V{} + momentum, one = V{} + 1.0;
-        const TExpOfValues expOfUnits = TeachingExpOfValues(VectorWidth() < 4 ? VectorWidth() : 4);
-        const auto* const units = net.FusedUnits_.data(); // inputs 0-3, layers 4-7 and 8-11, output 12
+    // A lone network of the signal's shape (NeuralNetLoneEpoch.inc), in the form the processor
+    // runs fastest: built for AVX-512 with its 32 vector registers, for AVX2, or for any x86-64.
+#define KESTROVA_LONE_EPOCH LoneSignalEpochAny
+#define KESTROVA_LONE_TARGET
+#define KESTROVA_LONE_EXP lone_exp_any
+#include "neural/NeuralNetLoneEpoch.inc"
+#undef KESTROVA_LONE_EPOCH
+#undef KESTROVA_LONE_TARGET
+#undef KESTROVA_LONE_EXP
+#ifdef KESTROVA_LONE_INLINE_EXP
+#define KESTROVA_LONE_EPOCH LoneSignalEpochFour
+#define KESTROVA_LONE_TARGET __attribute__((target("avx2,fma")))
+#define KESTROVA_LONE_EXP lone_exp_four
+#include "neural/NeuralNetLoneEpoch.inc"
+#undef KESTROVA_LONE_EPOCH
+#undef KESTROVA_LONE_TARGET
+#undef KESTROVA_LONE_EXP
+#define KESTROVA_LONE_EPOCH LoneSignalEpochEight
+#define KESTROVA_LONE_TARGET __attribute__((target("avx512f,avx512vl,avx2,fma")))
+#define KESTROVA_LONE_EXP lone_exp_eight
+#include "neural/NeuralNetLoneEpoch.inc"
+#undef KESTROVA_LONE_EPOCH
+#undef KESTROVA_LONE_TARGET
+#undef KESTROVA_LONE_EXP
+#endif
 
-        V w1[5], dw1[5], w2[5], dw2[5], w2ByUnit[4], w3, dw3;
-        for (std::size_t j = 0; j < 5; ++j) {
-            w1[j] = V{units[4].Weights[j], units[5].Weights[j], units[6].Weights[j], units[7].Weights[j]};
-            dw1[j] = V{units[4].DeltaWeights[j], units[5].DeltaWeights[j], units[6].DeltaWeights[j],
-                       units[7].DeltaWeights[j]};
-            w2[j] = V{units[8].Weights[j], units[9].Weights[j], units[10].Weights[j], units[11].Weights[j]};
-            dw2[j] = V{units[8].DeltaWeights[j], units[9].DeltaWeights[j], units[10].DeltaWeights[j],
-                       units[11].DeltaWeights[j]};
-        }
-        for (std::size_t k = 0; k < 4; ++k)
-            LoadLanes(w2ByUnit[k], units[8 + k].Weights);
-        LoadLanes(w3, units[12].Weights);
-        LoadLanes(dw3, units[12].DeltaWeights);
-        double b3 = units[12].Weights[4], db3 = units[12].DeltaWeights[4];
-
-        double errorSum = 0, errorMax = 0;
-        int identified = 0;
-        const double* x = nullptr;
-        double target = 0, out = 0, d3 = 0;
-        V h1{}, h2{}, d1{}, d2{};
-        for (std::size_t k = 0; k < patterns; ++k) {
-            const auto p = static_cast<std::size_t>(net.PatternOrder_[k]);
-            x = net.InputRows_[p];
-            target = net.OutputRows_[p][0];
-
-            V s = V{} + w1[0] * x[0];
-            s += w1[1] * x[1];
-            s += w1[2] * x[2];
-            s += w1[3] * x[3];
-            // The exp of a layer's four units at once.
-            double exps[4];
-            StoreLanes(exps, -alphaV * (s + w1[4]));
-            expOfUnits(exps, 4);
-            V e;
-            LoadLanes(e, exps);
-            h1 = one / (one + e);
-            s = V{} + w2[0] * h1[0];
-            s += w2[1] * h1[1];
-            s += w2[2] * h1[2];
-            s += w2[3] * h1[3];
-            StoreLanes(exps, -alphaV * (s + w2[4]));
-            expOfUnits(exps, 4);
-            LoadLanes(e, exps);
-            h2 = one / (one + e);
-            const V product = w3 * h2;
-            double a = 0.0 + product[0];
-            a += product[1];
-            a += product[2];
-            a += product[3];
-            out = 1.0 / (1.0 + TeachingExp(-alpha * (a + b3)));
-
-            const double diff = out - target;
-            const double error = (0.0 + diff * diff) / 2;
-            identified += error < identError;
-            errorSum += error;
-            // std::max's choice: the first unless it is less than the second.
-            errorMax = k == 0 ? error : (errorMax < error ? error : errorMax);
-
-            // Error terms from the weights before they change.
-            d3 = diff * (alpha * out * (1.0 - out));
-            d2 = (alphaV * h2 * (one - h2)) * (V{} + w3 * d3);
-            V back = V{} + w2ByUnit[0] * d2[0];
-            back += w2ByUnit[1] * d2[1];
-            back += w2ByUnit[2] * d2[2];
-            back += w2ByUnit[3] * d2[3];
-            d1 = (alphaV * h1 * (one - h1)) * back;
-
-            // On-line weight changes with momentum.
-            const V step1 = -rateV * d1;
-            for (std::size_t j = 0; j < 4; ++j) {
-                const V d = step1 * x[j] + momentumV * dw1[j];
-                w1[j] += d;
-                dw1[j] = d;
-            }
-            V d = step1 + momentumV * dw1[4];
-            w1[4] += d;
-            dw1[4] = d;
-            const V step2 = -rateV * d2;
-            for (std::size_t j = 0; j < 4; ++j) {
-                d = step2 * h1[j] + momentumV * dw2[j];
-                w2[j] += d;
-                dw2[j] = d;
-            }
-            d = step2 + momentumV * dw2[4];
-            w2[4] += d;
-            dw2[4] = d;
-            const double step3 = -rate * d3;
-            d = step3 * h2 + momentumV * dw3;
-            w3 += d;
-            dw3 = d;
-            const double bias = step3 + momentum * db3;
-            b3 += bias;
-            db3 = bias;
-            TransposeLanes(w2, w2ByUnit);
-        }
-
-        net.TeachErrorSum_ = errorSum;
-        net.TeachErrorMax_ = errorMax;
-        net.TeachIdentified_ += identified;
-        for (std::size_t i = 0; i < 4; ++i) {
-            units[i].Unit->Output = x[i];
-            units[4 + i].Unit->Output = h1[i];
-            units[4 + i].Unit->Delta = d1[i];
-            units[8 + i].Unit->Output = h2[i];
-            units[8 + i].Unit->Delta = d2[i];
-            for (std::size_t j = 0; j < 5; ++j) {
-                units[4 + i].Weights[j] = w1[j][i];
-                units[4 + i].DeltaWeights[j] = dw1[j][i];
-                units[8 + i].Weights[j] = w2[j][i];
-                units[8 + i].DeltaWeights[j] = dw2[j][i];
-            }
-        }
-        units[12].Unit->Output = out;
-        units[12].Unit->Delta = d3;
-        StoreLanes(units[12].Weights, w3);
-        StoreLanes(units[12].DeltaWeights, dw3);
-        units[12].Weights[4] = b3;
-        units[12].DeltaWeights[4] = db3;
-        net.TargetOutputs_[0] = target;
+    static void LoneSignalEpoch(TNeuralNetBP& net, std::size_t patterns) {
+#ifdef KESTROVA_LONE_INLINE_EXP
+        static const bool vectorLength = ProcessorHasVectorLength();
+        if (VectorWidth() >= 8 && vectorLength) return LoneSignalEpochEight(net, patterns);
+        if (VectorWidth() >= 4) return LoneSignalEpochFour(net, patterns);
+#endif
+        LoneSignalEpochAny(net, patterns);
     }
 
     static void Group(TLaneWork& work, const TLaneShape& shape, std::vector<TNeuralNetBP*>& lanes) {
