@@ -225,9 +225,10 @@ private slots:
         QVERIFY(!windows.MainWindow->close());
         QVERIFY(!windows.MainWindow->IsClosing());
         QCOMPARE(windows.MainWindow->Workspaces().size(), 1);
-        QCOMPARE(prompt.Messages(),
-                 std::vector<std::string>{
-                     "A workspace has results that are not saved. Do you want to save data?"});
+        QCOMPARE(
+            prompt.Messages(),
+            std::vector<std::string>{
+                "The workspace \"Calculate\" has results that are not saved. Do you want to save data?"});
         QCOMPARE(prompt.Shown[0].Buttons, TMsgButtons::SaveDiscardCancel);
 
         prompt.Shown.clear();
