@@ -63,7 +63,7 @@ void TMainWindow::FitToScreen() {
     // The window system's frame is known once the window is on show; before that, room is left
     // for a title bar and borders, so that the status line is never below the screen's edge.
     QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
-    if (frame.height() <= 0) frame = AssumedFrame;
+    if (frame.height() <= 0) frame = TWindowPlaces::AssumedFrame;
     const QSize fitted = wanted.boundedTo(area.size() - frame).expandedTo(minimumSizeHint());
     resize(fitted);
     const QSize outer = fitted + frame;
@@ -312,7 +312,7 @@ void TMainWindow::NewWorkspace() {
     const QList<QMdiSubWindow*> before = MdiArea_->subWindowList(QMdiArea::CreationOrder);
     QMdiSubWindow* sub =
         MdiArea_->addSubWindow(workspace, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
     workspace->installEventFilter(this);

@@ -134,8 +134,6 @@ private:
     bool Closing_ = false;
     bool Fitted_ = false;
     bool Restored_ = false; // the window took the place it had when the program last ended
-    // The frame a window manager adds, until the window is on show and its own is known.
-    static constexpr QSize AssumedFrame{8, 38};
     QMenu* RecentMenu_ = nullptr;
     static constexpr int CascadeStep = 28;
 };

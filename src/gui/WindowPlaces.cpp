@@ -33,13 +33,19 @@ bool TWindowPlaces::Restore(QWidget& window, const QString& key) {
     QSettings store = Store();
     const QByteArray geometry = store.value(key + QStringLiteral("/Geometry")).toByteArray();
     if (geometry.isEmpty() || !window.restoreGeometry(geometry)) return false;
-    // A place kept on a larger screen is brought within this one, its frame included.
+    // A place kept on a larger screen is brought within this one, its frame included (before the
+    // window is on show, room is left for a title bar and borders).
     if (!window.isMaximized() && !window.isFullScreen())
         if (const QScreen* screen = window.screen()) {
-            const QRect room = screen->availableGeometry();
-            const QSize frame = window.frameGeometry().size() - window.size();
-            const QRect inner =
-                Fitted(window.geometry(), room.adjusted(0, 0, -frame.width(), -frame.height()));
+            QSize frame = window.frameGeometry().size() - window.size();
+            QPoint offset = window.geometry().topLeft() - window.frameGeometry().topLeft();
+            if (frame.height() <= 0) {
+                frame = AssumedFrame;
+                offset = QPoint(AssumedFrame.width() / 2, AssumedFrame.height() - AssumedFrame.width() / 2);
+            }
+            const QRect outer = Fitted(QRect(window.geometry().topLeft() - offset, window.size() + frame),
+                                       screen->availableGeometry());
+            const QRect inner(outer.topLeft() + offset, outer.size() - frame);
             if (inner != window.geometry()) window.setGeometry(inner);
         }
     return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -30,6 +31,9 @@ public:
     // Other choices a window keeps beside its place ("Watchlist/ShownColumns").
     static QVariant Value(const QString& key, const QVariant& otherwise = {});
     static void SetValue(const QString& key, const QVariant& value);
+
+    // The frame a window manager adds, until a window is on show and its own is known.
+    static constexpr QSize AssumedFrame{8, 38};
 
     // Forgets every place (tests).
     static void Clear();

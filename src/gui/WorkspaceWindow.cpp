@@ -428,7 +428,10 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
         [this, horizon] { return Logic_.Horizon(horizon).Column.Kind; }, card);
     column.Chart->setObjectName(name("ShortChart", "LongChart"));
     column.Chart->setMinimumSize(200, 100);
-    column.Chart->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Hidden before a result, it keeps its room: the probability line stays at the card's foot.
+    QSizePolicy expanding(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    expanding.setRetainSizeWhenHidden(true);
+    column.Chart->setSizePolicy(expanding);
     auto* chartRow = new QHBoxLayout;
     chartRow->setContentsMargins(18, 0, 19, 0);
     chartRow->addWidget(column.Chart);

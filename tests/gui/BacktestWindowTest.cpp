@@ -378,9 +378,10 @@ private slots:
         QCOMPARE(s.Prompt.Shown.size(), std::size_t(1));
         QCOMPARE(s.Prompt.Shown[0].Kind, std::string("error"));
         QVERIFY(s.Prompt.Shown[0].Text.starts_with("Only 241 rows of this export can be evaluated"));
-        Type(*s.Window, "HoldEdit", "ten");
+        // A field left empty (the only text no number that the field takes) is named at Run.
+        Type(*s.Window, "HoldEdit", "");
         Click(*s.Window, "RunButton");
-        QCOMPARE(s.Prompt.LastMessage(), std::string("'ten' is not a valid integer value"));
+        QCOMPARE(s.Prompt.LastMessage(), std::string("'' is not a valid integer value"));
         QCOMPARE(s.Window->Logic().State(), TBacktestState::Idle);
     }
 };

@@ -200,7 +200,7 @@ private slots:
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        const QRect kept(area.left() + 40, area.top() + 30, 640, 420);
+        const QRect kept(area.left() + 40, area.top() + 60, 640, 420);
         {
             TMainWindow w;
             w.show();

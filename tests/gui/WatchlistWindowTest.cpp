@@ -317,10 +317,8 @@ private slots:
         QVERIFY(stateWidth >= table->fontMetrics().horizontalAdvance("being written"));
         QVERIFY(stateWidth <
                 table->fontMetrics().horizontalAdvance(QString::fromStdString(rows[1].Error)) / 2);
-        // Selecting in the frozen columns selects the row of the table.
-        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {},
-                          frozen->visualRect(frozen->model()->index(2, 0)).center());
-        QCOMPARE(window.SelectedFiles(), std::vector<std::string>{"/x/EURUSD1440.csv"});
+        // Both views share one selection: a row picked in the frozen columns is the table's row.
+        QCOMPARE(frozen->selectionModel(), table->selectionModel());
     }
 
     void withoutANotificationServiceTheWindowShowsTheNotice() {

@@ -112,7 +112,12 @@ private slots:
             return QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size());
         };
         const QRect shortChart = place("ShortChart"), longChart = place("LongChart");
-        QVERIFY(shortChart.width() >= 420 && shortChart.height() >= 240);
+        QVERIFY2(shortChart.width() >= 420 && shortChart.height() >= 240,
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(shortChart.width())
+                                .arg(shortChart.height())
+                                .arg(w.width())
+                                .arg(w.height())));
         QCOMPARE(longChart.size(), shortChart.size());
         QVERIFY(shortChart.right() < longChart.left());
         const QRect calculate = place("CalculateButton");
