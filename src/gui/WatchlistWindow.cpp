@@ -152,9 +152,10 @@ QVariant TWatchlistModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ToolTipRole: {
         QString tip = Q(WatchRowDetails(row));
-        // The state column is narrow: its whole text, an error's path and reason, is the tip.
-        if (column == TWatchColumn::State)
-            return Q(WatchCellText(row, column)) + QStringLiteral("\n\n") + tip;
+        // The state and record columns are narrow: their whole text (an error, why there is no
+        // record) leads the tip.
+        if (column == TWatchColumn::State || RecordHorizon(column))
+            tip = Q(WatchCellText(row, column)) + QStringLiteral("\n\n") + tip;
         if (changed)
             tip = QStringLiteral("Changed from %1\n")
                       .arg(QString::fromLatin1(
@@ -642,12 +643,17 @@ void TWatchlistWindow::ShowRows() {
         Table_->resizeColumnsToContents();
         for (int c = 0; c < WatchColumnCount; ++c)
             if (header->sectionSize(c) > MaxAutoWidth) header->resizeSection(c, MaxAutoWidth);
-        // A record's progress fits while it runs.
         const int progressWidth =
             Table_->fontMetrics().horizontalAdvance(QStringLiteral("calculating 200/200")) + 12;
-        for (TWatchColumn c : {TWatchColumn::ShortRecord, TWatchColumn::LongRecord})
-            if (header->sectionSize(static_cast<int>(c)) < progressWidth)
-                header->resizeSection(static_cast<int>(c), progressWidth);
+        // A record's progress fits while it runs; a record is as wide as its figures and verdict,
+        // a longer reason why there is none is elided (its tooltip holds it).
+        const int recordWidth = Table_->fontMetrics().horizontalAdvance(
+                                    QStringLiteral("48% (41-55%), -0.8 pips, no evidence of an edge")) +
+                                16;
+        for (TWatchColumn c : {TWatchColumn::ShortRecord, TWatchColumn::LongRecord}) {
+            const int width = header->sectionSize(static_cast<int>(c));
+            header->resizeSection(static_cast<int>(c), std::clamp(width, progressWidth, recordWidth));
+        }
         // The state column holds its longest state's name; an error's whole text is elided, and
         // its tooltip holds it, so that one error does not widen the table.
         int stateWidth = 0;
