@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fmt/format.h>
+#include <map>
 #include <set>
 
 namespace kestrova {
@@ -143,6 +144,24 @@ std::string WatchRowName(const TWatchRow& row) {
     if (row.Settings && row.Settings->Instrument && !row.Settings->Instrument->empty())
         return *row.Settings->Instrument;
     return FileNameOf(row.File);
+}
+
+std::set<std::string> WatchFilesNamedTwice(const std::vector<TWatchRow>& rows) {
+    const auto key = [](const TWatchRow& row) {
+        return WatchRowName(row) + "\t" + WatchCellText(row, TWatchColumn::TimeFrame);
+    };
+    std::map<std::string, int> counts;
+    for (const TWatchRow& row : rows)
+        ++counts[key(row)];
+    std::set<std::string> files;
+    for (const TWatchRow& row : rows)
+        if (counts[key(row)] > 1) files.insert(row.File);
+    return files;
+}
+
+std::string WatchShownName(const std::string& name, const std::string& file, bool withFile) {
+    if (!withFile || name == FileNameOf(file)) return name;
+    return name + " (" + FileNameOf(file) + ")";
 }
 
 std::optional<TSignalKind> WatchSignalKind(const TWatchRow& row, THorizon horizon) {
@@ -331,13 +350,15 @@ std::string WatchRowDetails(const TWatchRow& row) {
     return text;
 }
 
-TWatchEventLine WatchEventLineOf(const TWatchEvent& event) {
-    return {LocalTimeText(event.Time), event.Instrument, HorizonTitle(event.Horizon),
+TWatchEventLine WatchEventLineOf(const TWatchEvent& event, bool withFile) {
+    return {LocalTimeText(event.Time), WatchShownName(event.Instrument, event.File, withFile),
+            HorizonTitle(event.Horizon),
             fmt::format("{} \u2192 {}", SignalKindName(event.From), SignalKindName(event.To)), event.File};
 }
 
-TWatchNotice WatchNoticeOf(const TWatchEvent& event) {
-    return {fmt::format("{}: {}", event.Instrument, SignalKindName(event.To)),
+TWatchNotice WatchNoticeOf(const TWatchEvent& event, bool withFile) {
+    return {fmt::format("{}: {}", WatchShownName(event.Instrument, event.File, withFile),
+                        SignalKindName(event.To)),
             fmt::format("{}: {} \u2192 {}", HorizonTitle(event.Horizon), SignalKindName(event.From),
                         SignalKindName(event.To))};
 }
@@ -623,6 +644,7 @@ std::optional<TWatchRow> TWatchlistLogic::Row(const std::string& file) const {
 
 void TWatchlistLogic::Refresh() {
     All_ = Engine_->Rows();
+    NamedTwice_ = WatchFilesNamedTwice(All_);
     // Each record's verdict is shown as it holds across the whole list, not as if it stood alone.
     std::vector<TBacktestResult*> records;
     for (TWatchRow& row : All_)
@@ -772,10 +794,11 @@ void TWatchlistLogic::EngineRowsChanged() {
 
 void TWatchlistLogic::EngineEvent(const TWatchEvent& event) {
     Report(false, [this, event] {
-        Events_.push_front(WatchEventLineOf(event));
+        const bool withFile = NamedTwice_.contains(event.File);
+        Events_.push_front(WatchEventLineOf(event, withFile));
         while (Events_.size() > MaxEvents)
             Events_.pop_back();
-        if (event.Notify && List_.Notifications && OnNotify) OnNotify(WatchNoticeOf(event));
+        if (event.Notify && List_.Notifications && OnNotify) OnNotify(WatchNoticeOf(event, withFile));
         Changed();
     });
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,12 @@ std::string WatchRowDetails(const TWatchRow& row);
 // "EURUSD" (the instrument, else the file's name).
 std::string WatchRowName(const TWatchRow& row);
 
+// The files whose rows would read the same as another's (the same name and time frame: EURUSD60.csv
+// and eurusd_h1.csv): the table, the changes list and the notifications name their file too.
+std::set<std::string> WatchFilesNamedTwice(const std::vector<TWatchRow>& rows);
+// "EURUSD (eurusd_h1.csv)" when the file is to be named, else the plain name.
+std::string WatchShownName(const std::string& name, const std::string& file, bool withFile);
+
 // One line of the event list: the time, the instrument, the horizon and old -> new.
 struct TWatchEventLine {
     std::string Time;       // "21:47:05"
@@ -96,14 +103,14 @@ struct TWatchEventLine {
     std::string Change;     // "No trade -> Buy"
     std::string File;
 };
-TWatchEventLine WatchEventLineOf(const TWatchEvent& event);
+TWatchEventLine WatchEventLineOf(const TWatchEvent& event, bool withFile = false);
 
 // A desktop notification of a signal change: a title and a body.
 struct TWatchNotice {
     std::string Title; // "EURUSD: Buy"
     std::string Text;  // "Short term: No trade -> Buy"
 };
-TWatchNotice WatchNoticeOf(const TWatchEvent& event);
+TWatchNotice WatchNoticeOf(const TWatchEvent& event, bool withFile = false);
 
 // ---- The overrides dialog ---------------------------------------------------------------------
 
@@ -207,6 +214,8 @@ public:
     // ---- What the view shows -----------------------------------------------------------------------
     // The rows on show: filtered and sorted, refreshed from the engine on Refresh.
     const std::vector<TWatchRow>& Rows() const { return Shown_; }
+    // The files whose name on show includes the file's name (WatchFilesNamedTwice of every row).
+    const std::set<std::string>& FilesNamedTwice() const { return NamedTwice_; }
     std::size_t AllRows() const { return All_.size(); }
     std::optional<TWatchRow> Row(const std::string& file) const;
     // The newest first.
@@ -271,6 +280,7 @@ private:
 
     std::vector<TWatchRow> All_;
     std::vector<TWatchRow> Shown_;
+    std::set<std::string> NamedTwice_;
     std::deque<TWatchEventLine> Events_;
     bool BuySellOnly_ = false;
     TWatchColumn SortColumn_ = TWatchColumn::Instrument;

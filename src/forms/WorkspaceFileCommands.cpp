@@ -58,13 +58,29 @@ bool TWorkspaceLogic::Save() {
                     TMsgIcon::Information);
         return false;
     }
-    std::optional<std::string> chosen = Prompt().SaveFile({{"SAV (Kestrova)", {"*.SAV"}}}, true);
+    std::optional<std::string> chosen =
+        Prompt().SaveFileNamed({{"SAV (Kestrova)", {"*.SAV"}}}, true, ProposedSaveName());
     if (!chosen) return false;
     std::string fileName = *chosen;
     // A name typed without an extension gets the one the open command needs to find it again.
     if (ExtensionOf(fileName).empty()) fileName += ".SAV";
     WriteWorkspaceFile(fileName);
     return true;
+}
+
+std::string TWorkspaceLogic::ProposedSaveName() const {
+    // The instrument the export told, else the currency chosen, as a file name: "USDJPY_D1.SAV".
+    std::string instrument;
+    if (ImportSettings_ && ImportSettings_->Instrument) instrument = *ImportSettings_->Instrument;
+    if (instrument.empty() && CurrencyVisible && Currency() >= 0 && Currency() < CurrencyCount - 1)
+        instrument = CurrencyNames[Currency()];
+    std::string name;
+    for (const char c : instrument)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.')
+            name += c;
+    if (name.empty()) name = "Workspace";
+    return name + "_" + std::string(TimeFrameCode(TimeFrame())) + ".SAV";
 }
 
 TWorkspaceDocument TWorkspaceLogic::Document() const {

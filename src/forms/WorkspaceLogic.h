@@ -204,8 +204,11 @@ public:
     // Types the given settings as a user would: the time frame (bringing its options), the
     // decimals, the distances.
     void TypeSettings(const TGivenSettings& given);
-    // Asks for a file name and writes the workspace; false when nothing was written.
+    // Asks for a file name, proposing ProposedSaveName, and writes the workspace; false when
+    // nothing was written.
     bool Save();
+    // "EURUSD_H1.SAV": the instrument (the export's, else the currency chosen) and the time frame.
+    std::string ProposedSaveName() const;
     void Calculate();
     // One horizon alone, as Calculate does it when the other row is incomplete.
     void CalculateSignal(THorizon horizon);

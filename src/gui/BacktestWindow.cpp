@@ -3,6 +3,7 @@
 #include "gui/Artwork.h"
 #include "gui/CommandGuard.h"
 #include "gui/QtText.h"
+#include "gui/WindowPlaces.h"
 #include "gui/WorkspaceWindow.h"
 #include "tools/ChartAxes.h"
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -23,6 +25,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRubberBand>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScatterSeries>
 #include <QScreen>
 #include <QScrollBar>
@@ -31,6 +35,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -166,8 +171,10 @@ void TBacktestWindow::BuildParameters(QVBoxLayout& layout) {
         ++column;
     };
     Bars_ = AddEdit("BarsEdit", [this](const std::string& t) { Logic_.SetBarsEdit(t); });
+    AcceptOnly(*Bars_, TNumberField::Count, QStringLiteral("Rows to evaluate"));
     place(QStringLiteral("Rows to &evaluate"), Bars_, 70);
     Hold_ = AddEdit("HoldEdit", [this](const std::string& t) { Logic_.SetHoldEdit(t); });
+    AcceptOnly(*Hold_, TNumberField::Count, QStringLiteral("Rows to hold"));
     place(QStringLiteral("Rows to &hold"), Hold_, 60);
     QStringList horizons;
     for (const char* item : TBacktestLogic::HorizonItems)
@@ -180,15 +187,19 @@ void TBacktestWindow::BuildParameters(QVBoxLayout& layout) {
     Decimals_ = AddSelector("DecimalComboBox", decimals, [this](int i) { Logic_.SetDecimalComboBox(i); });
     place(QStringLiteral("&Decimals"), Decimals_, 50);
     StopLoss_ = AddEdit("StopLossEdit", [this](const std::string& t) { Logic_.SetStopLossEdit(t); });
+    AcceptOnly(*StopLoss_, TNumberField::Count, QStringLiteral("Stop loss"));
     place(QStringLiteral("&Stop loss, pips"), StopLoss_, 70);
     TakeProfit_ = AddEdit("TakeProfitEdit", [this](const std::string& t) { Logic_.SetTakeProfitEdit(t); });
+    AcceptOnly(*TakeProfit_, TNumberField::Count, QStringLiteral("Take profit"));
     place(QStringLiteral("&Take profit, pips"), TakeProfit_, 70);
     Seed_ = AddEdit("SeedEdit", [this](const std::string& t) { Logic_.SetSeedEdit(t); });
     Seed_->setPlaceholderText(QStringLiteral("from the clock"));
+    AcceptOnly(*Seed_, TNumberField::Seed, QStringLiteral("Seed"));
     Seed_->setToolTip(QStringLiteral("Row t draws with seed + t, so that a run can be repeated; "
                                      "empty: new draws each run"));
     place(QStringLiteral("Seed"), Seed_, 110);
     Cost_ = AddEdit("CostEdit", [this](const std::string& t) { Logic_.SetCostEdit(t); });
+    AcceptOnly(*Cost_, TNumberField::Pips, QStringLiteral("Cost"));
     Cost_->setToolTip(QStringLiteral("Spread plus commission, taken off every trade of the signal and the "
                                      "baselines"));
     place(QStringLiteral("C&ost, pips"), Cost_, 60);
@@ -225,6 +236,12 @@ void TBacktestWindow::BuildSummary(QVBoxLayout& layout) {
     Progress_->setTextVisible(true);
     Progress_->setAlignment(Qt::AlignCenter);
     layout.addWidget(Progress_);
+
+    FieldHint_ = new QLabel(this);
+    FieldHint_->setObjectName(QStringLiteral("FieldHintLabel"));
+    FieldHint_->setStyleSheet(QStringLiteral("color: #a0301c;"));
+    FieldHint_->setVisible(false);
+    layout.addWidget(FieldHint_);
 
     Summary_ = new QLabel(this);
     Summary_->setObjectName(QStringLiteral("SummaryLabel"));
@@ -436,12 +453,54 @@ TBacktestWindow* TBacktestWindow::ShowFor(const TBacktestExport& source, QWidget
         return nullptr;
     }
     window->Present(made);
+    // A record opens with its results: the run with the record's settings and seed gives the
+    // record's figures and the trades behind them.
+    if (!window->Logic_.Result() && window->Logic_.RunButtonEnabled())
+        window->Run([window] { window->Logic_.StartRun(); });
     return window;
+}
+
+void TBacktestWindow::AcceptOnly(QLineEdit& edit, TNumberField kind, const QString& caption) {
+    // What cannot become a number is not typed in; a short word says why, in the field's words.
+    switch (kind) {
+    case TNumberField::Count:
+        edit.setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), &edit));
+        break;
+    case TNumberField::Seed:
+        edit.setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,20}")), &edit));
+        break;
+    case TNumberField::Pips:
+        edit.setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,6}([.][0-9]{0,3})?")), &edit));
+        break;
+    }
+    const QString hint = kind == TNumberField::Pips ? QStringLiteral("%1 takes a number of pips, such as 1.5")
+                         : kind == TNumberField::Seed
+                             ? QStringLiteral("%1 takes a whole number, or nothing for new draws each run")
+                             : QStringLiteral("%1 takes a whole number, such as 200");
+    connect(&edit, &QLineEdit::inputRejected, this, [this, &edit, text = hint.arg(caption)] {
+        FieldHint_->setText(text);
+        FieldHint_->setVisible(true);
+        QToolTip::showText(edit.mapToGlobal(QPoint(0, edit.height())), text, &edit);
+    });
+    connect(&edit, &QLineEdit::textEdited, this, [this] { FieldHint_->setVisible(false); });
+}
+
+void TBacktestWindow::keyPressEvent(QKeyEvent* event) {
+    // Esc closes the window as it does the other tool windows (a run still going is cancelled).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TBacktestWindow::Present(bool made) {
     Refresh();
-    if (made) FitScreen();
+    // The first window takes the place the last one had, else the screen's room.
+    if (made && !TWindowPlaces::Restore(*this, QStringLiteral("Backtest"))) FitScreen();
     show();
     raise();
     activateWindow();
@@ -872,6 +931,7 @@ void TBacktestWindow::ShowTrades() {
 }
 
 void TBacktestWindow::closeEvent(QCloseEvent* event) {
+    TWindowPlaces::Keep(*this, QStringLiteral("Backtest"));
     RunCommand([this] { Logic_.CloseWindow(); });
     event->accept();
 }

@@ -73,8 +73,12 @@ public:
     // Shows the logic's state in the widgets, without running any handler.
     void Refresh();
 
+    // The short word under the parameters when a field refused what was typed, else hidden.
+    QLabel* FieldHint() const { return FieldHint_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The parts of the window, built once by the constructor.
@@ -83,6 +87,9 @@ private:
     QWidget* BuildCharts();
     QWidget* BuildTables();
     QLineEdit* AddEdit(const char* objectName, std::function<void(const std::string&)> setter);
+    // A field that takes only a whole number (Count, Seed) or pips with up to three decimals.
+    enum class TNumberField { Count, Seed, Pips };
+    void AcceptOnly(QLineEdit& edit, TNumberField kind, const QString& caption);
     QComboBox* AddSelector(const char* objectName, const QStringList& items, std::function<void(int)> setter);
     void Run(const std::function<void()>& handler);
     void ShowResult();
@@ -124,6 +131,7 @@ private:
     QPushButton* ExportButton_ = nullptr;
     QProgressBar* Progress_ = nullptr;
     QLabel* Summary_ = nullptr;
+    QLabel* FieldHint_ = nullptr;
     QChart* Chart_ = nullptr;
     QChartView* ChartView_ = nullptr;
     QTableWidget* Statistics_ = nullptr;

@@ -6,6 +6,9 @@
 #include <QDBusMessage>
 #include <QSystemTrayIcon>
 #include <QVariantMap>
+#include <QtGlobal>
+
+#include <utility>
 
 namespace kestrova::gui {
 
@@ -23,7 +26,31 @@ bool ServiceRuns() {
 
 } // namespace
 
-TDesktopNotifier::TDesktopNotifier(QObject* parent) : QObject(parent) {}
+TDesktopNotifier::TDesktopNotifier(QObject* parent) : QObject(parent) {
+    Probe();
+}
+
+TDesktopNotifier::TWay TDesktopNotifier::Probe() {
+    Way_ = Availability_ ? Availability_() : Available();
+    return Way_;
+}
+
+void TDesktopNotifier::SetAvailability(std::function<TWay()> availability) {
+    Availability_ = std::move(availability);
+    Probe();
+}
+
+QString TDesktopNotifier::WayName(TWay way) {
+    switch (way) {
+    case TWay::Service:
+        return QStringLiteral("desktop");
+    case TWay::Tray:
+        return QStringLiteral("tray");
+    case TWay::None:
+        break;
+    }
+    return QStringLiteral("in this window");
+}
 
 TDesktopNotifier::TWay TDesktopNotifier::Available() {
     if (ServiceRuns()) return TWay::Service;
@@ -32,7 +59,7 @@ TDesktopNotifier::TWay TDesktopNotifier::Available() {
 }
 
 TDesktopNotifier::TWay TDesktopNotifier::Show(const QString& title, const QString& text) {
-    const TWay way = Available();
+    const TWay way = Probe();
     if (way == TWay::Service) {
         QDBusMessage call = QDBusMessage::createMethodCall(NotificationService, NotificationPath,
                                                            NotificationService, QStringLiteral("Notify"));
@@ -50,6 +77,12 @@ TDesktopNotifier::TWay TDesktopNotifier::Show(const QString& title, const QStrin
         Tray_->showMessage(title, text, QSystemTrayIcon::Information, TrayMessageMs);
     }
     if (way != TWay::None) ++Shown_;
+    if (way == TWay::None && !WarnedNone_) {
+        // Said once, where a user who looks for the missing notifications finds it.
+        WarnedNone_ = true;
+        qInfo("No desktop notification service and no tray: signal changes are shown in the "
+              "watchlist window.");
+    }
     return way;
 }
 

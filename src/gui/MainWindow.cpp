@@ -11,6 +11,7 @@
 #include "gui/HelpWindow.h"
 #include "gui/OptionsDialogView.h"
 #include "gui/RecentFiles.h"
+#include "gui/WindowPlaces.h"
 #include "gui/WorkspaceCommands.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -46,6 +48,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
     CreateActions();
 
     FitToScreen();
+    Restored_ = TWindowPlaces::Restore(*this, QString::fromLatin1(PlaceKey));
     CheckScreenResolution();
 }
 
@@ -57,8 +60,10 @@ void TMainWindow::FitToScreen() {
         return;
     }
     const QRect area = s->availableGeometry();
-    // The window system's frame is known once the window is on show.
-    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    // The window system's frame is known once the window is on show; before that, room is left
+    // for a title bar and borders, so that the status line is never below the screen's edge.
+    QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    if (frame.height() <= 0) frame = TWindowPlaces::AssumedFrame;
     const QSize fitted = wanted.boundedTo(area.size() - frame).expandedTo(minimumSizeHint());
     resize(fitted);
     const QSize outer = fitted + frame;
@@ -70,7 +75,7 @@ void TMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!Fitted_) {
         Fitted_ = true;
-        FitToScreen();
+        if (!Restored_) FitToScreen();
     }
 }
 
@@ -109,17 +114,17 @@ QAction* TMainWindow::AddAction(const char* objectName, const QString& text, voi
 }
 
 void TMainWindow::CreateActions() {
-    QAction* newAction = AddAction("NewAction", QStringLiteral("New"), &TMainWindow::NewWorkspace);
+    QAction* newAction = AddAction("NewAction", QStringLiteral("&New"), &TMainWindow::NewWorkspace);
     newAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     newAction->setToolTip(QStringLiteral("New"));
     newAction->setIcon(PictureIcon(QStringLiteral("tool_new")));
 
-    QAction* openAction = AddAction("OpenAction", QStringLiteral("Open..."), &TMainWindow::OpenFile);
+    QAction* openAction = AddAction("OpenAction", QStringLiteral("&Open..."), &TMainWindow::OpenFile);
     openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     openAction->setToolTip(QStringLiteral("Open Existing"));
     openAction->setIcon(PictureIcon(QStringLiteral("tool_open")));
 
-    QAction* saveAction = AddAction("SaveAction", QStringLiteral("Save..."), &TMainWindow::SaveWorkspace);
+    QAction* saveAction = AddAction("SaveAction", QStringLiteral("&Save..."), &TMainWindow::SaveWorkspace);
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     saveAction->setToolTip(QStringLiteral("Save"));
     saveAction->setIcon(PictureIcon(QStringLiteral("tool_save")));
@@ -127,83 +132,84 @@ void TMainWindow::CreateActions() {
     // A workspace's Save always asks for the file, so Save As is the same command under the name
     // the desktop's programs give it.
     QAction* saveAsAction =
-        AddAction("SaveAsAction", QStringLiteral("Save As..."), &TMainWindow::SaveWorkspace);
+        AddAction("SaveAsAction", QStringLiteral("Save &As..."), &TMainWindow::SaveWorkspace);
     saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 
-    QAction* clearAction = AddAction("ClearAction", QStringLiteral("Clear"), &TMainWindow::ClearWorkspace);
-    QAction* exitAction = AddAction("ExitAction", QStringLiteral("Exit"), &TMainWindow::Exit);
+    QAction* clearAction = AddAction("ClearAction", QStringLiteral("&Clear"), &TMainWindow::ClearWorkspace);
+    QAction* exitAction = AddAction("ExitAction", QStringLiteral("E&xit"), &TMainWindow::Exit);
     exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QAction* moneyAction =
-        AddAction("MoneyManagerAction", QStringLiteral("Money Manager"), &TMainWindow::ShowMoneyManager);
+        AddAction("MoneyManagerAction", QStringLiteral("&Money Manager"), &TMainWindow::ShowMoneyManager);
     moneyAction->setToolTip(QStringLiteral("Money Manager"));
     moneyAction->setIcon(PictureIcon(QStringLiteral("tool_money")));
 
-    QAction* linesAction = AddAction("SupportLinesAction", QStringLiteral("Support / Resistance Levels"),
+    QAction* linesAction = AddAction("SupportLinesAction", QStringLiteral("&Support / Resistance Levels"),
                                      &TMainWindow::ShowSupportLines);
     linesAction->setToolTip(QStringLiteral("Support&Resistance Lines"));
     linesAction->setIcon(PictureIcon(QStringLiteral("tool_lines")));
 
     QAction* backtestAction =
-        AddAction("BacktestAction", QStringLiteral("Backtest..."), &TMainWindow::ShowBacktest);
+        AddAction("BacktestAction", QStringLiteral("&Backtest..."), &TMainWindow::ShowBacktest);
     backtestAction->setToolTip(QStringLiteral("Backtest"));
     backtestAction->setIcon(PictureIcon(QStringLiteral("tool_backtest")));
 
     QAction* optionsAction =
-        AddAction("OptionsAction", QStringLiteral("Options..."), &TMainWindow::ShowOptions);
+        AddAction("OptionsAction", QStringLiteral("&Options..."), &TMainWindow::ShowOptions);
     optionsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    optionsAction->setToolTip(QStringLiteral("Options"));
     optionsAction->setIcon(PictureIcon(QStringLiteral("tool_options")));
 
     QAction* watchlistAction =
-        AddAction("WatchlistAction", QStringLiteral("Watchlist"), &TMainWindow::ShowWatchlist);
+        AddAction("WatchlistAction", QStringLiteral("&Watchlist"), &TMainWindow::ShowWatchlist);
     watchlistAction->setToolTip(QStringLiteral("Watchlist"));
     watchlistAction->setIcon(PictureIcon(QStringLiteral("tool_watchlist")));
 
     QAction* cascadeAction =
-        AddAction("CascadeAction", QStringLiteral("Cascade"), &TMainWindow::CascadeWindows);
-    QAction* tileAction = AddAction("TileAction", QStringLiteral("Tile"), &TMainWindow::TileWindows);
+        AddAction("CascadeAction", QStringLiteral("&Cascade"), &TMainWindow::CascadeWindows);
+    QAction* tileAction = AddAction("TileAction", QStringLiteral("&Tile"), &TMainWindow::TileWindows);
     QAction* nextAction =
-        AddAction("NextWindowAction", QStringLiteral("Next Window"), &TMainWindow::NextWindow);
+        AddAction("NextWindowAction", QStringLiteral("&Next Window"), &TMainWindow::NextWindow);
     nextAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)});
     QAction* previousAction =
-        AddAction("PreviousWindowAction", QStringLiteral("Previous Window"), &TMainWindow::PreviousWindow);
+        AddAction("PreviousWindowAction", QStringLiteral("&Previous Window"), &TMainWindow::PreviousWindow);
     previousAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
 
     QAction* helpAction =
-        AddAction("HelpAction", QStringLiteral("Detailed Instructions..."), &TMainWindow::ShowHelp);
+        AddAction("HelpAction", QStringLiteral("&Detailed Instructions..."), &TMainWindow::ShowHelp);
     helpAction->setToolTip(QStringLiteral("Detailed Instruction"));
     helpAction->setIcon(PictureIcon(QStringLiteral("tool_help")));
 
-    QAction* aboutAction = AddAction("AboutAction", QStringLiteral("Copyrights"), &TMainWindow::ShowAbout);
+    QAction* aboutAction = AddAction("AboutAction", QStringLiteral("&Copyrights"), &TMainWindow::ShowAbout);
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("FileMenu"));
     file->addAction(newAction);
     file->addAction(openAction);
     file->addAction(saveAction);
     file->addAction(saveAsAction);
-    RecentMenu_ = file->addMenu(QStringLiteral("Recent Files"));
+    RecentMenu_ = file->addMenu(QStringLiteral("&Recent Files"));
     RecentMenu_->setObjectName(QStringLiteral("RecentFilesMenu"));
     connect(RecentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     file->addAction(clearAction);
     file->addSeparator();
     file->addAction(exitAction);
 
-    QMenu* managers = menuBar()->addMenu(QStringLiteral("Managers"));
+    QMenu* managers = menuBar()->addMenu(QStringLiteral("&Managers"));
     managers->setObjectName(QStringLiteral("ManagersMenu"));
     managers->addAction(moneyAction);
 
-    QMenu* analyse = menuBar()->addMenu(QStringLiteral("Analyse"));
+    QMenu* analyse = menuBar()->addMenu(QStringLiteral("&Analyse"));
     analyse->setObjectName(QStringLiteral("AnalyseMenu"));
     analyse->addAction(linesAction);
     analyse->addAction(backtestAction);
 
-    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("OptionsMenu"));
     options->addAction(optionsAction);
 
-    QMenu* window = menuBar()->addMenu(QStringLiteral("Window"));
+    QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
     window->setObjectName(QStringLiteral("WindowMenu"));
     window->addAction(watchlistAction);
     window->addSeparator();
@@ -213,7 +219,7 @@ void TMainWindow::CreateActions() {
     window->addAction(nextAction);
     window->addAction(previousAction);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("HelpMenu"));
     help->addAction(helpAction);
     help->addSeparator();
@@ -306,10 +312,19 @@ void TMainWindow::NewWorkspace() {
     const QList<QMdiSubWindow*> before = MdiArea_->subWindowList(QMdiArea::CreationOrder);
     QMdiSubWindow* sub =
         MdiArea_->addSubWindow(workspace, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
+    workspace->installEventFilter(this);
+    // The size the last workspace had, else the one it asks for; within the area, so that its
+    // foot is never cut off.
+    TWindowPlaces::Restore(*sub, QStringLiteral("Workspace"));
     PlaceNewChild(sub, before);
+    if (MdiArea_->isVisible() && !sub->isMaximized()) {
+        const QSize view = MdiArea_->viewport()->size();
+        const QSize room(std::max(0, view.width() - sub->x()), std::max(0, view.height() - sub->y()));
+        sub->resize(sub->size().boundedTo(room).expandedTo(sub->minimumSizeHint()));
+    }
     workspace->show();
     MdiArea_->setActiveSubWindow(sub);
 }
@@ -347,6 +362,16 @@ void TMainWindow::ShowWatchlist() {
                                         std::max(300, view.height() - Watchlist_->y())));
         }
         Watchlist_->resize(size);
+        // Esc closes the watchlist as it does the other tool windows; the list goes on being
+        // watched when it is opened again.
+        auto* close = new QAction(Watchlist_);
+        close->setObjectName(QStringLiteral("CloseWatchlistAction"));
+        close->setShortcut(QKeySequence(Qt::Key_Escape));
+        close->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(close, &QAction::triggered, Watchlist_, &QMdiSubWindow::close);
+        Watchlist_->addAction(close);
+        watchlist->installEventFilter(this);
+        TWindowPlaces::Restore(*Watchlist_, QStringLiteral("Watchlist"));
         watchlist->show();
     }
     Watchlist_->showNormal();
@@ -426,7 +451,11 @@ void TMainWindow::ShowBacktest() {
 
 void TMainWindow::ShowOptions() {
     {
-        TOptionsDialogView dialog(this);
+        // The dialog opens at the active workspace's time frame.
+        std::optional<TTimeFrame> timeFrame;
+        if (const TWorkspaceCommands* workspace = ActiveCommands())
+            timeFrame = workspace->WorkspaceTimeFrame();
+        TOptionsDialogView dialog(this, timeFrame);
         dialog.exec();
     }
     ReapplyOptionsToWindows();
@@ -485,26 +514,57 @@ void TMainWindow::ShowAbout() {
     about.exec();
 }
 
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The watchlist and the workspaces keep their place whenever they close (a new workspace takes
+    // the last one's size).
+    if (event->type() == QEvent::Close)
+        for (QMdiSubWindow* sub : MdiArea_->subWindowList())
+            if (sub->widget() == watched)
+                TWindowPlaces::Keep(*sub, sub == Watchlist_ ? QStringLiteral("Watchlist")
+                                                            : QStringLiteral("Workspace"));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+std::string TMainWindow::UnsavedQuestion(const std::vector<std::string>& names) {
+    if (names.size() == 1)
+        return "The workspace \"" + names.front() +
+               "\" has results that are not saved. Do you want to save data?";
+    std::string text =
+        FormatInt(static_cast<long long>(names.size())) + " workspaces have results that are not saved:";
+    for (const std::string& name : names)
+        text += "\n\u2022 " + name;
+    return text + "\nDo you want to save data?";
+}
+
 void TMainWindow::closeEvent(QCloseEvent* event) {
-    // One question for every workspace whose results are not saved; Cancel keeps the program open.
+    // One question naming every workspace whose results are not saved; Cancel keeps the program
+    // open.
     std::vector<TWorkspaceCommands*> unsaved;
-    for (QWidget* w : Workspaces())
-        if (auto* workspace = dynamic_cast<TWorkspaceCommands*>(w);
-            workspace && workspace->HasUnsavedResults())
+    std::vector<std::string> names;
+    QMdiSubWindow* first = nullptr;
+    for (QMdiSubWindow* sub : MdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub == Watchlist_) continue;
+        if (auto* workspace = dynamic_cast<TWorkspaceCommands*>(sub->widget());
+            workspace && workspace->HasUnsavedResults()) {
             unsaved.push_back(workspace);
+            names.push_back(sub->widget()->windowTitle().toStdString());
+            if (!first) first = sub;
+        }
+    }
     if (!unsaved.empty()) {
-        const std::string text =
-            unsaved.size() == 1
-                ? std::string("A workspace has results that are not saved. Do you want to save data?")
-                : FormatInt(static_cast<long long>(unsaved.size())) +
-                      " workspaces have results that are not saved. Do you want to save data?";
-        switch (AskSaveDiscardCancel("Information", text)) {
+        // The question stands over the workspace it is about, not over another one.
+        if (unsaved.size() == 1 && first) MdiArea_->setActiveSubWindow(first);
+        switch (AskSaveDiscardCancel("Information", UnsavedQuestion(names))) {
         case TMsgResult::Save:
-            for (TWorkspaceCommands* workspace : unsaved)
-                if (!workspace->SaveResults()) {
+            for (std::size_t i = 0; i < unsaved.size(); ++i) {
+                for (QMdiSubWindow* sub : MdiArea_->subWindowList())
+                    if (dynamic_cast<TWorkspaceCommands*>(sub->widget()) == unsaved[i])
+                        MdiArea_->setActiveSubWindow(sub);
+                if (!unsaved[i]->SaveResults()) {
                     event->ignore();
                     return;
                 }
+            }
             break;
         case TMsgResult::Discard:
             break;
@@ -514,6 +574,10 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
         }
     }
     Closing_ = true;
+    TWindowPlaces::Keep(*this, QString::fromLatin1(PlaceKey));
+    if (Watchlist_) TWindowPlaces::Keep(*Watchlist_, QStringLiteral("Watchlist"));
+    if (QMdiSubWindow* sub = MdiArea_->currentSubWindow(); sub && sub != Watchlist_)
+        TWindowPlaces::Keep(*sub, QStringLiteral("Workspace"));
     event->accept();
     emit Closed();
 }

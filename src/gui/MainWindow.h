@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QMdiArea;
@@ -67,6 +68,11 @@ public:
     // Makes the Recent Files menu of the files noted (RecentFiles.h); the menu does so when it opens.
     void FillRecentMenu();
 
+    // The quit question: one workspace by its name, several listed one a line.
+    static std::string UnsavedQuestion(const std::vector<std::string>& names);
+    // The group of the main window's place in the windows' settings.
+    static constexpr const char* PlaceKey = "MainWindow";
+
     // True once the main window is closing: the workspaces then close without asking anything.
     bool IsClosing() const { return Closing_; }
 
@@ -101,11 +107,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void CheckScreenResolution();
-    // 1036 x 765 where the screen has room, else what its free area holds, in the middle of it.
+    // 1036 x 765 where the screen has room, else what its free area holds with the window's frame,
+    // in the middle of it.
     void FitToScreen();
     void LoadIntoActive(const QString& path);
     void CreateActions();
@@ -125,6 +133,7 @@ private:
     QPointer<QMdiSubWindow> Watchlist_;
     bool Closing_ = false;
     bool Fitted_ = false;
+    bool Restored_ = false; // the window took the place it had when the program last ended
     QMenu* RecentMenu_ = nullptr;
     static constexpr int CascadeStep = 28;
 };

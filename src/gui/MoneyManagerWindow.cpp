@@ -2,6 +2,7 @@
 
 #include "base/NumberText.h"
 #include "base/ValueFormat.h"
+#include "forms/ToolWorkspace.h"
 #include "gui/Artwork.h"
 #include "gui/CommandGuard.h"
 #include "gui/ItemChartView.h"
@@ -242,7 +243,39 @@ void TMoneyManagerWindow::showEvent(QShowEvent* event) {
         Placed_ = true;
     }
     QDialog::showEvent(event);
-    if (!Logic_.Visible()) Run([this] { Logic_.Show(); });
+    if (!Logic_.Visible())
+        Run([this] {
+            Logic_.Show();
+            TakeWorkspacePrices();
+        });
+}
+
+void TMoneyManagerWindow::TakeWorkspacePrices() {
+    // The order's prices are the active workspace's instrument, not the example's: its decimals,
+    // its levels where it has a signal to trade, else its current price with the example's
+    // distances. Prices the user typed for this workspace stay.
+    const TToolWorkspace* workspace = ActiveWorkspace();
+    if (!workspace) return;
+    const std::string current = workspace->CurrentPriceText();
+    const std::optional<double> price = TryParsePrice(current);
+    if (!price) return;
+    const std::string from = current + "/" + std::to_string(workspace->Decimals());
+    if (from == PricesFrom_) return;
+    PricesFrom_ = from;
+    Logic_.SetDecimals(workspace->Decimals());
+    if (!workspace->NotCalculated())
+        for (const auto& [horizon, source] :
+             {std::pair{THorizon::Short, SourceShortTerm}, std::pair{THorizon::Long, SourceLongTerm}})
+            if (!workspace->NoData(horizon) && workspace->SignalKind(horizon) != TSignalKind::NoTrade) {
+                Logic_.SetPriceSourceIndex(source);
+                return;
+            }
+    Logic_.SetPriceSourceIndex(SourceManual);
+    const int decimals = workspace->Decimals();
+    const double pip = 1.0 / Logic_.PipMultiplier();
+    Logic_.SetText(TMoneyField::OpenPrice, current);
+    Logic_.SetText(TMoneyField::LimitPrice, FormatFixed(*price + ExampleRewardPips * pip, decimals, 0));
+    Logic_.SetText(TMoneyField::StopLossPrice, FormatFixed(*price - ExampleRiskPips * pip, decimals, 0));
 }
 
 } // namespace kestrova::gui

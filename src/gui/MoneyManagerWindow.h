@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 class QComboBox;
 class QLabel;
@@ -47,6 +48,8 @@ private:
     void AddHelpPicture(QWidget* page, int index);
     void Run(const std::function<void()>& handler);
     void KeepPriceMarksInStep();
+    // On show: the order's prices of the active workspace.
+    void TakeWorkspacePrices();
 
     TMoneyManagerLogic Logic_;
     QStackedWidget* Pages_ = nullptr;
@@ -58,6 +61,11 @@ private:
     std::array<TItemChartView*, 3> Charts_{};
     TPictureButton* Back_ = nullptr;
     bool Placed_ = false;
+    // The current price and decimals of the workspace whose prices were last taken.
+    std::string PricesFrom_;
+    // The distances of the example order (1.2000, limit 1.2100, stop 1.1950) in pips.
+    static constexpr int ExampleRewardPips = 100;
+    static constexpr int ExampleRiskPips = 50;
     bool Remarking_ = false;
     TBalloonMirror Balloon_;
 };

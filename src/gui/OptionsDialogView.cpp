@@ -37,9 +37,17 @@ QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
     return button;
 }
 
+// A caption whose mnemonic moves the focus to its field.
+QLabel* Buddy(const QString& text, QWidget* field, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(field);
+    return label;
+}
+
 } // namespace
 
-TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
+TOptionsDialogView::TOptionsDialogView(QWidget* parent, std::optional<TTimeFrame> timeFrame)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("OptionsDialog"));
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -58,8 +66,8 @@ TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
     auto* frameLayout = new QGridLayout(frame);
     frameLayout->setContentsMargins(10, 6, 10, 8);
     frameLayout->setVerticalSpacing(2);
-    frameLayout->addWidget(new QLabel(QStringLiteral("Stop loss"), frame), 0, 0);
-    frameLayout->addWidget(new QLabel(QStringLiteral("Take profit"), frame), 0, 1);
+    frameLayout->addWidget(Buddy(QStringLiteral("Stop &loss"), StopLoss_, frame), 0, 0);
+    frameLayout->addWidget(Buddy(QStringLiteral("Take &profit"), TakeProfit_, frame), 0, 1);
     frameLayout->addWidget(StopLoss_, 1, 0);
     frameLayout->addWidget(TakeProfit_, 1, 1);
 
@@ -70,17 +78,17 @@ TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(12);
-    fields->addWidget(new QLabel(QStringLiteral("TimeFrame"), this), 0, 0);
+    fields->addWidget(Buddy(QStringLiteral("&TimeFrame"), TimeFrame_, this), 0, 0);
     fields->addWidget(TimeFrame_, 0, 1);
     fields->addWidget(frame, 1, 0, 1, 3);
-    fields->addWidget(new QLabel(QStringLiteral("Decimals"), this), 2, 0);
+    fields->addWidget(Buddy(QStringLiteral("Deci&mals"), Decimals_, this), 2, 0);
     fields->addWidget(Decimals_, 2, 1);
     fields->setColumnStretch(2, 1);
 
-    QPushButton* defaults = Button("DefaultsButton", QStringLiteral("Defaults"), this);
+    QPushButton* defaults = Button("DefaultsButton", QStringLiteral("&Defaults"), this);
     QPushButton* ok = Button("OkButton", QStringLiteral("OK"), this);
     ok->setDefault(true);
-    QPushButton* apply = Button("ApplyButton", QStringLiteral("Apply"), this);
+    QPushButton* apply = Button("ApplyButton", QStringLiteral("&Apply"), this);
     QPushButton* cancel = Button("CancelButton", QStringLiteral("Cancel"), this);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
@@ -115,7 +123,10 @@ TOptionsDialogView::TOptionsDialogView(QWidget* parent) : QDialog(parent) {
     connect(ok, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.ApplyAndClose(); }); });
     connect(cancel, &QPushButton::clicked, this, [this] { Logic_.Cancel(); });
 
-    RunCommand([this] { Logic_.Open(); });
+    RunCommand([&] {
+        Logic_.Open();
+        if (timeFrame) Logic_.SetTimeFrame(*timeFrame);
+    });
     Refresh();
 }
 

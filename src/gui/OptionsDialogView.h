@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QSpinBox;
 
@@ -13,7 +15,9 @@ namespace kestrova::gui {
 class TOptionsDialogView : public QDialog {
     Q_OBJECT
 public:
-    explicit TOptionsDialogView(QWidget* parent = nullptr);
+    // Opens at the time frame given (the active workspace's), else at the first.
+    explicit TOptionsDialogView(QWidget* parent = nullptr,
+                                std::optional<TTimeFrame> timeFrame = std::nullopt);
 
     TOptionsLogic& Logic() { return Logic_; }
 

@@ -4,6 +4,7 @@
 #include "base/AtomicFile.h"
 #include "base/Errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,7 +33,42 @@ QString Existing(const QString& path) {
     return {};
 }
 
+QString SaveFolderPath() {
+    return QString::fromStdString(InConfigFolder("savefolder"));
+}
+
+bool IsWorkspaceSave(const std::vector<TFileFilter>& filters) {
+    for (const TFileFilter& filter : filters)
+        for (const std::string& pattern : filter.Patterns)
+            if (pattern == "*.SAV") return true;
+    return false;
+}
+
+// The name proposed for a workspace, in the folder the last one was saved in.
+std::string InSaveFolder(const std::string& suggestedName) {
+    if (suggestedName.empty() || suggestedName.find('/') != std::string::npos) return suggestedName;
+    const QString folder = TRecentFiles::LastSaveFolder();
+    if (folder.isEmpty()) return suggestedName;
+    return QDir(folder).filePath(QString::fromStdString(suggestedName)).toStdString();
+}
+
 } // namespace
+
+QString TRecentFiles::LastSaveFolder() {
+    QFile file(SaveFolderPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString folder = QString::fromUtf8(file.readAll()).trimmed();
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void TRecentFiles::NoteSave(const QString& path) {
+    MakeConfigFolder();
+    try {
+        WriteFileAtomically(SaveFolderPath().toStdString(),
+                            (QFileInfo(path).absolutePath().toUtf8() + '\n').toStdString());
+    } catch (const EWriteError&) {
+    }
+}
 
 TRecentFiles::TRecentFiles(IUserPrompt& next) : TForwardingPrompt(next) {}
 
@@ -68,16 +104,19 @@ std::optional<std::string> TRecentFiles::OpenFile(const std::vector<TFileFilter>
 
 std::optional<std::string> TRecentFiles::SaveFile(const std::vector<TFileFilter>& filters,
                                                   bool overwritePrompt) {
-    auto chosen = TForwardingPrompt::SaveFile(filters, overwritePrompt);
-    if (chosen) Note(QString::fromStdString(*chosen));
-    return chosen;
+    return SaveFileNamed(filters, overwritePrompt, {});
 }
 
 std::optional<std::string> TRecentFiles::SaveFileNamed(const std::vector<TFileFilter>& filters,
                                                        bool overwritePrompt,
                                                        const std::string& suggestedName) {
-    auto chosen = TForwardingPrompt::SaveFileNamed(filters, overwritePrompt, suggestedName);
-    if (chosen) Note(QString::fromStdString(*chosen));
+    const bool workspace = IsWorkspaceSave(filters);
+    auto chosen = TForwardingPrompt::SaveFileNamed(filters, overwritePrompt,
+                                                   workspace ? InSaveFolder(suggestedName) : suggestedName);
+    if (chosen) {
+        Note(QString::fromStdString(*chosen));
+        if (workspace) NoteSave(QString::fromStdString(*chosen));
+    }
     return chosen;
 }
 

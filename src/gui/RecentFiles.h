@@ -19,6 +19,10 @@ public:
     // The files noted that still exist, newest first.
     static QStringList Files();
     static void Note(const QString& path);
+    // The folder a workspace was last saved in ("savefolder"), empty when none or gone. A
+    // workspace's Save proposes its name there.
+    static QString LastSaveFolder();
+    static void NoteSave(const QString& path);
 
     // The file dialogs' answers are noted; every other question passes through unchanged.
     std::optional<std::string> OpenFile(const std::vector<TFileFilter>& filters) override;

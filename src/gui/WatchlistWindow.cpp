@@ -8,6 +8,7 @@
 #include "gui/SignalPictures.h"
 #include "gui/WatchFileWatcher.h"
 #include "gui/WatchOverridesDialog.h"
+#include "gui/WindowPlaces.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,9 +19,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -38,6 +41,12 @@ constexpr int SignalPictureSide = 14;
 
 TWatchColumn ColumnAt(int section) {
     return static_cast<TWatchColumn>(std::clamp(section, 0, WatchColumnCount - 1));
+}
+
+// A column as the settings name it: its title on one line.
+QString ColumnKey(int column) {
+    return QString::fromLatin1(WatchColumnTitles[static_cast<std::size_t>(column)])
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 std::optional<THorizon> SignalHorizon(TWatchColumn column) {
@@ -82,14 +91,15 @@ const QPixmap& KindPicture(TSignalKind kind) {
 
 TWatchlistModel::TWatchlistModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TWatchlistModel::SetRows(const std::vector<TWatchRow>& rows) {
+void TWatchlistModel::SetRows(const std::vector<TWatchRow>& rows, const std::set<std::string>& namedTwice) {
     const bool sameFiles =
-        rows.size() == Rows_.size() &&
+        namedTwice == NamedTwice_ && rows.size() == Rows_.size() &&
         std::equal(rows.begin(), rows.end(), Rows_.begin(),
                    [](const TWatchRow& a, const TWatchRow& b) { return a.File == b.File; });
     if (!sameFiles) {
         beginResetModel();
         Rows_ = rows;
+        NamedTwice_ = namedTwice;
         endResetModel();
         return;
     }
@@ -132,6 +142,8 @@ QVariant TWatchlistModel::data(const QModelIndex& index, int role) const {
     const bool changed = signal && row.ChangedFrom[static_cast<std::size_t>(*signal)].has_value();
     switch (role) {
     case Qt::DisplayRole:
+        if (column == TWatchColumn::Instrument)
+            return Q(WatchShownName(WatchRowName(row), row.File, NamedTwice_.contains(row.File)));
         return Q(WatchCellText(row, column));
     case Qt::DecorationRole:
         if (signal)
@@ -140,6 +152,10 @@ QVariant TWatchlistModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ToolTipRole: {
         QString tip = Q(WatchRowDetails(row));
+        // The state and record columns are narrow: their whole text (an error, why there is no
+        // record) leads the tip.
+        if (column == TWatchColumn::State || RecordHorizon(column))
+            tip = Q(WatchCellText(row, column)) + QStringLiteral("\n\n") + tip;
         if (changed)
             tip = QStringLiteral("Changed from %1\n")
                       .arg(QString::fromLatin1(
@@ -201,7 +217,29 @@ TWatchlistWindow::TWatchlistWindow(TWatchlistConfig config, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     BuildCommands(*layout);
+    // A notification the desktop cannot show stands here until it is closed.
+    BannerRow_ = new QWidget(this);
+    BannerRow_->setObjectName(QStringLiteral("NotificationBannerRow"));
+    BannerRow_->setAutoFillBackground(true);
+    QPalette banner = BannerRow_->palette();
+    banner.setColor(QPalette::Window, QColor(0xff, 0xf1, 0xb8));
+    banner.setColor(QPalette::WindowText, QColor(0x3b, 0x2f, 0x00));
+    BannerRow_->setPalette(banner);
+    auto* bannerLayout = new QHBoxLayout(BannerRow_);
+    bannerLayout->setContentsMargins(8, 4, 4, 4);
+    Banner_ = new QLabel(BannerRow_);
+    Banner_->setObjectName(QStringLiteral("NotificationBanner"));
+    Banner_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bannerLayout->addWidget(Banner_, 1);
+    auto* closeBanner = new QPushButton(QStringLiteral("Close"), BannerRow_);
+    closeBanner->setObjectName(QStringLiteral("CloseBannerButton"));
+    closeBanner->setFlat(true);
+    connect(closeBanner, &QPushButton::clicked, BannerRow_, &QWidget::hide);
+    bannerLayout->addWidget(closeBanner);
+    BannerRow_->hide();
+    layout->addWidget(BannerRow_);
     BuildTable();
+    BuildFrozenColumns();
     BuildEvents();
     auto* split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(QStringLiteral("WatchlistSplitter"));
@@ -248,9 +286,8 @@ TWatchlistWindow::TWatchlistWindow(TWatchlistConfig config, QWidget* parent)
             Qt::QueuedConnection);
     };
     Logic_.OnChange = [this] { Refresh(); };
-    Logic_.OnNotify = [this](const TWatchNotice& notice) {
-        Notifier_->Show(Q(notice.Title), Q(notice.Text));
-    };
+    Logic_.OnNotify = [this](const TWatchNotice& notice) { ShowNotice(notice); };
+    ShowNotificationWay();
     Refresh();
 }
 
@@ -295,8 +332,12 @@ void TWatchlistWindow::BuildCommands(QVBoxLayout& layout) {
     Notifications_ = new QCheckBox(QStringLiteral("&Notifications"), this);
     Notifications_->setObjectName(QStringLiteral("NotificationsCheckBox"));
     Notifications_->setToolTip(QStringLiteral("A desktop notification when a signal changes"));
-    connect(Notifications_, &QCheckBox::toggled, this,
-            [this](bool on) { Run([&] { Logic_.SetNotifications(on); }); });
+    connect(Notifications_, &QCheckBox::toggled, this, [this](bool on) {
+        // The desktop may have gained or lost its service since: the tick says the way now.
+        Notifier_->Probe();
+        ShowNotificationWay();
+        Run([&] { Logic_.SetNotifications(on); });
+    });
     row->addWidget(Notifications_);
     row->addStretch(1);
     layout.addLayout(row);
@@ -323,6 +364,18 @@ void TWatchlistWindow::BuildTable() {
     header->setMinimumSectionSize(40);
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int section) { Run([&] { Logic_.SortBy(ColumnAt(section)); }); });
+    // The header's menu chooses the columns; the choice is kept for the next time.
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this,
+            [this, header](const QPoint& at) { ShowColumnMenu(header->mapToGlobal(at)); });
+    const QStringList shown = TWindowPlaces::Value(QStringLiteral("Watchlist/ShownColumns")).toStringList();
+    const QStringList hidden = TWindowPlaces::Value(QStringLiteral("Watchlist/HiddenColumns")).toStringList();
+    for (int c = FrozenColumns; c < WatchColumnCount; ++c) {
+        const QString key = ColumnKey(c);
+        ColumnsShown_[static_cast<std::size_t>(c)] =
+            shown.contains(key) || (!hidden.contains(key) && ShownAtFirst(ColumnAt(c)));
+    }
+    connect(Model_, &QAbstractItemModel::modelReset, this, [this] { ApplyColumns(); });
     connect(Table_, &QTableView::doubleClicked, this, &TWatchlistWindow::RowActivated);
     connect(Table_, &QTableView::clicked, this, &TWatchlistWindow::CellClicked);
     connect(Table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -351,6 +404,152 @@ void TWatchlistWindow::BuildTable() {
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetShortcut);
     Table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+bool TWatchlistWindow::ShownAtFirst(TWatchColumn column) {
+    switch (column) {
+    case TWatchColumn::ShortPredicted:
+    case TWatchColumn::ShortStopLoss:
+    case TWatchColumn::ShortTakeProfit:
+    case TWatchColumn::LongPredicted:
+    case TWatchColumn::LongStopLoss:
+    case TWatchColumn::LongTakeProfit:
+    case TWatchColumn::UpdatedAt:
+    case TWatchColumn::Seed:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void TWatchlistWindow::ShowColumnMenu(const QPoint& at) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ColumnsMenu"));
+    for (int c = FrozenColumns; c < WatchColumnCount; ++c) {
+        QAction* action = menu.addAction(ColumnKey(c));
+        action->setObjectName(QStringLiteral("ShowColumn%1").arg(c));
+        action->setCheckable(true);
+        action->setChecked(!Table_->isColumnHidden(c));
+        connect(action, &QAction::toggled, this, [this, c](bool on) { SetColumnShown(c, on); });
+    }
+    menu.exec(at);
+}
+
+void TWatchlistWindow::SetColumnShown(int column, bool shown) {
+    if (column < FrozenColumns || column >= WatchColumnCount) return;
+    ColumnsShown_[static_cast<std::size_t>(column)] = shown;
+    ApplyColumns();
+    QStringList shownKeys, hiddenKeys;
+    for (int c = FrozenColumns; c < WatchColumnCount; ++c)
+        (ColumnsShown_[static_cast<std::size_t>(c)] ? shownKeys : hiddenKeys) << ColumnKey(c);
+    TWindowPlaces::SetValue(QStringLiteral("Watchlist/ShownColumns"), shownKeys);
+    TWindowPlaces::SetValue(QStringLiteral("Watchlist/HiddenColumns"), hiddenKeys);
+    PlaceFrozenColumns();
+}
+
+void TWatchlistWindow::ApplyColumns() {
+    for (int c = 0; c < WatchColumnCount; ++c) {
+        const bool shown = ColumnsShown_[static_cast<std::size_t>(c)];
+        if (Table_->isColumnHidden(c) == shown) Table_->setColumnHidden(c, !shown);
+        if (Frozen_ && Frozen_->isColumnHidden(c) != (c >= FrozenColumns))
+            Frozen_->setColumnHidden(c, c >= FrozenColumns);
+    }
+    PlaceFrozenColumns();
+}
+
+void TWatchlistWindow::BuildFrozenColumns() {
+    // The instrument and the time frame stay at the left while the table scrolls sideways: a
+    // second view of the same rows and selection lies over the table's first columns.
+    Frozen_ = new QTableView(Table_);
+    Frozen_->setObjectName(QStringLiteral("FrozenColumnsTable"));
+    Frozen_->setModel(Model_);
+    Frozen_->setSelectionModel(Table_->selectionModel());
+    Frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Frozen_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Frozen_->setAlternatingRowColors(true);
+    Frozen_->setWordWrap(false);
+    Frozen_->setFocusPolicy(Qt::NoFocus);
+    Frozen_->verticalHeader()->hide();
+    Frozen_->verticalHeader()->setDefaultSectionSize(Table_->verticalHeader()->defaultSectionSize());
+    Frozen_->horizontalHeader()->setSectionsClickable(true);
+    Frozen_->horizontalHeader()->setHighlightSections(false);
+    Frozen_->horizontalHeader()->setSortIndicatorShown(true);
+    Frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Frozen_->setVerticalScrollMode(Table_->verticalScrollMode());
+    Frozen_->setStyleSheet(
+        QStringLiteral("QTableView { border: none; border-right: 1px solid palette(mid); }"));
+    ApplyColumns();
+    Frozen_->addActions(Table_->actions());
+    Frozen_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Frozen_->show();
+
+    connect(Frozen_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { Run([&] { Logic_.SortBy(ColumnAt(section)); }); });
+    connect(Frozen_, &QTableView::doubleClicked, this, &TWatchlistWindow::RowActivated);
+    connect(Frozen_, &QTableView::clicked, this, &TWatchlistWindow::CellClicked);
+    connect(Table_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                if (section < FrozenColumns) {
+                    Frozen_->setColumnWidth(section, size);
+                    PlaceFrozenColumns();
+                }
+            });
+    connect(Frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, Table_->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(Table_->verticalScrollBar(), &QAbstractSlider::valueChanged, Frozen_->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    Table_->installEventFilter(this);
+    PlaceFrozenColumns();
+}
+
+void TWatchlistWindow::PlaceFrozenColumns() {
+    if (!Frozen_) return;
+    int width = 0;
+    for (int c = 0; c < FrozenColumns; ++c) {
+        if (Frozen_->columnWidth(c) != Table_->columnWidth(c))
+            Frozen_->setColumnWidth(c, Table_->columnWidth(c));
+        width += Table_->columnWidth(c);
+    }
+    Frozen_->horizontalHeader()->setFixedHeight(Table_->horizontalHeader()->height());
+    Frozen_->setGeometry(Table_->frameWidth(), Table_->frameWidth(), width + 1,
+                         Table_->viewport()->height() + Table_->horizontalHeader()->height());
+}
+
+bool TWatchlistWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Table_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        PlaceFrozenColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TWatchlistWindow::ShowNotificationWay() {
+    const TDesktopNotifier::TWay way = Notifier_->Way();
+    Notifications_->setText(QStringLiteral("&Notifications (%1)").arg(TDesktopNotifier::WayName(way)));
+    Notifications_->setToolTip(
+        way == TDesktopNotifier::TWay::Service
+            ? QStringLiteral("A desktop notification when a signal changes")
+        : way == TDesktopNotifier::TWay::Tray
+            ? QStringLiteral(
+                  "A message of the tray icon when a signal changes (no desktop notification service)")
+            : QStringLiteral("A banner in this window when a signal changes: the desktop has no notification "
+                             "service and no tray"));
+}
+
+void TWatchlistWindow::ShowNotice(const TWatchNotice& notice) {
+    const TDesktopNotifier::TWay way = Notifier_->Show(Q(notice.Title), Q(notice.Text));
+    ShowNotificationWay();
+    if (way != TDesktopNotifier::TWay::None) return;
+    // Nowhere on the desktop to show it: a banner here, and its line in the changes list marked.
+    Banner_->setText(QStringLiteral("%1 \u2014 %2 (%3)")
+                         .arg(Q(notice.Title), Q(notice.Text),
+                              Q(Logic_.Events().empty() ? std::string() : Logic_.Events().front().Time)));
+    BannerRow_->show();
+    if (!Logic_.Events().empty()) {
+        const TWatchEventLine& line = Logic_.Events().front();
+        NotifiedHere_.insert(line.Time + line.File + line.Horizon + line.Change);
+        ShownEventsTop_.clear(); // shown again with its mark
+    }
 }
 
 void TWatchlistWindow::BuildEvents() {
@@ -414,7 +613,7 @@ void TWatchlistWindow::ShowRows() {
                     [](const TWatchRow& a, const TWatchRow& b) { return a.File == b.File; });
     {
         const QSignalBlocker block(Table_->selectionModel());
-        Model_->SetRows(Logic_.Rows());
+        Model_->SetRows(Logic_.Rows(), Logic_.FilesNamedTwice());
         if (reordered) {
             QItemSelection selection;
             for (const std::string& file : selected)
@@ -429,6 +628,9 @@ void TWatchlistWindow::ShowRows() {
     QHeaderView* header = Table_->horizontalHeader();
     header->setSortIndicator(static_cast<int>(Logic_.SortColumn()),
                              Logic_.SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    Frozen_->horizontalHeader()->setSortIndicator(static_cast<int>(Logic_.SortColumn()),
+                                                  Logic_.SortAscending() ? Qt::AscendingOrder
+                                                                         : Qt::DescendingOrder);
     // Columns fit their texts whenever rows, results, records or marks arrive; in between, the widths the
     // user gave them stay.
     long long filled = Model_->rowCount();
@@ -441,12 +643,27 @@ void TWatchlistWindow::ShowRows() {
         Table_->resizeColumnsToContents();
         for (int c = 0; c < WatchColumnCount; ++c)
             if (header->sectionSize(c) > MaxAutoWidth) header->resizeSection(c, MaxAutoWidth);
-        // A record's progress fits while it runs.
         const int progressWidth =
             Table_->fontMetrics().horizontalAdvance(QStringLiteral("calculating 200/200")) + 12;
-        for (TWatchColumn c : {TWatchColumn::ShortRecord, TWatchColumn::LongRecord})
-            if (header->sectionSize(static_cast<int>(c)) < progressWidth)
-                header->resizeSection(static_cast<int>(c), progressWidth);
+        // A record's progress fits while it runs; a record is as wide as its figures and verdict,
+        // a longer reason why there is none is elided (its tooltip holds it).
+        const int recordWidth = Table_->fontMetrics().horizontalAdvance(
+                                    QStringLiteral("48% (41-55%), -0.8 pips, no evidence of an edge")) +
+                                16;
+        for (TWatchColumn c : {TWatchColumn::ShortRecord, TWatchColumn::LongRecord}) {
+            const int width = header->sectionSize(static_cast<int>(c));
+            header->resizeSection(static_cast<int>(c), std::clamp(width, progressWidth, recordWidth));
+        }
+        // The state column holds its longest state's name; an error's whole text is elided, and
+        // its tooltip holds it, so that one error does not widen the table.
+        int stateWidth = 0;
+        for (const TWatchState state : {TWatchState::Waiting, TWatchState::Writing, TWatchState::Calculating,
+                                        TWatchState::UpToDate, TWatchState::Error})
+            stateWidth =
+                std::max(stateWidth,
+                         Table_->fontMetrics().horizontalAdvance(QString::fromLatin1(WatchStateName(state))));
+        header->resizeSection(static_cast<int>(TWatchColumn::State), stateWidth + 16);
+        PlaceFrozenColumns();
     }
 }
 
@@ -463,6 +680,14 @@ void TWatchlistWindow::ShowEvents() {
     for (const TWatchEventLine& line : events) {
         auto* item = new QTreeWidgetItem({Q(line.Time), Q(line.Instrument), Q(line.Horizon), Q(line.Change)});
         item->setToolTip(1, Q(line.File));
+        if (NotifiedHere_.contains(line.Time + line.File + line.Horizon + line.Change)) {
+            QFont bold = item->font(3);
+            bold.setBold(true);
+            for (int c = 0; c < 4; ++c) {
+                item->setFont(c, bold);
+                item->setToolTip(c, QStringLiteral("Notified here: the desktop has no notification service"));
+            }
+        }
         items << item;
     }
     Events_->addTopLevelItems(items);

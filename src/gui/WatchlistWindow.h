@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <set>
 #include <vector>
 
 class QCheckBox;
@@ -32,7 +33,8 @@ class TWatchlistModel : public QAbstractTableModel {
 public:
     explicit TWatchlistModel(QObject* parent = nullptr);
 
-    void SetRows(const std::vector<TWatchRow>& rows);
+    // The rows, and the files whose rows name their file beside the instrument.
+    void SetRows(const std::vector<TWatchRow>& rows, const std::set<std::string>& namedTwice = {});
     const std::vector<TWatchRow>& Rows() const { return Rows_; }
     // The file of a row of the table; empty when out of range.
     std::string FileAt(int row) const;
@@ -48,6 +50,7 @@ public:
 
 private:
     std::vector<TWatchRow> Rows_;
+    std::set<std::string> NamedTwice_;
 };
 
 class TWatchlistWindow : public QWidget {
@@ -64,6 +67,17 @@ public:
     void Start();
 
     QTableView* Table() const { return Table_; }
+    // The view of the frozen columns (instrument and time frame) that stays at the table's left.
+    QTableView* FrozenTable() const { return Frozen_; }
+    // The banner that shows a notification the desktop cannot show.
+    QLabel* Banner() const { return Banner_; }
+    QCheckBox* NotificationsCheckBox() const { return Notifications_; }
+    // The columns shown at first; the others are chosen from the header's menu.
+    static bool ShownAtFirst(TWatchColumn column);
+    // Shows or hides a column as the header's menu does (the frozen ones stay); the choice is kept.
+    void SetColumnShown(int column, bool shown);
+    // How many columns at the left stay in view when the table scrolls sideways.
+    static constexpr int FrozenColumns = 2;
     TWatchlistModel* Model() const { return Model_; }
     QTreeWidget* EventList() const { return Events_; }
     TWatchFileWatcher* FileWatcher() const { return Watcher_; }
@@ -85,6 +99,7 @@ public slots:
     void OptionsChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -97,10 +112,22 @@ private:
     void ShowEvents();
     void RowActivated(const QModelIndex& index);
     void CellClicked(const QModelIndex& index);
+    void BuildFrozenColumns();
+    void PlaceFrozenColumns();
+    void ShowColumnMenu(const QPoint& at);
+    void ShowNotice(const TWatchNotice& notice);
+    // The columns chosen, on both views again (a new set of rows resets the views' columns).
+    void ApplyColumns();
+    void ShowNotificationWay();
 
     TWatchlistLogic Logic_;
     TWatchlistModel* Model_ = nullptr;
     QTableView* Table_ = nullptr;
+    QTableView* Frozen_ = nullptr;
+    std::vector<bool> ColumnsShown_ = std::vector<bool>(WatchColumnCount, true);
+    QLabel* Banner_ = nullptr;
+    QWidget* BannerRow_ = nullptr;
+    std::set<std::string> NotifiedHere_; // event lines whose notice the window showed itself
     QTreeWidget* Events_ = nullptr;
     QCheckBox* BuySellOnly_ = nullptr;
     QCheckBox* Notifications_ = nullptr;

@@ -3,6 +3,9 @@
 // results when the program ends.
 #pragma once
 
+#include "base/TimeFrame.h"
+
+#include <optional>
 #include <string>
 
 namespace kestrova::gui {
@@ -19,6 +22,8 @@ public:
     virtual bool HasUnsavedResults() const = 0;
     // Saves through the save dialog; false when nothing was saved (cancelled or failed).
     virtual bool SaveResults() = 0;
+    // The workspace's time frame, where it has one: the options dialog opens at it.
+    virtual std::optional<TTimeFrame> WorkspaceTimeFrame() const { return std::nullopt; }
 };
 
 } // namespace kestrova::gui

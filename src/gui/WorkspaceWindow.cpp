@@ -13,11 +13,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <vector>
@@ -34,6 +37,11 @@ constexpr int ResultFieldWidth = 52;
 constexpr int ResultFieldHeight = 19;
 constexpr int ResultFontPixels = 11;
 constexpr QSize WindowSize{1000, 649};
+// The inputs and results keep their places on the drawn panel at the top; the charts below follow
+// the window's size.
+constexpr int InputPanelHeight = 312;
+constexpr int ChartsMinimumHeight = 190;
+const QColor BaseColour(0xe8, 0xed, 0xf3);
 // Where the long-term mode selector sits: above the long row, or on the "From File" band.
 constexpr QPoint ModeSelectorAboveRow{304, 112};
 constexpr QPoint ModeSelectorOnBand{432, 139};
@@ -79,6 +87,75 @@ QStringList TimeFrameItems() {
     return items;
 }
 
+// A chart's card: a white rounded panel with the chart's title and legend drawn at its top, the
+// chart in the middle and the dark band of the probability line at its foot. Its layout gives
+// the chart whatever room the card has.
+class TChartCard : public QWidget {
+public:
+    TChartCard(const QString& title, QWidget* parent) : QWidget(parent), Title_(title) {}
+    static constexpr int HeadHeight = 46;
+    static constexpr int FootHeight = 31;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -1.5, -1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xb7, 0xc3, 0xd0, 89));
+        p.drawRoundedRect(card.translated(0, 1), 8, 8);
+        p.setPen(QPen(QColor(0xd0, 0xd9, 0xe3), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(card, 8, 8);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2b, 0x7d, 0xe9));
+        p.drawRoundedRect(QRectF(10, 14, 3, 14), 1.5, 1.5);
+        QFont bold = font();
+        bold.setPixelSize(12);
+        bold.setBold(true);
+        p.setFont(bold);
+        p.setPen(QColor(0x1d, 0x2b, 0x3a));
+        p.drawText(QPointF(18, 25), Title_);
+        // The legend at the right: rise, fall, predicted.
+        QFont small = font();
+        small.setPixelSize(10);
+        p.setFont(small);
+        const struct {
+            QColor Colour;
+            const char* Text;
+        } legend[] = {{QColor(0x5e, 0xaf, 0x2e), "rise"},
+                      {QColor(0x30, 0x88, 0xed), "fall"},
+                      {QColor(0xff, 0x00, 0x00), "predicted"}};
+        qreal x = width() - 20 - 3 * 58 + 12;
+        for (const auto& item : legend) {
+            p.setPen(QPen(item.Colour, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(x, 21), QPointF(x + 14, 21));
+            p.setPen(QColor(0x5b, 0x6b, 0x7d));
+            p.drawText(QPointF(x + 19, 25), QString::fromLatin1(item.Text));
+            x += 58;
+        }
+        // The foot band of the probability line.
+        const QRectF foot(card.left(), height() - 1.5 - FootHeight, card.width(), FootHeight);
+        QLinearGradient shade(foot.topLeft(), foot.bottomLeft());
+        shade.setColorAt(0, QColor(0x24, 0x35, 0x48));
+        shade.setColorAt(1, QColor(0x1a, 0x28, 0x38));
+        QPainterPath band;
+        band.moveTo(foot.topLeft());
+        band.lineTo(foot.topRight());
+        band.lineTo(foot.right(), foot.bottom() - 8);
+        band.quadTo(foot.bottomRight(), QPointF(foot.right() - 8, foot.bottom()));
+        band.lineTo(foot.left() + 8, foot.bottom());
+        band.quadTo(foot.bottomLeft(), QPointF(foot.left(), foot.bottom() - 8));
+        band.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(shade);
+        p.drawPath(band);
+    }
+
+private:
+    QString Title_;
+};
+
 } // namespace
 
 TWorkspaceWindow::TWorkspaceWindow(TMainWindow* mainWindow, QWidget* parent)
@@ -87,10 +164,24 @@ TWorkspaceWindow::TWorkspaceWindow(TMainWindow* mainWindow, QWidget* parent)
     QFont face = font();
     face.setPixelSize(12);
     setFont(face);
-    setFixedSize(WindowSize);
+
+    // The inputs and results on their drawn panel; the charts' cards below take the rest.
+    Panel_ = new QWidget(this);
+    Panel_->setObjectName(QStringLiteral("InputPanel"));
+    Panel_->setFixedSize(WindowSize.width(), InputPanelHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel_, 0, Qt::AlignLeft | Qt::AlignTop);
+    ChartRow_ = new QHBoxLayout;
+    ChartRow_->setContentsMargins(10, 1, 10, 4);
+    ChartRow_->setSpacing(48);
+    layout->addLayout(ChartRow_, 1);
 
     BuildInputs();
     BuildResultArea();
+    setMinimumSize(WindowSize.width(), InputPanelHeight + ChartsMinimumHeight);
+    resize(WindowSize);
 
     Logic_.OnChanged = [this] { Refresh(); };
     Logic_.OnProgress = [this] { ShowProgress(); };
@@ -117,7 +208,7 @@ TWorkspaceWindow::~TWorkspaceWindow() {
 
 TPictureButton* TWorkspaceWindow::AddPicture(const char* objectName, const QString& picture,
                                              const QString& tip, QPoint at, std::function<void()> handler) {
-    auto* button = new TPictureButton(picture, tip, this);
+    auto* button = new TPictureButton(picture, tip, Panel_);
     button->setObjectName(QString::fromLatin1(objectName));
     button->move(at);
     connect(button, &TPictureButton::clicked, this, [this, handler = std::move(handler)] { Run(handler); });
@@ -126,7 +217,7 @@ TPictureButton* TWorkspaceWindow::AddPicture(const char* objectName, const QStri
 
 TPictureButton* TWorkspaceWindow::AddHelpPicture(const char* objectName, TWorkspaceBalloon balloon,
                                                  QPoint at) {
-    auto* button = new TPictureButton(QStringLiteral("small_help"), QStringLiteral("Help"), this);
+    auto* button = new TPictureButton(QStringLiteral("small_help"), QStringLiteral("Help"), Panel_);
     button->setObjectName(QString::fromLatin1(objectName));
     button->move(at);
     connect(button, &TPictureButton::clicked, this, [this, button, balloon] {
@@ -145,7 +236,7 @@ QLineEdit*& TWorkspaceWindow::PriceField(THorizon row, int position) {
 
 QLineEdit* TWorkspaceWindow::AddEdit(const char* objectName, QRect at,
                                      std::function<void(const std::string&)> setter) {
-    auto* edit = new QLineEdit(this);
+    auto* edit = new QLineEdit(Panel_);
     edit->setObjectName(QString::fromLatin1(objectName));
     edit->setGeometry(at);
     connect(edit, &QLineEdit::textChanged, this, [this, setter = std::move(setter)](const QString& text) {
@@ -156,7 +247,7 @@ QLineEdit* TWorkspaceWindow::AddEdit(const char* objectName, QRect at,
 
 QComboBox* TWorkspaceWindow::AddSelector(const char* objectName, QRect at, const QStringList& items,
                                          std::function<void(int)> setter) {
-    auto* box = new QComboBox(this);
+    auto* box = new QComboBox(Panel_);
     box->setObjectName(QString::fromLatin1(objectName));
     box->setEditable(false);
     box->addItems(items);
@@ -215,7 +306,7 @@ void TWorkspaceWindow::BuildInputs() {
                           [this] { Logic_.AddPrice(THorizon::Long); });
 
     // The "From File" band covers the long row; the mode selector sits above it.
-    Band_ = new QLabel(this);
+    Band_ = new QLabel(Panel_);
     Band_->setObjectName(QStringLiteral("FromFileBand"));
     Band_->setPixmap(Picture(QStringLiteral("from_file_band")));
     Band_->setGeometry(2, 111, 994, 64);
@@ -223,7 +314,7 @@ void TWorkspaceWindow::BuildInputs() {
     auto* closes = new TCloseSparkline([this] { return Logic_.BandCloses(); }, Band_);
     closes->setObjectName(QStringLiteral("FromFileCloses"));
     closes->setGeometry(558, 10, 324, 44);
-    Notice_ = new QLabel(FromFileNotice, this);
+    Notice_ = new QLabel(FromFileNotice, Panel_);
     Notice_->setObjectName(QStringLiteral("FromFileNotice"));
     Notice_->setGeometry(16, 124, 504, 34);
     Notice_->setWordWrap(true);
@@ -235,14 +326,14 @@ void TWorkspaceWindow::BuildInputs() {
     white.setColor(QPalette::WindowText, Qt::white);
     Notice_->setPalette(white);
     // What the import took from the export, on the band right of the mode selector.
-    ImportNotice_ = new QLabel(this);
+    ImportNotice_ = new QLabel(Panel_);
     ImportNotice_->setObjectName(QStringLiteral("ImportNotice"));
     ImportNotice_->setGeometry(545, 116, 375, 18);
     QFont bold = ImportNotice_->font();
     bold.setBold(true);
     ImportNotice_->setFont(bold);
     ImportNotice_->setPalette(white);
-    ImportWarning_ = new QLabel(this);
+    ImportWarning_ = new QLabel(Panel_);
     ImportWarning_->setObjectName(QStringLiteral("ImportWarning"));
     ImportWarning_->setGeometry(545, 134, 375, 40);
     ImportWarning_->setWordWrap(true);
@@ -278,7 +369,7 @@ void TWorkspaceWindow::BuildInputs() {
     AddPicture("CalculateButton", QStringLiteral("button_calculate"), QStringLiteral("Calculate"), {344, 240},
                [this] { Logic_.Calculate(); });
 
-    Progress_ = new QProgressBar(this);
+    Progress_ = new QProgressBar(Panel_);
     Progress_->setObjectName(QStringLiteral("CalculationProgress"));
     Progress_->setGeometry(312, 280, 209, 17);
     Progress_->setTextVisible(false);
@@ -297,15 +388,15 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
         return QString::fromLatin1(isShort ? shortName : longName);
     };
 
-    column.Arrow = new QLabel(this);
+    column.Arrow = new QLabel(Panel_);
     column.Arrow->setObjectName(name("ShortArrow", "LongArrow"));
     column.Arrow->setGeometry(isShort ? 720 : 936, 209, 39, 35);
-    column.Signal = new QLabel(this);
+    column.Signal = new QLabel(Panel_);
     column.Signal->setObjectName(name("ShortSignalPicture", "LongSignalPicture"));
     column.Signal->setGeometry(isShort ? 710 : 927, 246, 63, 56);
 
     auto resultField = [&](const QString& objectName, int top) {
-        auto* edit = new QLineEdit(this);
+        auto* edit = new QLineEdit(Panel_);
         edit->setObjectName(objectName);
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::ClickFocus);
@@ -320,7 +411,7 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
     column.StopLoss = resultField(name("ShortStopLoss", "LongStopLoss"), 234);
     column.TakeProfit = resultField(name("ShortTakeProfit", "LongTakeProfit"), 256);
 
-    column.Predicted = new QLabel(this);
+    column.Predicted = new QLabel(Panel_);
     column.Predicted->setObjectName(name("ShortPredictedPrice", "LongPredictedPrice"));
     column.Predicted->setGeometry(field, 278, ResultFieldWidth, 18);
     column.Predicted->setAlignment(Qt::AlignCenter);
@@ -329,34 +420,78 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
     bold.setBold(true);
     column.Predicted->setFont(bold);
 
+    auto* card = new TChartCard(
+        isShort ? QStringLiteral("Short term chart") : QStringLiteral("Long term chart"), this);
+    card->setObjectName(name("ShortChartCard", "LongChartCard"));
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(1, TChartCard::HeadHeight, 2, 2);
+    cardLayout->setSpacing(5);
     column.Chart = new TPriceChart(
         isShort ? TChartKind::ShortTerm : TChartKind::LongTerm,
         [this, horizon]() -> const TVector& { return Logic_.Horizon(horizon).Chart; },
-        [this, horizon] { return Logic_.Horizon(horizon).Column.Kind; }, this);
+        [this, horizon] { return Logic_.Horizon(horizon).Column.Kind; }, card);
     column.Chart->SetMarks([this, horizon] { return Logic_.ChartMarks(horizon); });
     column.Chart->setObjectName(name("ShortChart", "LongChart"));
-    column.Chart->setGeometry(isShort ? 30 : 544, 360, 425, 249);
+    column.Chart->setMinimumSize(200, 100);
+    // Hidden before a result, it keeps its room: the probability line stays at the card's foot.
+    QSizePolicy expanding(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    expanding.setRetainSizeWhenHidden(true);
+    column.Chart->setSizePolicy(expanding);
+    auto* chartRow = new QHBoxLayout;
+    chartRow->setContentsMargins(18, 0, 19, 0);
+    chartRow->addWidget(column.Chart);
+    cardLayout->addLayout(chartRow, 1);
 
-    column.Probability = new QLabel(this);
+    // The probability line on the card's foot band.
+    auto* foot = new QWidget(card);
+    foot->setFixedHeight(TChartCard::FootHeight - 1);
+    auto* footRow = new QHBoxLayout(foot);
+    footRow->setContentsMargins(8, 0, 8, 0);
+    footRow->setSpacing(4);
+    auto* caption = new QLabel(isShort ? QStringLiteral("Short Term Signal : Probability :")
+                                       : QStringLiteral("Long Term Signal : Probability :"),
+                               foot);
+    caption->setObjectName(name("ShortProbabilityCaption", "LongProbabilityCaption"));
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setMinimumWidth(isShort ? 206 : 204);
+    QFont captionFont = caption->font();
+    captionFont.setPixelSize(11);
+    caption->setFont(captionFont);
+    QPalette pale = caption->palette();
+    pale.setColor(QPalette::WindowText, QColor(0xc9, 0xd6, 0xe3));
+    caption->setPalette(pale);
+    footRow->addWidget(caption);
+
+    column.Probability = new QLabel(foot);
     column.Probability->setObjectName(name("ShortProbability", "LongProbability"));
-    column.Probability->setGeometry(isShort ? 228 : 740, 620, 168, 18);
+    column.Probability->setMinimumWidth(168);
     QFont italic = column.Probability->font();
     italic.setItalic(true);
     column.Probability->setFont(italic);
     QPalette white = column.Probability->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     column.Probability->setPalette(white);
+    footRow->addWidget(column.Probability);
 
-    column.ProbabilityHelp =
-        AddHelpPicture(isShort ? "ShortProbabilityHelpImage" : "LongProbabilityHelpImage",
-                       TWorkspaceBalloon::Probability, {isShort ? 400 : 912, 618});
+    column.ProbabilityHelp = new TPictureButton(QStringLiteral("small_help"), QStringLiteral("Help"), foot);
+    column.ProbabilityHelp->setObjectName(name("ShortProbabilityHelpImage", "LongProbabilityHelpImage"));
+    connect(column.ProbabilityHelp, &TPictureButton::clicked, this, [this, button = column.ProbabilityHelp] {
+        Run([this] { Logic_.ShowHelpBalloon(TWorkspaceBalloon::Probability); });
+        TBalloonHint::Show(button, QStringLiteral("Help"),
+                           QString::fromLatin1(WorkspaceHelpText(TWorkspaceBalloon::Probability)));
+    });
+    footRow->addWidget(column.ProbabilityHelp);
+    footRow->addStretch(1);
+    cardLayout->addWidget(foot);
+
+    ChartRow_->addWidget(card, 1);
 }
 
 // ---- Showing the state --------------------------------------------------------------------------
 
 void TWorkspaceWindow::Refresh() {
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-    for (QObject* child : findChildren<QObject*>(Qt::FindDirectChildrenOnly))
+    for (QObject* child : Panel_->findChildren<QObject*>(Qt::FindDirectChildrenOnly))
         blockers.push_back(std::make_unique<QSignalBlocker>(child));
 
     setWindowTitle(Q(Logic_.Caption));
@@ -434,9 +569,22 @@ void TWorkspaceWindow::ShowProgress() {
     Progress_->setValue(Logic_.ProgressPosition);
 }
 
+QSize TWorkspaceWindow::sizeHint() const {
+    return WindowSize;
+}
+
 void TWorkspaceWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(QPoint(0, 0), Background_);
+    painter.fillRect(rect(), BaseColour);
+    // The heading band runs the whole width; the drawn panel of the inputs and results lies on it.
+    QLinearGradient head(0, 0, 0, 58);
+    head.setColorAt(0, QColor(0x26, 0x38, 0x50));
+    head.setColorAt(1, QColor(0x1a, 0x28, 0x38));
+    painter.fillRect(QRect(0, 0, width(), 58), head);
+    painter.fillRect(QRect(0, 58, width(), 1), QColor(0x0f, 0x1a, 0x26));
+    const qreal ratio = Background_.devicePixelRatio();
+    painter.drawPixmap(QRectF(0, 0, WindowSize.width(), InputPanelHeight), Background_,
+                       QRectF(0, 0, WindowSize.width() * ratio, InputPanelHeight * ratio));
 }
 
 // ---- Commands ---------------------------------------------------------------------------------------

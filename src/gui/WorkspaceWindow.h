@@ -15,6 +15,7 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -43,9 +44,14 @@ public:
     bool SaveResults() override;
     void ClearAll() override;
     void ApplyTimeFrame() override;
+    std::optional<TTimeFrame> WorkspaceTimeFrame() const override { return Logic_.TimeFrame(); }
 
     // Shows the logic's state in the widgets, without running any handler.
     void Refresh();
+
+    // The designed size; the window may be larger (the charts take the room) or, down to its
+    // minimum, smaller.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,6 +91,8 @@ private:
     QPointer<TMainWindow> MainWindow_;
     TWorkspaceLogic::TRowNotice ShownNotice_; // the incomplete-row notice last shown
     QPixmap Background_;
+    QWidget* Panel_ = nullptr;        // the inputs and results at their drawn places
+    QHBoxLayout* ChartRow_ = nullptr; // the charts' cards, which take the rest of the window
 
     std::array<QLineEdit*, 2 * PricesPerRow> PriceFields_{};
     QLineEdit* ShortTermAdd_ = nullptr;

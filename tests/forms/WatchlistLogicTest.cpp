@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 using namespace kestrova;
@@ -208,6 +209,32 @@ TEST(WatchlistTexts, SortsNumbersAsNumbersWithEmptyCellsLastAndFiltersBuySell) {
         EXPECT_EQ(Files(WatchRowsOnShow(rows, c.BuySellOnly, c.Column, c.Ascending)), c.Order)
             << WatchColumnTitles[static_cast<std::size_t>(c.Column)] << (c.Ascending ? " up" : " down");
     }
+}
+
+TEST(WatchlistTexts, RowsThatWouldReadTheSameNameTheirFilesInTheTableChangesAndNotices) {
+    TWatchRow hourly = ComputedRow("/data/EURUSD60.csv");
+    TWatchRow sameHourly = ComputedRow("/data/eurusd_h1.csv");
+    TWatchRow daily = ComputedRow("/data/EURUSD1440.csv");
+    daily.Settings->TimeFrame = TTimeFrame::D1;
+    TWatchRow unread = PendingRow("/data/GBPUSD60.csv"); // named by its file already
+    TWatchRow unreadToo = PendingRow("/other/GBPUSD60.csv");
+    EXPECT_EQ(WatchFilesNamedTwice({hourly, sameHourly, daily, unread}),
+              (std::set<std::string>{"/data/EURUSD60.csv", "/data/eurusd_h1.csv"}));
+    EXPECT_EQ(WatchFilesNamedTwice({hourly, daily}), std::set<std::string>{});
+    // A name that is the file's name already is not repeated.
+    EXPECT_EQ(WatchFilesNamedTwice({unread, unreadToo}).size(), 2u);
+    EXPECT_EQ(WatchShownName("GBPUSD60.csv", unread.File, true), "GBPUSD60.csv");
+
+    TWatchEvent event;
+    event.File = "/data/eurusd_h1.csv";
+    event.Instrument = "EURUSD";
+    event.Horizon = THorizon::Short;
+    event.From = TSignalKind::NoTrade;
+    event.To = TSignalKind::Buy;
+    EXPECT_EQ(WatchEventLineOf(event, true).Instrument, "EURUSD (eurusd_h1.csv)");
+    EXPECT_EQ(WatchEventLineOf(event).Instrument, "EURUSD");
+    EXPECT_EQ(WatchNoticeOf(event, true).Title, "EURUSD (eurusd_h1.csv): Buy");
+    EXPECT_EQ(WatchNoticeOf(event).Title, "EURUSD: Buy");
 }
 
 TEST(WatchlistOverrides, TheDialogsFieldsGiveTheOverridesOrTheRefusal) {

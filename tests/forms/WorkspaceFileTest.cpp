@@ -330,3 +330,34 @@ TEST_F(WorkspaceFileTest, ReopeningAnotherTimeFrameTakesItsStoredOptions) {
     EXPECT_EQ(ws.Decimals(), 2);
     EXPECT_EQ(ws.PipDivisor(), 100);
 }
+
+TEST_F(WorkspaceFileTest, SaveProposesTheInstrumentAndTimeFrameAsTheName) {
+    struct TCase {
+        std::string Export; // loaded first, else typed prices
+        int Market = 0;
+        int Currency = 0;
+        TTimeFrame TimeFrame = TTimeFrame::M15;
+        std::string Proposed;
+    };
+    for (const TCase& c : std::vector<TCase>{{"EURUSD60.csv", 0, 0, TTimeFrame::H1, "EURUSD_H1.SAV"},
+                                             {"USDJPY1440.csv", 0, 0, TTimeFrame::D1, "USDJPY_D1.SAV"},
+                                             {"", 0, 3, TTimeFrame::H4, "USDJPY_H4.SAV"},
+                                             {"", 0, 13, TTimeFrame::M30, "GOLD_M30.SAV"},
+                                             {"", 0, 14, TTimeFrame::W1, "Workspace_W1.SAV"},
+                                             {"", 2, 0, TTimeFrame::D1, "Workspace_D1.SAV"}}) {
+        TWorkspaceLogic ws;
+        if (!c.Export.empty()) {
+            Open(ws, kestrova::test::DataFile(c.Export));
+        } else {
+            TypeRow(ws, THorizon::Short, "1.2");
+            ws.SetMarket(c.Market);
+            ws.SetCurrency(c.Currency);
+            ws.SetTimeFrame(c.TimeFrame);
+        }
+        Prompt.Shown.clear();
+        EXPECT_EQ(Save(ws, std::nullopt), "");
+        ASSERT_EQ(Prompt.Shown.size(), 1u) << c.Proposed;
+        EXPECT_EQ(Prompt.Shown[0].Kind, "save");
+        EXPECT_EQ(Prompt.Shown[0].Preset, c.Proposed);
+    }
+}

@@ -22,6 +22,7 @@
 #include <QLineSeries>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -160,6 +161,38 @@ private slots:
         QCOMPARE(BacktestWindows(s.Windows).size(), 1);
         QCOMPARE(s.Prompt.Shown.size(), std::size_t(1));
         QCOMPARE(s.Prompt.Shown[0].Text, std::string(TBacktestLogic::NoExportText));
+    }
+
+    void numberFieldsTakeOnlyNumbersAndEscClosesTheWindow() {
+        TSetUp s;
+        QVERIFY(s.Window);
+        const struct {
+            const char* Field;
+            const char* Typed;
+            const char* Kept;
+        } cases[] = {{"BarsEdit", "2x0!0", "200"}, {"HoldEdit", "-12", "12"},   {"StopLossEdit", "3.5", "35"},
+                     {"SeedEdit", "12e4", "124"},  {"CostEdit", "1.5p", "1.5"}, {"CostEdit", "0,25", "025"}};
+        for (const auto& c : cases) {
+            auto* edit = Child<QLineEdit>(*s.Window, c.Field);
+            edit->selectAll();
+            QTest::keyClicks(edit, c.Typed);
+            QCOMPARE(edit->text(), QString(c.Kept));
+        }
+        // A refused key says what the field takes, in the window's words.
+        auto* bars = Child<QLineEdit>(*s.Window, "BarsEdit");
+        bars->selectAll();
+        QTest::keyClicks(bars, "15");
+        QVERIFY(s.Window->FieldHint()->isHidden());
+        QTest::keyClicks(bars, "k");
+        QCOMPARE(s.Window->FieldHint()->text(),
+                 QString("Rows to evaluate takes a whole number, such as 200"));
+        QCOMPARE(bars->text(), QString("15"));
+        QCOMPARE(s.Window->Logic().BarsEdit(), std::string("15"));
+        QVERIFY(s.Prompt.Shown.empty());
+
+        QPointer<TBacktestWindow> window = s.Window;
+        QTest::keyClick(bars, Qt::Key_Escape);
+        QTRY_VERIFY(!window);
     }
 
     void aRunShowsTheEnginesResultWhileTheWindowKeepsResponding() {
@@ -406,9 +439,10 @@ private slots:
         QCOMPARE(s.Prompt.Shown.size(), std::size_t(1));
         QCOMPARE(s.Prompt.Shown[0].Kind, std::string("error"));
         QVERIFY(s.Prompt.Shown[0].Text.starts_with("Only 241 rows of this export can be evaluated"));
-        Type(*s.Window, "HoldEdit", "ten");
+        // A field left empty (the only text no number that the field takes) is named at Run.
+        Type(*s.Window, "HoldEdit", "");
         Click(*s.Window, "RunButton");
-        QCOMPARE(s.Prompt.LastMessage(), std::string("'ten' is not a valid integer value"));
+        QCOMPARE(s.Prompt.LastMessage(), std::string("'' is not a valid integer value"));
         QCOMPARE(s.Window->Logic().State(), TBacktestState::Idle);
     }
 };

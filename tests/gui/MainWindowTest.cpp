@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
@@ -108,9 +110,10 @@ private slots:
         TScriptedPrompt prompt;
         TMainWindow w;
         QCOMPARE(w.windowTitle(), QString("Kestrova"));
-        // The designed size where the screen has room, else what its free area holds.
+        // The designed size where the screen has room, else what its free area holds with a frame
+        // around it.
         const QRect area = w.screen()->availableGeometry();
-        QCOMPARE(w.size(), QSize(1036, 765).boundedTo(area.size()));
+        QCOMPARE(w.size(), QSize(1036, 765).boundedTo(area.size() - QSize(8, 38)));
         w.show();
         QVERIFY(area.contains(w.frameGeometry()));
         QVERIFY(qobject_cast<QMdiArea*>(w.centralWidget()));
@@ -118,18 +121,18 @@ private slots:
         QStringList menus;
         for (QAction* a : w.menuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus, QStringList({"File", "Managers", "Analyse", "Options", "Window", "Help"}));
+        QCOMPARE(menus, QStringList({"&File", "&Managers", "&Analyse", "&Options", "&Window", "&Help"}));
         const QList<QAction*> bar = w.menuBar()->actions();
-        QCOMPARE(Texts(bar[0]->menu()->actions()), QStringList({"New", "Open...", "Save...", "Save As...",
-                                                                "Recent Files", "Clear", "-", "Exit"}));
-        QCOMPARE(Texts(bar[1]->menu()->actions()), QStringList({"Money Manager"}));
+        QCOMPARE(Texts(bar[0]->menu()->actions()), QStringList({"&New", "&Open...", "&Save...", "Save &As...",
+                                                                "&Recent Files", "&Clear", "-", "E&xit"}));
+        QCOMPARE(Texts(bar[1]->menu()->actions()), QStringList({"&Money Manager"}));
         QCOMPARE(Texts(bar[2]->menu()->actions()),
-                 QStringList({"Support / Resistance Levels", "Backtest..."}));
-        QCOMPARE(Texts(bar[3]->menu()->actions()), QStringList({"Options..."}));
-        QCOMPARE(Texts(bar[4]->menu()->actions()),
-                 QStringList({"Watchlist", "-", "Cascade", "Tile", "-", "Next Window", "Previous Window"}));
+                 QStringList({"&Support / Resistance Levels", "&Backtest..."}));
+        QCOMPARE(Texts(bar[3]->menu()->actions()), QStringList({"&Options..."}));
+        QCOMPARE(Texts(bar[4]->menu()->actions()), QStringList({"&Watchlist", "-", "&Cascade", "&Tile", "-",
+                                                                "&Next Window", "&Previous Window"}));
         QCOMPARE(Texts(bar[5]->menu()->actions()),
-                 QStringList({"Detailed Instructions...", "-", "Copyrights"}));
+                 QStringList({"&Detailed Instructions...", "-", "&Copyrights"}));
 
         const struct {
             const char* Name;
@@ -155,6 +158,103 @@ private slots:
                                     "Detailed Instruction"}));
         for (QAction* a : tools->actions())
             QVERIFY(a->isSeparator() || !a->icon().isNull());
+    }
+
+    void everyMenuAndCommandHasItsOwnMnemonicAndAltFOpensFile() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TMainWindow w;
+        Install(w);
+        // Within the menu bar and within each menu, every entry has a key of its own.
+        const auto key = [](const QString& text) {
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+        };
+        const auto distinct = [&](const QList<QAction*>& actions, const QString& where) {
+            QSet<QChar> keys;
+            for (QAction* a : actions) {
+                if (a->isSeparator()) continue;
+                const QChar k = key(a->text());
+                QVERIFY2(!k.isNull(), qPrintable(where + ": " + a->text()));
+                QVERIFY2(!keys.contains(k), qPrintable(where + ": " + a->text()));
+                keys.insert(k);
+            }
+        };
+        distinct(w.menuBar()->actions(), "menu bar");
+        for (QAction* menu : w.menuBar()->actions())
+            distinct(menu->menu()->actions(), menu->text());
+
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* file = w.findChild<QMenu*>("FileMenu");
+        QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(file->isVisible());
+        // Within the open menu the command's key runs it.
+        QTest::keyClick(file, Qt::Key_N);
+        QTRY_COMPARE(w.Workspaces().size(), 1);
+        QVERIFY(!file->isVisible());
+    }
+
+    void theWindowKeepsItsPlaceAndFitsTheScreen() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect kept(area.left() + 40, area.top() + 60, 640, 420);
+        {
+            TMainWindow w;
+            w.show();
+            w.setGeometry(kept);
+            QVERIFY(w.close());
+        }
+        {
+            TMainWindow w;
+            w.show();
+            QCOMPARE(w.geometry(), kept);
+            // A place larger than the screen (kept on another one) is brought within it.
+            w.setGeometry(QRect(area.topLeft() + QPoint(300, 200), area.size() + QSize(400, 300)));
+            QVERIFY(w.close());
+        }
+        TMainWindow w;
+        w.show();
+        QVERIFY2(area.contains(w.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(w.frameGeometry().x())
+                                                                  .arg(w.frameGeometry().y())
+                                                                  .arg(w.frameGeometry().width())
+                                                                  .arg(w.frameGeometry().height())));
+
+        // A new workspace takes the size the last one had, within the area.
+        Install(w);
+        Action(w, "NewAction")->trigger();
+        QMdiSubWindow* first = w.MdiArea()->subWindowList().front();
+        first->resize(420, 260);
+        first->close();
+        Action(w, "NewAction")->trigger();
+        QCOMPARE(w.MdiArea()->subWindowList().front()->size(), QSize(420, 260));
+    }
+
+    void theQuitQuestionNamesEachUnsavedWorkspace() {
+        QCOMPARE(
+            TMainWindow::UnsavedQuestion({"Calculate - EURUSD_H1.SAV"}),
+            std::string("The workspace \"Calculate - EURUSD_H1.SAV\" has results that are not saved. Do you "
+                        "want to save data?"));
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TMainWindow w;
+        Install(w);
+        w.show();
+        for (const char* title : {"Calculate - USDJPY1440.csv", "Calculate", "Calculate - XAUUSD_H1.csv"}) {
+            Action(w, "NewAction")->trigger();
+            auto* workspace = static_cast<TFakeWorkspace*>(w.ActiveWorkspace());
+            workspace->setWindowTitle(title);
+            workspace->Unsaved = std::string(title) != "Calculate";
+        }
+        prompt.Answers.push_back(TMsgResult::Cancel);
+        QVERIFY(!w.close());
+        QCOMPARE(prompt.Messages(), std::vector<std::string>{"2 workspaces have results that are not saved:\n"
+                                                             "\u2022 Calculate - USDJPY1440.csv\n"
+                                                             "\u2022 Calculate - XAUUSD_H1.csv\n"
+                                                             "Do you want to save data?"});
     }
 
     void newWindowsCascadeAndTheWindowMenuTilesAndSteps() {

@@ -61,9 +61,18 @@ private slots:
         QStringList buttons;
         for (const char* name : {"DefaultsButton", "OkButton", "ApplyButton", "CancelButton"})
             buttons << dlg.findChild<QPushButton*>(name)->text();
-        QCOMPARE(buttons, QStringList({"Defaults", "OK", "Apply", "Cancel"}));
+        QCOMPARE(buttons, QStringList({"&Defaults", "OK", "&Apply", "Cancel"}));
         QVERIFY(dlg.findChild<QPushButton*>("OkButton")->isDefault());
         QVERIFY(!QFile::exists(dir.File("SYS")));
+    }
+
+    void opensAtTheTimeFrameOfTheActiveWorkspace() {
+        test::TGuiTempDir dir;
+        TOptionsDialogView dlg(nullptr, TTimeFrame::H1);
+        TControls c = Controls(dlg);
+        QCOMPARE(c.TimeFrame->currentText(), QString("1 Hour"));
+        QCOMPARE(dlg.Logic().TimeFrame(), std::optional<TTimeFrame>(TTimeFrame::H1));
+        QCOMPARE(c.StopLoss->value(), std::stoi(dlg.Logic().StopLossText()));
     }
 
     void choosingATimeFrameShowsItsStoredValuesNotTheEdits() {

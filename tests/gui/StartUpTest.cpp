@@ -199,6 +199,26 @@ private slots:
         QVERIFY(!open->isEnabled());
     }
 
+    void theMoneyManagerOpensAtTheWorkspacesPricesNotTheExamples() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TKestrovaWindows windows;
+        windows.MainWindow->show();
+        TWorkspaceWindow* workspace = Workspace(windows, 0);
+        // A USDJPY row typed, not calculated yet.
+        for (int i = 0; i < 10; ++i)
+            workspace->Logic().SetPriceText(THorizon::Short, i, std::to_string(101 + i) + ".86");
+        workspace->Logic().SetDecimals(2);
+        Trigger(windows, "MoneyManagerAction");
+        const auto text = [&](const char* field) {
+            return windows.MoneyManager->findChild<QLineEdit*>(field)->text();
+        };
+        QCOMPARE(text("OpenPriceField"), QString("110.86"));
+        QCOMPARE(text("LimitPriceField"), QString("111.86"));    // the example's 100 pips
+        QCOMPARE(text("StopLossPriceField"), QString("110.36")); // and 50 pips, at two decimals
+        QCOMPARE(windows.MoneyManager->findChild<QComboBox*>("PriceSourceComboBox")->currentIndex(), 0);
+    }
+
     void closingAWorkspaceAsksAndTheProgramAsksOnceForAllThatAreNotSaved() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
@@ -225,9 +245,10 @@ private slots:
         QVERIFY(!windows.MainWindow->close());
         QVERIFY(!windows.MainWindow->IsClosing());
         QCOMPARE(windows.MainWindow->Workspaces().size(), 1);
-        QCOMPARE(prompt.Messages(),
-                 std::vector<std::string>{
-                     "A workspace has results that are not saved. Do you want to save data?"});
+        QCOMPARE(
+            prompt.Messages(),
+            std::vector<std::string>{
+                "The workspace \"Calculate\" has results that are not saved. Do you want to save data?"});
         QCOMPARE(prompt.Shown[0].Buttons, TMsgButtons::SaveDiscardCancel);
 
         prompt.Shown.clear();

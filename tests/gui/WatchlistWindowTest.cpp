@@ -6,6 +6,7 @@
 #include "base/ScriptedPrompt.h"
 #include "forms/WatchlistLogic.h"
 #include "gui/BacktestWindow.h"
+#include "gui/DesktopNotifier.h"
 #include "gui/MainWindow.h"
 #include "gui/StartUp.h"
 #include "gui/WatchFileWatcher.h"
@@ -13,14 +14,17 @@
 #include "gui/WorkspaceWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -56,6 +60,23 @@ bool Drop(QWidget& window, const QStringList& paths) {
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
     return drop.isAccepted();
+}
+
+// A row the engine could have made of an export of the instrument and time frame.
+TWatchRow Row(const std::string& file, const std::string& instrument, TTimeFrame timeFrame) {
+    TWatchRow row;
+    row.File = file;
+    row.State = TWatchState::UpToDate;
+    TWatchSettings s;
+    s.File = file;
+    s.Instrument = instrument;
+    s.TimeFrame = timeFrame;
+    s.Decimals = 4;
+    s.Seed = 4503599627370495;
+    row.Settings = s;
+    row.LastTime = "2019.08.27 15:00";
+    row.LastClose = 1.1098;
+    return row;
 }
 
 bool Settled(TWatchlistWindow& window) {
@@ -210,6 +231,8 @@ private slots:
             QCOMPARE(backtests.front()->Logic().SeedEdit(),
                      std::to_string(window.Logic().Row(longest)->Settings->Seed));
             QCOMPARE(backtests.front()->Logic().BarsEdit(), std::string("200"));
+            // It opens on its way to the record's results, not empty.
+            QVERIFY(backtests.front()->Logic().Running() || backtests.front()->Logic().Result());
         }
         // The next start watches the list again, its window in front; a file named at start
         // still goes into the workspace the start made.
@@ -221,6 +244,128 @@ private slots:
         QCOMPARE(again.MainWindow->Workspaces().size(), 1);
         QCOMPARE(qobject_cast<TWorkspaceWindow*>(again.MainWindow->ActiveWorkspace())->Logic().Caption,
                  std::string("Calculate - USDJPY1440.csv"));
+    }
+
+    void theInstrumentStaysAtTheLeftOfACompactTableThatNamesFilesReadingTheSame() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        const auto config = [&] {
+            TWatchlistConfig c;
+            c.ListFile = dir.Path("watchlist.json");
+            c.UseCache = false;
+            return c;
+        };
+        {
+            TWatchlistWindow window(config());
+            // At first the levels, the predictions, the time of the update and the seed are left out.
+            for (int c = 0; c < WatchColumnCount; ++c)
+                QCOMPARE(window.Table()->isColumnHidden(c),
+                         !TWatchlistWindow::ShownAtFirst(static_cast<TWatchColumn>(c)));
+            QVERIFY(window.Table()->isColumnHidden(static_cast<int>(TWatchColumn::Seed)));
+            QVERIFY(!window.Table()->isColumnHidden(static_cast<int>(TWatchColumn::ShortRecord)));
+            // The header's menu shows the seed and takes the close off; the choice is kept.
+            window.SetColumnShown(static_cast<int>(TWatchColumn::Seed), true);
+            window.SetColumnShown(static_cast<int>(TWatchColumn::Close), false);
+            window.SetColumnShown(static_cast<int>(TWatchColumn::Instrument), false); // frozen: stays
+            QVERIFY(!window.Table()->isColumnHidden(static_cast<int>(TWatchColumn::Instrument)));
+        }
+        TWatchlistWindow window(config());
+        QVERIFY(!window.Table()->isColumnHidden(static_cast<int>(TWatchColumn::Seed)));
+        QVERIFY(window.Table()->isColumnHidden(static_cast<int>(TWatchColumn::Close)));
+        window.SetColumnShown(static_cast<int>(TWatchColumn::ShortPredicted), true);
+        window.SetColumnShown(static_cast<int>(TWatchColumn::LongTakeProfit), true);
+
+        // Two exports of one instrument and time frame name their files; another does not.
+        std::vector<TWatchRow> rows = {Row("/x/EURUSD60.csv", "EURUSD", TTimeFrame::H1),
+                                       Row("/x/eurusd_h1.csv", "EURUSD", TTimeFrame::H1),
+                                       Row("/x/EURUSD1440.csv", "EURUSD", TTimeFrame::D1)};
+        rows[1].State = TWatchState::Error;
+        rows[1].Error =
+            "Cannot read /a/very/long/path/of/the/export/that/would/widen/the/column/eurusd_h1.csv";
+        window.Model()->SetRows(rows, WatchFilesNamedTwice(rows));
+        const auto text = [&](int row, TWatchColumn column, int role = Qt::DisplayRole) {
+            return window.Model()->index(row, static_cast<int>(column)).data(role).toString();
+        };
+        QCOMPARE(text(0, TWatchColumn::Instrument), QString("EURUSD (EURUSD60.csv)"));
+        QCOMPARE(text(1, TWatchColumn::Instrument), QString("EURUSD (eurusd_h1.csv)"));
+        QCOMPARE(text(2, TWatchColumn::Instrument), QString("EURUSD"));
+        // The state's whole text is its tooltip.
+        QVERIFY(
+            text(1, TWatchColumn::State, Qt::ToolTipRole).startsWith(QString::fromStdString(rows[1].Error)));
+
+        // A narrow window: the table scrolls sideways, the instrument and time frame stay in view.
+        window.resize(520, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.Refresh(); // fits the columns as rows arriving do
+        window.Model()->SetRows(rows, WatchFilesNamedTwice(rows));
+        QTableView* frozen = window.FrozenTable();
+        QVERIFY(frozen->isVisible());
+        for (int c = 0; c < WatchColumnCount; ++c)
+            QCOMPARE(frozen->isColumnHidden(c), c >= TWatchlistWindow::FrozenColumns);
+        QTableView* table = window.Table();
+        QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        QCOMPARE(frozen->x(), table->frameWidth());
+        QCOMPARE(frozen->columnWidth(0), table->columnWidth(0));
+        QCOMPARE(frozen->width(), table->columnWidth(0) + table->columnWidth(1) + 1);
+        const QModelIndex first = frozen->indexAt(QPoint(5, frozen->rowViewportPosition(0) + 2));
+        QCOMPARE(first.row(), 0);
+        QCOMPARE(first.column(), static_cast<int>(TWatchColumn::Instrument));
+        // The state column keeps the width of its longest state's name after an error.
+        const int stateWidth = table->columnWidth(static_cast<int>(TWatchColumn::State));
+        QVERIFY(stateWidth >= table->fontMetrics().horizontalAdvance("being written"));
+        QVERIFY(stateWidth <
+                table->fontMetrics().horizontalAdvance(QString::fromStdString(rows[1].Error)) / 2);
+        // Both views share one selection: a row picked in the frozen columns is the table's row.
+        QCOMPARE(frozen->selectionModel(), table->selectionModel());
+    }
+
+    void withoutANotificationServiceTheWindowShowsTheNotice() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TWatchlistConfig config;
+        config.ListFile = dir.Path("watchlist.json");
+        config.UseCache = false;
+        TWatchlistWindow window(config);
+        window.show();
+        QVERIFY(!window.Banner()->isVisible());
+
+        // The tick says which way a notice goes.
+        const struct {
+            TDesktopNotifier::TWay Way;
+            const char* Tick;
+        } ways[] = {{TDesktopNotifier::TWay::Service, "&Notifications (desktop)"},
+                    {TDesktopNotifier::TWay::Tray, "&Notifications (tray)"},
+                    {TDesktopNotifier::TWay::None, "&Notifications (in this window)"}};
+        for (const auto& w : ways) {
+            window.Notifier()->SetAvailability([way = w.Way] { return way; });
+            window.NotificationsCheckBox()->click();
+            QCOMPARE(window.NotificationsCheckBox()->text(), QString(w.Tick));
+        }
+
+        // No service and no tray: the notice stands in a banner of the window until closed.
+        window.Logic().OnNotify(
+            TWatchNotice{"EURUSD (eurusd_h1.csv): Buy", "Short term: No trade \u2192 Buy"});
+        QVERIFY(window.Banner()->isVisible());
+        QVERIFY(window.Banner()->text().startsWith(
+            QString::fromUtf8("EURUSD (eurusd_h1.csv): Buy \u2014 Short term: No trade \u2192 Buy")));
+        QCOMPARE(window.Notifier()->Shown(), 0);
+        window.findChild<QPushButton*>("CloseBannerButton")->click();
+        QVERIFY(!window.Banner()->isVisible());
+    }
+
+    void escClosesTheWatchlist() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TKestrovaWindows windows;
+        windows.MainWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(windows.MainWindow));
+        Trigger(windows, "WatchlistAction");
+        TWatchlistWindow* window = WatchlistWindows(windows).front();
+        window->Table()->setFocus();
+        QTest::keyClick(window->Table(), Qt::Key_Escape);
+        QTRY_COMPARE(WatchlistWindows(windows).size(), 0);
     }
 
     void beyondThousandsOfFilesOnlyTheFoldersAreWatched() {

@@ -76,7 +76,7 @@ void CheckChart(QWidget& window, const char* name, const TVector& series, TChart
     QVERIFY(chart && chart->isVisible());
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect plot = chart->PlotArea();
-    const QPoint origin = chart->pos() + plot.topLeft();
+    const QPoint origin = chart->mapTo(&window, plot.topLeft());
     const TChartDrawing drawing =
         ChartGeometry(series, kind, plot.width(), plot.height(), chart->ValueRange());
     QCOMPARE(drawing.Points.size(), series.size());
@@ -107,6 +107,45 @@ class WorkspaceWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void theChartsTakeTheRoomTheWindowGives() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TWorkspaceWindow w;
+        w.show();
+        const auto place = [&](const char* name) {
+            QWidget* widget = Child<QWidget>(w, name);
+            return QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size());
+        };
+        const QRect shortChart = place("ShortChart"), longChart = place("LongChart");
+        QVERIFY2(shortChart.width() >= 420 && shortChart.height() >= 240,
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(shortChart.width())
+                                .arg(shortChart.height())
+                                .arg(w.width())
+                                .arg(w.height())));
+        QCOMPARE(longChart.size(), shortChart.size());
+        QVERIFY(shortChart.right() < longChart.left());
+        const QRect calculate = place("CalculateButton");
+
+        // Maximised on a large screen: the inputs stay, the charts share the rest.
+        w.resize(1900, 1000);
+        QTRY_COMPARE(w.size(), QSize(1900, 1000));
+        QCOMPARE(place("CalculateButton"), calculate);
+        const QRect wideShort = place("ShortChart"), wideLong = place("LongChart");
+        QVERIFY(wideShort.width() >= shortChart.width() + 400);
+        QVERIFY(wideShort.height() >= shortChart.height() + 300);
+        QCOMPARE(wideLong.size(), wideShort.size());
+        QVERIFY(wideLong.right() < 1900 && wideShort.bottom() < place("ShortProbability").top());
+        QVERIFY(place("ShortProbability").bottom() < 1000);
+
+        // Down to its smallest, everything still within the window.
+        w.resize(w.minimumSize());
+        QTRY_COMPARE(w.size(), w.minimumSize());
+        QVERIFY(w.minimumHeight() <= 560);
+        for (const char* name : {"ShortChart", "LongChart", "LongProbabilityHelpImage"})
+            QVERIFY2(w.rect().contains(place(name)), name);
+    }
+
     void everyElementAtItsPlace() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
@@ -137,8 +176,6 @@ private slots:
             {"PipsHelpImage", {297, 249, 40, 18}, "Help"},
             {"DecimalsHelpImage", {500, 249, 40, 18}, "Help"},
             {"CalculateButton", {344, 240, 148, 37}, "Calculate"},
-            {"ShortProbabilityHelpImage", {400, 618, 40, 18}, "Help"},
-            {"LongProbabilityHelpImage", {912, 618, 40, 18}, "Help"},
             {"PriceField1", {16, 88, 73, 0}, nullptr},
             {"PriceField10", {664, 88, 73, 0}, nullptr},
             {"ShortAddField", {784, 88, 73, 0}, nullptr},
@@ -165,10 +202,6 @@ private slots:
             {"LongStopLoss", {872, 234, 0, 0}, nullptr},
             {"LongTakeProfit", {872, 256, 0, 0}, nullptr},
             {"LongPredictedPrice", {872, 278, 0, 0}, nullptr},
-            {"ShortProbability", {228, 620, 0, 0}, nullptr},
-            {"LongProbability", {740, 620, 0, 0}, nullptr},
-            {"ShortChart", {30, 360, 425, 249}, nullptr},
-            {"LongChart", {544, 360, 425, 249}, nullptr},
         };
         for (const auto& e : elements) {
             QWidget* widget = Child<QWidget>(w, e.Name);
@@ -183,6 +216,14 @@ private slots:
         }
         for (int n = 1; n <= 20; ++n)
             QCOMPARE(PriceText(w, n)->pos(), QPoint(16 + 72 * ((n - 1) % 10), n <= 10 ? 88 : 136));
+        // The charts' cards below the inputs, side by side, with the probability line at their foot.
+        for (const char* name : {"ShortChart", "LongChart", "ShortProbability", "LongProbability",
+                                 "ShortProbabilityHelpImage", "LongProbabilityHelpImage"}) {
+            QWidget* widget = Child<QWidget>(w, name);
+            QVERIFY2(widget, name);
+            const QRect at(widget->mapTo(&w, QPoint(0, 0)), widget->size());
+            QVERIFY2(at.top() > 312 && w.rect().contains(at), name);
+        }
 
         const struct {
             const char* Name;
