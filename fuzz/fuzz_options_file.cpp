@@ -26,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.Open();
         for (const TTimeFrame frame : AllTimeFrames) {
             options.SetTimeFrame(frame);
-            options.Apply();
+            try { // a stored distance the dialog cannot use is refused, the others still applied
+                options.Apply();
+            } catch (const EKestrovaError& e) {
+                if (std::string_view(e.what()).empty()) __builtin_trap();
+            }
         }
         TMoneyManagerLogic money;
         money.Show();

@@ -149,30 +149,38 @@ void WriteFileAtomically(const std::string& path, std::string_view content, unsi
     const std::string target = WriteTargetOf(path);
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) throw EWriteError(path);
+    if (exists && !S_ISREG(st.st_mode)) throw EAtomicWriteError(path, "it is not a regular file");
     const std::string folder = FolderOf(target);
     const std::string name = NameOf(target);
     RemoveStaleTemporaryFiles(folder, name);
     // mkstemp opens with O_EXCL under a name no other writer has, in this process or another.
     std::string temp = folder + "/." + name + "." + std::to_string(::getpid()) + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) throw EWriteError(path);
-    bool ok = WriteAllTo(fd, content);
+    if (fd < 0) throw EAtomicWriteError(path, std::strerror(errno));
+    int err = 0;
+    const auto step = [&err](bool done) {
+        if (!done && err == 0) err = errno != 0 ? errno : EIO;
+    };
+    step(WriteAllTo(fd, content));
+    if (err == 0 && FailingWrites() > 0) {
+        --FailingWrites();
+        err = ENOSPC;
+    }
+    // The super-user replacing another user's file hands the new file to that owner and group,
+    // as install(1) does, instead of leaving it to root.
+    if (err == 0 && exists && ::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0))
+        step(::fchown(fd, st.st_uid, st.st_gid) == 0);
     // The permissions of the file being replaced, but never its set-user-ID and set-group-ID bits
     // on a file this process wrote; a new file gets those the file-creation mask leaves.
     const mode_t mode = exists ? (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID))
                                : (static_cast<mode_t>(newFileMode) & 0777 & ~CurrentUmask());
-    if (ok && FailingWrites() > 0) {
-        --FailingWrites();
-        ok = false;
-    }
-    if (ok && ::fchmod(fd, mode) != 0) ok = false;
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
+    if (err == 0) step(::fchmod(fd, mode) == 0);
+    if (err == 0) step(::fsync(fd) == 0);
+    step(::close(fd) == 0);
+    if (err == 0) step(std::rename(temp.c_str(), target.c_str()) == 0);
+    if (err != 0) {
         std::remove(temp.c_str());
-        throw EWriteError(path);
+        throw EAtomicWriteError(path, std::strerror(err));
     }
     SyncFolder(folder);
 }

@@ -4,15 +4,27 @@
 // workspace files, the watchlist and its cache, kestrova-cli's output files.
 #pragma once
 
+#include "base/Errors.h"
+
 #include <string>
 #include <string_view>
 
 namespace kestrova {
 
+// What WriteFileAtomically throws: "Unable to write to PATH" as every window says it, with the
+// system's reason ("No space left on device") beside it for those that print it too.
+class EAtomicWriteError : public EWriteError {
+public:
+    EAtomicWriteError(const std::string& path, std::string reason)
+        : EWriteError(path), Reason(std::move(reason)) {}
+    std::string Reason;
+};
+
 // Replaces the file at path with content, atomically. A symbolic link at path is written
 // through (the link stays, the file it leads to is replaced). An existing file keeps its
-// permissions without the set-user-ID and set-group-ID bits; a new one gets newFileMode less the
-// file-creation mask. Throws EWriteError on failure, and for a path that names something other
+// permissions without the set-user-ID and set-group-ID bits, and, when the super-user rewrites
+// it, its owner and group (as install(1) would); a new one gets newFileMode less the
+// file-creation mask. Throws EAtomicWriteError on failure, and for a path that names something other
 // than a regular file (a device, a pipe, a folder); the file stays as it was then. Temporary
 // files left by processes that died during a write of the same file are removed.
 void WriteFileAtomically(const std::string& path, std::string_view content, unsigned newFileMode = 0666);

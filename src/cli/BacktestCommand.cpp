@@ -13,6 +13,7 @@
 #include "backtest/ResultTexts.h"
 #include "base/AppPaths.h"
 #include "base/NumberText.h"
+#include "prices/InputLimits.h"
 #include "prices/PriceFileReaders.h"
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <fmt/format.h>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -180,21 +182,29 @@ void PrintTable(const TBacktestResult& r, const std::string& file) {
                       << s.Statistics.Verdict->Reason << ")\n";
 }
 
+// Refuses, before any row is computed, a distance out of range or a price out of bounds in the
+// rows the backtest reads: the fifty before its first evaluated row and every row after it.
+void RefuseBacktestRows(const TLineList& history, int bars, int hold, int stopLoss, int takeProfit) {
+    if (history.Count() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return;
+    const int firstRow = FirstEvaluatedRow(static_cast<int>(history.Count()), bars, hold);
+    const int firstRead = std::max(0, firstRow - static_cast<int>(MaxLongTermPrices) + 1);
+    if (std::string refusal =
+            CalculationRefusal(stopLoss, takeProfit, history, static_cast<std::size_t>(firstRead));
+        !refusal.empty())
+        throw EKestrovaError(refusal);
+}
+
 int RunBacktestCommand(const TBacktestOptions& o) {
     if (!IsPriceExportName(o.File))
         throw EKestrovaError("A backtest needs a price export (CSV, XML or TXT): '" + o.File + "' is none.");
     if (o.Trades) CheckOutputFile(*o.Trades);
     TScriptedPrompt prompt;
     TWorkspaceLogic ws;
-    TRunSettings run;
-    try {
-        run = OpenInWorkspace(ws, prompt, o.File, o.Typed, o.Column);
-    } catch (const ETooFewPriceRows&) {
-        // Fewer than ten prices: the history is read all the same, and the count of rows that can
-        // be evaluated says what is wrong.
-        run = SettingsOfOpenedFile(ws, o.File, o.Typed);
-    }
+    TRunSettings run = OpenInWorkspace(ws, prompt, o.File, o.Typed, o.Column);
     run.Seed = o.Seed;
+    const int stopLoss = ParseInteger(ws.StopLossText());
+    const int takeProfit = ParseInteger(ws.TakeProfitText());
+    RefuseBacktestRows(ws.LongTermSource(), o.Bars, o.Hold, stopLoss, takeProfit);
     const std::vector<std::string> warnings = SettingsFitWarnings(run);
     PrintWarnings(warnings);
 
@@ -206,8 +216,8 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     settings.Seed = o.Seed;
     settings.Threads = o.Threads.value_or(0);
     settings.Decimals = ws.Decimals();
-    settings.StopLossPips = ParseInteger(ws.StopLossText());
-    settings.TakeProfitPips = ParseInteger(ws.TakeProfitText());
+    settings.StopLossPips = stopLoss;
+    settings.TakeProfitPips = takeProfit;
     settings.CostPips = o.CostPips;
     settings.OnePosition = o.OnePosition;
 
@@ -244,8 +254,9 @@ const TCommandRegistrar registrar(
         auto o = std::make_shared<TBacktestOptions>();
         sub.add_option("file", o->File, "the price export (CSV, XML, TXT)")->required();
         sub.add_option("--bars", o->Bars, "rows to evaluate, the last ones with --hold rows after them")
-            ->check(CLI::PositiveNumber);
-        sub.add_option("--hold", o->Hold, "rows a trade is held at most")->check(CLI::PositiveNumber);
+            ->transform(WholeNumberIn(1, std::numeric_limits<int>::max(), "rows"));
+        sub.add_option("--hold", o->Hold, "rows a trade is held at most")
+            ->transform(WholeNumberIn(1, std::numeric_limits<int>::max(), "rows"));
         sub.add_option("--horizon", o->Horizon, "short, long or both")
             ->check(CLI::IsMember({"short", "long", "both"}));
         sub.add_option("--seed", o->Seed, "row t draws with seed S+t, so that a run repeats")->check(Seed());

@@ -16,11 +16,19 @@ namespace kestrova::cli {
 
 namespace {
 
-// "H1" → "3"; a number is left for the range check.
+// "H1" → "3", "3" → "3"; anything else is refused naming the time frames.
 std::string TimeFrameIndexText(std::string& text) {
-    if (const std::optional<TTimeFrame> frame = TimeFrameOfCode(text))
+    if (const std::optional<TTimeFrame> frame = TimeFrameOfCode(text)) {
         text = FormatInt(TimeFrameIndex(*frame));
-    return {};
+        return {};
+    }
+    if (const std::optional<int> index = TryParseInteger(text);
+        index && *index >= 0 && *index < TimeFrameCount) {
+        text = FormatInt(*index);
+        return {};
+    }
+    return fmt::format("'{}' is no time frame: M5, M15, M30, H1, H4, D1 or W1 (or 0..{})", text,
+                       TimeFrameCount - 1);
 }
 
 // Where a setting came from, for the settings the workspace holds after typed prices or a
@@ -77,6 +85,18 @@ CLI::Validator PipDistance() {
         fmt::format("PIPS {}..{}", MinPipDistance, MaxPipDistance));
 }
 
+CLI::Validator WholeNumberIn(int min, int max, const std::string& unit) {
+    return CLI::Validator(
+        [min, max, unit](std::string& text) -> std::string {
+            const std::optional<int> value = TryParseInteger(text);
+            if (!value || *value < min || *value > max)
+                return fmt::format("'{}' is no whole number from {} to {} {}", text, min, max, unit);
+            text = FormatInt(*value);
+            return {};
+        },
+        fmt::format("{}..{}", min, max));
+}
+
 CLI::Validator Seed() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
@@ -95,8 +115,7 @@ void AddParameterOptions(CLI::App& sub, TSettingFlags& flags) {
         ->check(CLI::Range(1, 5));
     sub.add_option("--timeframe", flags.TimeFrame,
                    "time frame M5 M15 M30 H1 H4 D1 W1, or 0..6 (default: read from the export)")
-        ->transform(CLI::Validator(TimeFrameIndexText, "", ""))
-        ->check(CLI::Range(0, TimeFrameCount - 1));
+        ->transform(CLI::Validator(TimeFrameIndexText, "M5|M15|M30|H1|H4|D1|W1", ""));
     sub.add_option("--stop-loss", flags.StopLoss, "stop-loss distance in pips")->transform(PipDistance());
     sub.add_option("--take-profit", flags.TakeProfit, "take-profit distance in pips")
         ->transform(PipDistance());
@@ -123,9 +142,13 @@ TRunSettings OpenInWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const
         if (rows >= MinimumPriceRows) throw;
         throw ETooFewPriceRows(rows);
     }
-    for (std::size_t i = shownBefore; i < prompt.Shown.size(); ++i)
-        if (prompt.Shown[i].Kind == "message") throw EKestrovaError(prompt.Shown[i].Text);
+    ThrowMessageShown(prompt, shownBefore);
     return SettingsOfOpenedFile(ws, file, flags);
+}
+
+void ThrowMessageShown(const TScriptedPrompt& prompt, std::size_t since) {
+    for (std::size_t i = since; i < prompt.Shown.size(); ++i)
+        if (prompt.Shown[i].Kind == "message") throw EKestrovaError(prompt.Shown[i].Text);
 }
 
 TRunSettings SettingsOfOpenedFile(const TWorkspaceLogic& ws, const std::string& file,

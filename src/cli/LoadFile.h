@@ -32,6 +32,9 @@ struct TSettingFlags {
 // at most 2^64 - 1; "-1" is refused rather than wrapped round).
 CLI::Validator PipDistance();
 CLI::Validator Seed();
+// A whole number within min..max ("'0' is no whole number from 1 to 2147483647 rows"), rather
+// than CLI11's own ranges, which print their bounds as floating-point numbers.
+CLI::Validator WholeNumberIn(int min, int max, const std::string& unit);
 
 // Adds --decimals, --timeframe (M5 M15 M30 H1 H4 D1 W1, or 0..6), --stop-loss and --take-profit
 // to a subcommand.
@@ -45,6 +48,11 @@ void AddColumnOption(CLI::App& sub, std::optional<std::string>& column);
 // the command as an error with its text; errors of the load itself are thrown on.
 TRunSettings OpenInWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const std::string& file,
                              const TSettingFlags& flags, const std::optional<std::string>& column);
+
+// Ends the command as an error with the text of the first message box shown since `since` (a
+// refusal such as "Unsupported file format!" or Calculate's "Input error"): a box the desktop
+// program shows is never passed over on the command line.
+void ThrowMessageShown(const TScriptedPrompt& prompt, std::size_t since);
 
 // The settings of a run that opened the file: the export's as the workspace imported it, or
 // those a workspace file brought with the flags typed over them. Also after an import that

@@ -61,7 +61,7 @@ std::vector<std::string> SplitPrices(const std::string& list, const char* option
 }
 
 void FillPrices(TWorkspaceLogic& ws, const TSignalOptions& o) {
-    if (o.Short.empty()) throw CLI::RequiredError("--short");
+    if (o.Short.empty()) throw CLI::RequiredError("FILE (or the typed rows --short P1,...,P10)");
     const auto shortTexts = SplitPrices(o.Short, "--short");
     for (int i = 0; i < 10; ++i)
         ws.SetPriceText(THorizon::Short, i, shortTexts[static_cast<std::size_t>(i)]);
@@ -113,16 +113,22 @@ int RunSignal(const TSignalOptions& o) {
         FillPrices(ws, o);
     }
     settings.Seed = o.Seed;
+    if (ws.NotCalculated()) {
+        // A refusal (a distance or price out of bounds) is an error, never "no data", and comes
+        // before any warning about the settings refused.
+        const std::size_t shownBefore = prompt.Shown.size();
+        ws.Calculate();
+        ThrowMessageShown(prompt, shownBefore);
+    }
     const std::vector<std::string> warnings = SettingsFitWarnings(settings);
     PrintWarnings(warnings);
-    if (ws.NotCalculated()) ws.Calculate();
     // The results are printed even when the workspace file cannot be written at the end.
     std::optional<std::string> saveFailure;
     if (o.Save) {
         try {
             ws.WriteWorkspaceFile(*o.Save);
         } catch (const EKestrovaError& e) {
-            saveFailure = e.what();
+            saveFailure = WriteFailureText(e);
         }
     }
     if (o.Json) {

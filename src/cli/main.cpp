@@ -11,6 +11,7 @@
 #include "base/Errors.h"
 #include "base/Version.h"
 
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -41,6 +42,20 @@ void PrintJson(const nlohmann::json& value) {
     std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
 }
 
+namespace {
+
+// The exit code of a run that printed what was asked (the help, the version): output that never
+// reached its file is no success, whatever was printed.
+int ExitAfterPrinting(int code, int earlierError = 0) {
+    if (const auto failure = FlushStandardOutput(earlierError)) {
+        if (!failure->empty()) std::cerr << *failure << "\n";
+        if (code == ExitOk) code = ExitError;
+    }
+    return code;
+}
+
+} // namespace
+
 } // namespace kestrova::cli
 
 int main(int argc, char** argv) {
@@ -58,11 +73,17 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        errno = 0; // CLI11 flushes what it prints: a failure's reason is only known right after
+        const int code = app.exit(e);
+        return ExitAfterPrinting(code, errno);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        errno = 0;
+        const int code = app.exit(e);
+        return ExitAfterPrinting(code, errno);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        errno = 0;
+        const int code = app.exit(e);
+        return ExitAfterPrinting(code, errno);
     } catch (const CLI::ParseError& e) {
         std::cerr << e.what() << "\n";
         std::cerr << "usage: kestrova-cli <";
@@ -84,11 +105,7 @@ int main(int argc, char** argv) {
             code = ExitError;
         }
         // Output that never reached its file is no success: scripts record the exit code.
-        if (const auto failure = FlushStandardOutput()) {
-            std::cerr << *failure << "\n";
-            if (code == ExitOk) code = ExitError;
-        }
-        return code;
+        return ExitAfterPrinting(code);
     }
     return ExitUsage;
 }

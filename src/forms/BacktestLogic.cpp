@@ -8,6 +8,7 @@
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 #include "forms/WorkspaceLogic.h"
+#include "prices/InputLimits.h"
 #include "prices/PriceFileReaders.h"
 
 #include <algorithm>
@@ -435,8 +436,16 @@ std::string TBacktestLogic::ExportFileName() const {
 void TBacktestLogic::StartRun() {
     if (Running()) return;
     const TBacktestSettings settings = Settings();
-    if (History_.Count() <= static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        FirstEvaluatedRow(static_cast<int>(History_.Count()), settings.Bars, settings.Hold);
+    if (History_.Count() <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        const int firstRow =
+            FirstEvaluatedRow(static_cast<int>(History_.Count()), settings.Bars, settings.Hold);
+        // A distance out of range or a price out of bounds in the rows read is refused, as Calculate does.
+        const int firstRead = std::max(0, firstRow - static_cast<int>(MaxLongTermPrices) + 1);
+        if (std::string refusal = CalculationRefusal(settings.StopLossPips, settings.TakeProfitPips, History_,
+                                                     static_cast<std::size_t>(firstRead));
+            !refusal.empty())
+            throw EKestrovaError(refusal);
+    }
 
     // The thread of the run before has reported its end; it may still be on its way out.
     Job_.Wait();

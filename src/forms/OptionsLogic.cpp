@@ -1,14 +1,25 @@
 #include "forms/OptionsLogic.h"
 
 #include "app/OptionsStore.h"
+#include "base/Errors.h"
 #include "base/NumberText.h"
+#include "prices/InputLimits.h"
+
+#include <optional>
+#include <string_view>
 
 namespace kestrova {
 
 namespace {
 
-int WholeNumberOrZero(const std::string& text) {
-    return TryParseInteger(text).value_or(0);
+// A distance as typed, refused with the reason when it is no whole number or out of range, so
+// that the options file never holds a distance Calculate cannot use.
+int PipDistanceOf(const std::string& text, std::string_view name) {
+    const std::optional<int> pips = TryParseInteger(text);
+    if (!pips) throw EConvertError::NotInteger(text);
+    if (std::string refusal = PipDistanceRefusal(name, *pips); !refusal.empty())
+        throw EKestrovaError(refusal);
+    return *pips;
 }
 
 } // namespace
@@ -56,8 +67,9 @@ void TOptionsLogic::RestoreDefaults() {
 
 void TOptionsLogic::Apply() {
     if (!TimeFrame_) return;
-    WriteTimeFrameParams(*TimeFrame_, WholeNumberOrZero(StopLossText_), WholeNumberOrZero(TakeProfitText_),
-                         Decimals_.value_or(ShownDecimals_));
+    const int stopLoss = PipDistanceOf(StopLossText_, "stop loss");
+    const int takeProfit = PipDistanceOf(TakeProfitText_, "take profit");
+    WriteTimeFrameParams(*TimeFrame_, stopLoss, takeProfit, Decimals_.value_or(ShownDecimals_));
 }
 
 void TOptionsLogic::ApplyAndClose() {

@@ -39,9 +39,11 @@ public:
     void TimeFrameChange();
     // Defaults: the built-in values of the selected time frame and decimals 4; nothing stored.
     void RestoreDefaults();
-    // Apply: stores the values on show for the selected time frame.
+    // Apply: stores the values on show for the selected time frame. A distance that is no whole
+    // number ("'%s' is not a valid integer value") or out of range ("The stop loss must be from 1
+    // to 100000 pips, not 0.") is refused: nothing is stored, the texts stay as typed.
     void Apply();
-    // OK: Apply, then close.
+    // OK: Apply, then close; a refused Apply leaves the dialog open.
     void ApplyAndClose();
     // Cancel, the close box or Escape: close without storing.
     void Cancel();

@@ -20,6 +20,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrova {
 
@@ -134,11 +135,19 @@ void TWorkspaceLogic::Calculate() {
     }
     const int stopLoss = ParseInteger(StopLossText_);
     const int takeProfit = ParseInteger(TakeProfitText_);
-    std::string refusal = PipDistancesRefusal(stopLoss, takeProfit);
+    // The distances, the typed prices and the loaded prices a calculation reads, with the reason
+    // every other road to a signal gives.
+    std::vector<double> typed;
     for (const THorizon horizon : WorkspaceHorizons)
-        for (int i = 0; i < PricesPerRow && refusal.empty(); ++i)
+        for (int i = 0; i < PricesPerRow; ++i)
             if (const std::optional<double> price = TryParsePrice(PriceText(horizon, i)))
-                refusal = PriceRefusal(*price);
+                typed.push_back(*price);
+    std::string refusal = CalculationRefusal(stopLoss, takeProfit, typed);
+    if (refusal.empty() && Mode_ == ModeFromFile) {
+        const std::size_t count = LongTermSource_.Count();
+        refusal = CalculationRefusal(stopLoss, takeProfit, LongTermSource_,
+                                     count - std::min(count, MaxLongTermPrices));
+    }
     if (!refusal.empty()) {
         ShowMessage("Input error", refusal, TMsgIcon::Error);
         return;

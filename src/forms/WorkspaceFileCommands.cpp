@@ -5,9 +5,12 @@
 #include "signal/SignalScores.h"
 
 #include "base/AppPaths.h"
+#include "base/Errors.h"
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <type_traits>
 
 namespace kestrova {
@@ -118,8 +121,19 @@ void TWorkspaceLogic::WriteWorkspaceFile(const std::string& fileName) {
     Changed();
 }
 
+TWorkspaceDocument TWorkspaceLogic::OpenWorkspaceDocument(const std::string& fileName) {
+    // A name that leads nowhere, or to a folder, is said so rather than read as an empty workspace.
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) {
+        const EInOutError e = EInOutError::FromErrno(errno);
+        throw EInOutError(e.Code, std::string(e.what()) + ": " + fileName);
+    }
+    if (S_ISDIR(st.st_mode)) throw EKestrovaError("'" + fileName + "' is a folder, not a workspace file");
+    return ReadWorkspaceDocument(fileName);
+}
+
 void TWorkspaceLogic::ReadWorkspaceFile(const std::string& fileName) {
-    ShowDocument(ReadWorkspaceDocument(fileName));
+    ShowDocument(OpenWorkspaceDocument(fileName));
 }
 
 void TWorkspaceLogic::ShowDocument(const TWorkspaceDocument& d) {

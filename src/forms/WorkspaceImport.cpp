@@ -42,6 +42,13 @@ private:
 
 } // namespace
 
+void TWorkspaceLogic::CheckLoadable(const TLineList& source) {
+    if (source.Count() < RowLength) throw ETooFewPriceRows(source.Count());
+    for (std::size_t i = source.Count() - std::min(source.Count(), MaxLongTermPrices); i < source.Count();
+         ++i)
+        ParsePrice(source[i]);
+}
+
 void TWorkspaceLogic::FillFromSource() {
     const TLineList& source = LongTermSource_;
     const long long count = static_cast<long long>(source.Count());
@@ -92,6 +99,8 @@ TTimeFrameParams TWorkspaceLogic::ImportOptions(TTimeFrame timeFrame) const {
 void TWorkspaceLogic::ImportPriceFile() {
     if (RefuseWhileCalculating()) return;
     TRefreshOnExit refresh(OnChanged);
+    const std::string captionBefore = Caption;
+    const bool loadedBefore = ModeSelectorOnBand;
     Caption = "Calculate";
     Changed();
     const std::optional<TOpenRequest> request = OpenRequest_;
@@ -103,6 +112,35 @@ void TWorkspaceLogic::ImportPriceFile() {
     }
     const std::string& fileName = *chosen;
     const TGivenSettings given = request ? request->Given : TGivenSettings{};
+    const bool workspaceFile = UpperCaseAscii(ExtensionOf(fileName)) == ".SAV";
+
+    // All or nothing: the file is read and checked before the workspace changes, so that a file
+    // that cannot be loaded leaves the workspace as it was (and the band of a first load closes,
+    // as after a cancelled dialog) rather than half loaded under a band saying it was loaded.
+    const auto giveUp = [&] {
+        Caption = captionBefore;
+        if (!loadedBefore) SetLongTermMode(ModeManual);
+        Changed();
+    };
+    std::optional<TWorkspaceDocument> document;
+    std::optional<TPriceExport> read;
+    try {
+        if (workspaceFile) {
+            document = OpenWorkspaceDocument(fileName);
+        } else if (IsPriceExportName(fileName)) {
+            read = ReadPriceExportFile(fileName, request ? request->Column : TColumnPrompt::Ask);
+            CheckLoadable(read->History);
+        }
+    } catch (...) {
+        giveUp();
+        throw;
+    }
+    if (!workspaceFile && !read) {
+        giveUp();
+        ShowMessage("Information", "Unsupported file format!", TMsgIcon::Information);
+        return;
+    }
+
     ModeSelectorOnBand = true;
     Caption = "Calculate - " + FileNameOf(fileName);
     LongTermSource_.Clear();
@@ -113,24 +151,18 @@ void TWorkspaceLogic::ImportPriceFile() {
     ImportNotice.clear();
     ImportWarning.clear();
 
-    if (UpperCaseAscii(ExtensionOf(fileName)) == ".SAV") {
-        ReadWorkspaceFile(fileName);
+    if (document) {
+        ShowDocument(*document);
         TypeSettings(given);
         return;
     }
-    if (!IsPriceExportName(fileName)) {
-        Changed();
-        ShowMessage("Information", "Unsupported file format!", TMsgIcon::Information);
-        return;
-    }
-    TPriceExport read = ReadPriceExportFile(fileName, request ? request->Column : TColumnPrompt::Ask);
-    LongTermSource_ = std::move(read.History);
+    LongTermSource_ = std::move(read->History);
     SourceTimes_ = ReadRowTimes(fileName, LongTermSource_.Count());
-    ExportDetection_ = read.Detection;
+    ExportDetection_ = read->Detection;
     const TExportSettings settings = ResolveExportSettings(
-        fileName, read.Detection, given, [this](TTimeFrame frame) { return ImportOptions(frame); },
+        fileName, read->Detection, given, [this](TTimeFrame frame) { return ImportOptions(frame); },
         TimeFrame());
-    ApplyImportSettings(settings, read.Detection);
+    ApplyImportSettings(settings, read->Detection);
     FillFromSource();
 }
 

@@ -231,9 +231,14 @@ public:
     void ShowResult(THorizon horizon, TSignalKind kind, const TSignalTexts& texts);
 
     // ---- Price files and workspace files ---------------------------------------------------
+    // All or nothing: a file that cannot be loaded leaves the workspace as it was (a first load's
+    // band closes, as after a cancelled dialog) and the error is thrown on.
     void ImportPriceFile();
     // Reads a ".SAV" file into the workspace, then restores the result area when calculated.
+    // A missing file ("File not found: PATH") or a folder ("'PATH' is a folder, not a workspace
+    // file") is refused and the workspace left as it was.
     void ReadWorkspaceFile(const std::string& fileName);
+    static TWorkspaceDocument OpenWorkspaceDocument(const std::string& fileName);
     // Writes the workspace to fileName (Save after its dialog; kestrova-cli --save).
     void WriteWorkspaceFile(const std::string& fileName);
 
@@ -284,6 +289,9 @@ private:
     // The notice for the first row that is not complete, if any.
     void NoteIncompleteRow();
     bool RowComplete(THorizon row) const;
+    // Throws what FillFromSource would throw for these source lines (too few of them, a price
+    // that is no number), before anything of the workspace changes.
+    static void CheckLoadable(const TLineList& source);
     // Both rows from the last ten source lines, then the long-term prices and the chart from the
     // last fifty. A conversion error stops it where it happens.
     void FillFromSource();

@@ -15,21 +15,36 @@
 #include <QStringList>
 #include <QStyleFactory>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+// The exit code after printing the version or the help: output that never reached its file (a
+// full device) is no success, and says why.
+int ExitAfterPrinting() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "Unable to write to the standard output: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Answered before Qt starts, so that they work without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("kestrova %s\n", kestrova::ProgramVersion());
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            return ExitAfterPrinting();
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf("usage: kestrova [FILE...]\n"
                         "Opens each price export (.CSV, .XML, .TXT) or workspace (.SAV) given.\n"
                         "  --version  print the version and exit\n");
-            return 0;
+            return ExitAfterPrinting();
         }
     }
 

@@ -26,7 +26,7 @@ public:
     // Resizes the list only when the count differs; a negative or excessive count raises
     // ENeuronCountError.
     void SetNeuronCount(int count);
-    // Index outside the layer: ENeuralRangeError "Неправильно указан номер нейрона %d".
+    // Index outside the layer: ENeuralRangeError "Wrong neuron number %d".
     TNeuron& Neurons(int index) const;
 
     int Number = 0;

@@ -58,29 +58,29 @@ public:
 
 namespace neural_msg {
 
-inline constexpr const char* WeightIndex = "Неправильно указан номер веса %d";
-inline constexpr const char* LayerIndex = "Неправильно указан номер слоя %d";
-inline constexpr const char* NeuronIndex = "Неправильно указан номер нейрона %d";
-inline constexpr const char* PatternIndex = "Выход за границы массива примеров %d";
-inline constexpr const char* NeuronCount = "Неправильно указано количество нейронов";
-inline constexpr const char* InputVectorDim = "Неправильно установлена размерность входного вектора";
-inline constexpr const char* OutputVectorDim = "Неправильно установлена размерность выходного вектора";
-inline constexpr const char* InputNeuronCount = "Неправильно установлено количество входных нейронов";
-inline constexpr const char* InputFieldCount = "Неправильно установлено количество входных полей";
-inline constexpr const char* OutputFieldCount = "Неправильно установлено количество выходных полей";
-inline constexpr const char* NoStopCondition = "Не задано условие останова процесса обучения";
-inline constexpr const char* FieldType = "Не существует типа поля %d";
-inline constexpr const char* NormType = "Не существует типа нормализации %d";
-inline constexpr const char* NotANumber = "Ошибка, выражение %s невозможно привести к числовому типу";
-inline constexpr const char* NetworkFileName = "Неправильно указано имя файла %s";
+inline constexpr const char* WeightIndex = "Wrong weight number %d";
+inline constexpr const char* LayerIndex = "Wrong layer number %d";
+inline constexpr const char* NeuronIndex = "Wrong neuron number %d";
+inline constexpr const char* PatternIndex = "Pattern index out of bounds %d";
+inline constexpr const char* NeuronCount = "Wrong number of neurons";
+inline constexpr const char* InputVectorDim = "Wrong size of the input vector";
+inline constexpr const char* OutputVectorDim = "Wrong size of the output vector";
+inline constexpr const char* InputNeuronCount = "Wrong number of input neurons";
+inline constexpr const char* InputFieldCount = "Wrong number of input fields";
+inline constexpr const char* OutputFieldCount = "Wrong number of output fields";
+inline constexpr const char* NoStopCondition = "No condition is set to stop the teaching";
+inline constexpr const char* FieldType = "There is no field type %d";
+inline constexpr const char* NormType = "There is no normalization type %d";
+inline constexpr const char* NotANumber = "Error: the expression %s cannot be converted to a number";
+inline constexpr const char* NetworkFileName = "Wrong file name %s";
 inline constexpr const char* FieldsCountQuestion1 =
-    "Количество полей в файле данных не соответствует значению AvailableFieldsCount";
-inline constexpr const char* FieldsCountQuestion2 = "Установить новое значение AvailableFieldsCount = ";
+    "The number of fields in the data file does not match AvailableFieldsCount";
+inline constexpr const char* FieldsCountQuestion2 = "Set the new value AvailableFieldsCount = ";
 // Texts of our own for the cases the engine refuses rather than crash on.
-inline constexpr const char* FieldCountLimit = "Неправильно указано количество полей %d";
-inline constexpr const char* LayerCountLimit = "Неправильно указано количество слоёв %d";
-inline constexpr const char* NoPatterns = "Нет примеров для обучения";
-inline constexpr const char* NotInitialised = "Сеть не инициализирована";
+inline constexpr const char* FieldCountLimit = "Wrong number of fields %d";
+inline constexpr const char* LayerCountLimit = "Wrong number of layers %d";
+inline constexpr const char* NoPatterns = "No patterns to teach";
+inline constexpr const char* NotInitialised = "The network is not initialised";
 // The texts of floating-point failures.
 inline constexpr const char* ZeroDivide = "Floating point division by zero";
 inline constexpr const char* InvalidOp = "Invalid floating point operation";

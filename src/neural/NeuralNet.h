@@ -29,7 +29,7 @@ public:
     virtual void ResizeOutputPatterns();
     int PatternCount() const { return PatternCount_; }
     // PatternCount := max(count, 0) and both matrices resized. Beyond the engine's bounds:
-    // ENeuralRangeError "Выход за границы массива примеров %d".
+    // ENeuralRangeError "Pattern index out of bounds %d".
     virtual void SetPatternCount(int count);
     // New layers have no units; layers beyond the count are released.
     virtual void SetLayerCount(int count);
@@ -42,7 +42,7 @@ public:
     virtual void CreateLayers(const TVectorInt& neuronCounts);
     virtual void ResetPatterns();
 
-    // Index outside the layers: ENeuralRangeError "Неправильно указан номер слоя %d".
+    // Index outside the layers: ENeuralRangeError "Wrong layer number %d".
     TLayer& Layers(int index) const;
     double InputPattern(int row, int col) const;
     double OutputPattern(int row, int col) const;

@@ -66,7 +66,7 @@ public:
     // Reads the network file (ReadNetworkFile), then its teaching-sample file (LoadSourceFile).
     void SetFileName(const std::string& value);
     // The reading part of SetFileName: opens the file and reads its four sections. A file that
-    // exists but cannot be read raises EInOutError "Неправильно указано имя файла %s".
+    // exists but cannot be read raises EInOutError "Wrong file name %s".
     void ReadNetworkFile(const std::string& value);
     void ReadSampleSettings();
     void ReadFieldSettings();

@@ -21,7 +21,7 @@ public:
     static void ParseHeader(TNeuroFields& fields, std::string_view line);
     // Writes the numbers of the line into values[0], values[1], ...; entries after the last
     // column are not touched, columns beyond the vector are dropped. A column that is no number
-    // raises EConvertError "Ошибка, выражение %s невозможно привести к числовому типу", the
+    // raises EConvertError "Error: the expression %s cannot be converted to a number", the
     // numbers before it already stored.
     static void ParseRow(TVectorFloat& values, std::string_view line);
     static bool IsNameChar(char c);

@@ -43,10 +43,10 @@ public:
     double Min = 0;
 
     std::uint8_t FieldType() const { return FieldType_; }
-    // Above 2: ENeuralError "Не существует типа поля %d"; the type stays as it was.
+    // Above 2: ENeuralError "There is no field type %d"; the type stays as it was.
     void SetFieldType(std::uint8_t value);
     std::uint8_t NormType() const { return NormType_; }
-    // Above 3: EFieldNormError "Не существует типа нормализации %d"; the type stays as it was.
+    // Above 3: EFieldNormError "There is no normalization type %d"; the type stays as it was.
     void SetNormType(std::uint8_t value);
 
     // Index outside the values: EListError.

@@ -39,7 +39,7 @@ public:
     // Output := sum of Weights[i] * Inputs[i].
     virtual void ComputeOutput(const TVectorFloat& inputs);
 
-    // Index outside the weights: ENeuralRangeError "Неправильно указан номер веса %d".
+    // Index outside the weights: ENeuralRangeError "Wrong weight number %d".
     double GetWeight(int index) const;
     void SetWeight(int index, double value);
     // New weights are 0.

@@ -1,7 +1,10 @@
 #include "prices/InputLimits.h"
 
+#include "base/NumberText.h"
+
 #include <cmath>
 #include <fmt/format.h>
+#include <optional>
 
 namespace kestrova {
 
@@ -20,6 +23,22 @@ std::string PriceRefusal(double price) {
     if (std::isfinite(price) && std::fabs(price) <= MaxPriceMagnitude) return {};
     return fmt::format("The price {} is beyond the largest the program computes with ({}).", price,
                        MaxPriceMagnitude);
+}
+
+std::string CalculationRefusal(long long stopLoss, long long takeProfit, std::span<const double> prices) {
+    if (std::string refusal = PipDistancesRefusal(stopLoss, takeProfit); !refusal.empty()) return refusal;
+    for (const double price : prices)
+        if (std::string refusal = PriceRefusal(price); !refusal.empty()) return refusal;
+    return {};
+}
+
+std::string CalculationRefusal(long long stopLoss, long long takeProfit, const TLineList& history,
+                               std::size_t first) {
+    if (std::string refusal = PipDistancesRefusal(stopLoss, takeProfit); !refusal.empty()) return refusal;
+    for (std::size_t i = first; i < history.Count(); ++i)
+        if (const std::optional<double> price = TryParsePrice(history[i]))
+            if (std::string refusal = PriceRefusal(*price); !refusal.empty()) return refusal;
+    return {};
 }
 
 } // namespace kestrova

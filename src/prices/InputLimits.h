@@ -8,6 +8,10 @@
 // and levels computed from them stay finite and print as prices (1e308 would overflow).
 #pragma once
 
+#include "base/LineList.h"
+
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,5 +34,19 @@ inline constexpr double MaxPriceMagnitude = 1e9;
 // MaxPriceMagnitude ("The price 1e+308 is beyond the largest the program computes with
 // (1000000000)."); empty for a price that is fine.
 std::string PriceRefusal(double price);
+
+// Why a signal cannot be calculated with these distances over these prices: the refusal of the
+// first distance out of range, else of the first price out of bounds; empty when all are fine.
+// Every road to a signal asks this before any teaching (the workspace's Calculate, the backtest
+// in its window and on the command line, the watchlist's rows), so that a distance of 0 from the
+// options file or a close of 1e308 in the rows computed is refused with the same reason
+// everywhere rather than calculated or shown as "no data".
+std::string CalculationRefusal(long long stopLoss, long long takeProfit, std::span<const double> prices);
+
+// The same over the price texts history[first..] (the rows a calculation reads: the last fifty of
+// a signal, or a backtest's rows from fifty before its first evaluated row on). A text that is no
+// number is left to the conversion error of the calculation itself.
+std::string CalculationRefusal(long long stopLoss, long long takeProfit, const TLineList& history,
+                               std::size_t first);
 
 } // namespace kestrova

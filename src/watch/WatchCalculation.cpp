@@ -1,6 +1,10 @@
 #include "watch/WatchCalculation.h"
 
 #include "base/Errors.h"
+#include "prices/InputLimits.h"
+#include "signal/HorizonCalculation.h"
+
+#include <algorithm>
 
 namespace kestrova {
 
@@ -55,6 +59,14 @@ TWatchRead ReadWatchJob(const TWatchJob& job, const TWatchEngineConfig& config,
             return r;
         }
         r.Settings = ResolveWatchSettings(job.File, content, job.Overrides, config.TimeFrameParams);
+        // A distance or a price the workspace's Calculate refuses puts the row in error with the
+        // same reason, never a signal.
+        const std::size_t count = content.History.Count();
+        if (std::string refusal =
+                CalculationRefusal(r.Settings.StopLoss, r.Settings.TakeProfit, content.History,
+                                   count - std::min(count, MaxLongTermPrices));
+            !refusal.empty())
+            throw EKestrovaError(refusal);
         r.Identity = WatchCacheIdentity(hash, job.File, r.Settings);
         r.Same = shown && shown(r.Identity);
         if (!r.Same) r.Cached = ReadWatchCache(config.CacheFolder, r.Identity);

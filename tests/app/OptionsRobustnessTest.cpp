@@ -44,6 +44,7 @@ TEST(OptionsRobustness, HandEditedFileReadsByTheRulesAndKeepsItsOtherLinesOnWrit
     dlg.Open();
     EXPECT_EQ(dlg.Decimals(), 4);
     dlg.SetStopLossText("25");
+    dlg.SetTakeProfitText("40"); // the stored -7 is refused by Apply
     dlg.Apply();
     const TIniFile after = TIniFile::Load(OptionsFilePath());
     EXPECT_EQ(after.ReadString("Main", "StopLoss0", ""), "25");
@@ -58,6 +59,7 @@ TEST(OptionsRobustness, AWriteThatCannotBeDoneLeavesTheFileAsItWas) {
     TOptionsLogic dlg;
     dlg.Open();
     dlg.SetStopLossText("25");
+    dlg.SetTakeProfitText("40");
     auto apply = [&] {
         try {
             dlg.Apply();

@@ -87,6 +87,58 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryBehind) {
     EXPECT_THROW(WriteFileAtomically(dir.File("missing/list.json"), "x"), EWriteError);
 }
 
+// The failure says why, beside the "Unable to write to PATH" every window shows.
+TEST(AtomicFile, AFailedWriteCarriesTheSystemsReason) {
+    TTempDir dir;
+    const std::string path = dir.Write("list.json", "old content");
+    const struct {
+        std::string Path;
+        int Failing;
+        std::string Reason;
+    } cases[] = {
+        {path, 1, "No space left on device"},
+        {dir.File("missing/list.json"), 0, "No such file or directory"},
+        {"/dev/null", 0, "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        FailFileWritesForTesting(c.Failing);
+        try {
+            WriteFileAtomically(c.Path, "new");
+            ADD_FAILURE() << "written";
+        } catch (const EAtomicWriteError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + c.Path);
+            EXPECT_EQ(e.Reason, c.Reason);
+        }
+    }
+    FailFileWritesForTesting(0);
+}
+
+// The super-user rewriting a user's file leaves it to that user and group, as install(1) does,
+// and never with a set-user-ID or set-group-ID bit.
+TEST(AtomicFile, TheSuperUserKeepsTheOwnerAndGroupAndDropsSetIdBits) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs the super-user";
+    TTempDir dir;
+    const std::string path = dir.Write("trades.csv", "old");
+    ASSERT_EQ(chown(path.c_str(), 4321, 8765), 0);
+    ASSERT_EQ(chmod(path.c_str(), 06754), 0);
+    WriteFileAtomically(path, "new");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+    EXPECT_EQ(st.st_mode & 07777, 0754u);
+    EXPECT_EQ(ReadFile(path), "new");
+    // A file of the super-user's own stays so; a new file is the writer's.
+    const std::string own = dir.Write("own.csv", "old");
+    WriteFileAtomically(own, "new");
+    WriteFileAtomically(dir.File("fresh.csv"), "new");
+    for (const std::string& file : {own, dir.File("fresh.csv")}) {
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u);
+    }
+}
+
 TEST(AtomicFile, WritersAtOnceNeverShareATemporaryFile) {
     TTempDir dir;
     const std::string path = dir.File("cache.json");

@@ -139,6 +139,20 @@ TEST_F(ExportsAndOutputCliTest, OutputThatCannotBeWrittenIsNoSuccess) {
         EXPECT_EQ(r.ExitCode, 1) << args.size();
         EXPECT_EQ(r.Err.rfind("Unable to write to the standard output", 0), 0u) << r.Err;
     }
+    // A subcommand's help, and trades written to the standard output:
+    // each failure is said once, with its reason.
+    const std::string full = "Unable to write to the standard output: No space left on device\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"signal", "--help"},
+          std::vector<std::string>{"backtest", Export, "--bars", "2", "--hold", "2", "--seed", "5",
+                                   "--trades", "-"},
+          std::vector<std::string>{"backtest", Export, "--bars", "2", "--hold", "2", "--seed", "5",
+                                   "--trades", "-", "--json"}}) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const auto r = Shell("\"$0\" \"$@\" > /dev/full", args);
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, full);
+    }
 }
 
 TEST_F(ExportsAndOutputCliTest, OutputFilesAreCheckedFirstAndWrittenSafely) {
@@ -198,7 +212,7 @@ TEST_F(ExportsAndOutputCliTest, OutputFilesAreCheckedFirstAndWrittenSafely) {
     args.insert(args.end(), lateArgs.begin(), lateArgs.end());
     const auto full = RunProcess("/bin/bash", args);
     EXPECT_EQ(full.ExitCode, 1);
-    EXPECT_EQ(full.Out, linked.Out + "Unable to write to " + late + "\n");
+    EXPECT_EQ(full.Out, linked.Out + "Unable to write to " + late + ": File too large\n");
     EXPECT_FALSE(FileExists(late));
 }
 
@@ -226,6 +240,36 @@ TEST_F(ExportsAndOutputCliTest, OptionsOutsideTheirLimitsAreRefusedNamingThem) {
         EXPECT_NE(r.Err.find(c.Limit), std::string::npos) << r.Err;
         EXPECT_TRUE(r.Out.empty()) << c.Args.back();
     }
+    // Usage errors name the option and its range in whole numbers, with no warning before them.
+    const struct {
+        std::vector<std::string> Args;
+        std::string Err;
+    } usage[] = {
+        {{"signal", "--short", prices, "--stop-loss", "12.5"},
+         "--stop-loss: '12.5' is no whole number of pips\n"},
+        {{"signal", Export, "--take-profit", "abc"}, "--take-profit: 'abc' is no whole number of pips\n"},
+        {{"backtest", Export, "--stop-loss", "12.5"}, "--stop-loss: '12.5' is no whole number of pips\n"},
+        {{"backtest", Export, "--bars", "0"}, "--bars: '0' is no whole number from 1 to 2147483647 rows\n"},
+        {{"backtest", Export, "--hold", "0"}, "--hold: '0' is no whole number from 1 to 2147483647 rows\n"},
+        {{"backtest", Export, "--hold", "1.5"},
+         "--hold: '1.5' is no whole number from 1 to 2147483647 rows\n"},
+        {{"signal", Export, "--timeframe", "X1"},
+         "--timeframe: 'X1' is no time frame: M5, M15, M30, H1, H4, D1 or W1 (or 0..6)\n"},
+        {{"signal", Export, "--timeframe", "7"},
+         "--timeframe: '7' is no time frame: M5, M15, M30, H1, H4, D1 or W1 (or 0..6)\n"},
+        {{"signal"}, "FILE (or the typed rows --short P1,...,P10) is required\n"},
+    };
+    for (const auto& c : usage) {
+        SCOPED_TRACE(c.Args.back());
+        const auto r = RunProcess(Cli, c.Args);
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_EQ(r.Err.substr(0, r.Err.find("usage: ")), c.Err);
+        EXPECT_TRUE(r.Out.empty());
+    }
+    const auto help = RunProcess(Cli, {"signal", "--help"});
+    EXPECT_NE(help.Out.find("M5|M15|M30|H1|H4|D1|W1"), std::string::npos) << help.Out;
+    EXPECT_EQ(help.Out.find("[0 - 6]"), std::string::npos) << help.Out;
+
     const auto overflow = RunProcess(Cli, {"signal", "--short", "1e308,1,1,1,1,1,1,1,1,1", "--seed", "1"});
     EXPECT_EQ(overflow.ExitCode, 1);
     EXPECT_EQ(overflow.Err,

@@ -44,8 +44,7 @@ TEST(NetworkCli, ErrorsAndUsage) {
     TTempDir dir;
     auto wrongCount = RunProcess(Cli, {"network", DataFile("neural_two_inputs.ini"), "1"});
     EXPECT_EQ(wrongCount.ExitCode, 1);
-    EXPECT_EQ(wrongCount.Err,
-              "warning: File not found\nНеправильно установлено количество входных нейронов\n");
+    EXPECT_EQ(wrongCount.Err, "warning: File not found\nWrong number of input neurons\n");
 
     auto badValue = RunProcess(Cli, {"network", DataFile("neural_two_inputs.ini"), "1", "x"});
     EXPECT_EQ(badValue.ExitCode, 1);
@@ -53,11 +52,11 @@ TEST(NetworkCli, ErrorsAndUsage) {
 
     auto badFile = RunProcess(Cli, {"network", dir.Write("n.ini", "[Phase2]\nNormType_0=7\n")});
     EXPECT_EQ(badFile.ExitCode, 1);
-    EXPECT_EQ(badFile.Err, "Не существует типа нормализации 7\n");
+    EXPECT_EQ(badFile.Err, "There is no normalization type 7\n");
 
     auto folder = RunProcess(Cli, {"network", dir.Path()});
     EXPECT_EQ(folder.ExitCode, 1);
-    EXPECT_EQ(folder.Err, "Неправильно указано имя файла " + dir.Path() + "\n");
+    EXPECT_EQ(folder.Err, "Wrong file name " + dir.Path() + "\n");
 
     EXPECT_EQ(RunProcess(Cli, {"network"}).ExitCode, 2);
 }

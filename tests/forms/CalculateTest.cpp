@@ -10,6 +10,7 @@
 #include "forms/ToolLinks.h"
 #include "support/TempDir.h"
 
+#include <fmt/format.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -469,22 +470,24 @@ TEST_F(CalculateTest, FromAFileOnlyTheLastFiftyPricesAreLearnt) {
     EXPECT_FALSE(FileExists(Dir.File("2.txt")));
 }
 
-// An import that stopped at its ten-row check leaves fewer than ten prices in the source list:
-// the long term is refused before its network is taught, and shows nothing.
+// A workspace file whose long-term series holds fewer than ten prices: the long term is refused
+// before its network is taught, and shows nothing. (An export that short is refused by the load.)
 TEST_F(CalculateTest, FromAFileWithFewerThanTenPricesTheLongTermStopsBeforeTeaching) {
     for (int count : {4, 5, 9}) {
         SCOPED_TRACE(count);
+        std::string stored = "[Main]\r\n";
+        for (int i = 0; i < 10; ++i) {
+            stored += fmt::format("Val_1_{:02}={}\r\n", i + 1, DefaultPrices[i]);
+            stored += fmt::format("Val_2_{:02}={}\r\n", i + 1, PeakPrices[i]);
+        }
+        stored += fmt::format("SumSignal_2_Count={}\r\n", count + 1);
+        for (int i = 0; i <= count; ++i)
+            stored += fmt::format("SumSignal_2{}=1.3{}\r\n", i, i);
+        stored += "NotCalculated=1\r\n";
         TWorkspaceLogic ws;
         ws.Random().SetFixedSeed(19);
-        FillRows(ws);
-        Prompt.FileNames.push_back(WriteExport(Dir, "short.csv", count));
-        try { // too few rows for the price fields
-            ws.Load();
-            ADD_FAILURE() << "no error";
-        } catch (const ETooFewPriceRows& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "The export holds " + std::to_string(count) + " price rows; at least 10 are needed.");
-        }
+        Prompt.FileNames.push_back(Dir.Write("short.SAV", stored));
+        ws.Load();
         ASSERT_EQ(ws.LongTermMode(), ModeFromFile);
         ASSERT_EQ(ws.LongTermSource().Count(), static_cast<std::size_t>(count));
         try {
@@ -501,6 +504,32 @@ TEST_F(CalculateTest, FromAFileWithFewerThanTenPricesTheLongTermStopsBeforeTeach
         EXPECT_TRUE(ws.Horizon(THorizon::Short).Column.SignalVisible);
         EXPECT_FALSE(ws.Horizon(THorizon::Long).Column.SignalVisible || ws.ProgressVisible);
         EXPECT_FALSE(FileExists(Dir.File("2.txt")));
+    }
+}
+
+// A loaded price Calculate cannot compute with, anywhere among the fifty it learns, is refused
+// before either horizon is taught, with the reason every other command gives.
+TEST_F(CalculateTest, LoadedPricesBeyondTheBoundAreRefusedBeforeEitherHorizonIsTaught) {
+    for (const int row : {119, 80}) { // the current price; a long-term price only
+        SCOPED_TRACE(row);
+        std::string text;
+        for (int i = 0; i < 120; ++i)
+            text +=
+                "2024.03.01,10:00,1,1,1," + (i == row ? "1e10" : FormatFixed(1.2 + 0.0001 * i, 4)) + ",5\r\n";
+        TWorkspaceLogic ws;
+        Prompt.FileNames.push_back(Dir.Write("prices.csv", text));
+        ws.Load();
+        ASSERT_EQ(ws.LongTermSource().Count(), 120u);
+        Prompt.Shown.clear();
+        ws.Calculate();
+        ASSERT_EQ(Prompt.Shown.size(), 1u);
+        EXPECT_EQ(Prompt.Shown[0].Caption, "Input error");
+        EXPECT_EQ(Prompt.Shown[0].Text,
+                  "The price 10000000000 is beyond the largest the program computes with (1000000000).");
+        EXPECT_EQ(ws.Network(THorizon::Short).CurrentEpoch(), 0);
+        EXPECT_TRUE(ws.NotCalculated());
+        EXPECT_FALSE(ws.Horizon(THorizon::Short).Column.SignalVisible);
+        EXPECT_FALSE(ws.Horizon(THorizon::Long).Column.SignalVisible);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -114,7 +115,7 @@ TEST_F(ImportPriceFileTest, TenRowsAreEnoughNineAreNot) {
     ws.SetDecimals(1);
     EXPECT_EQ(Load(ws, Csv("nine.csv", {"5", "5", "5", "5", "5", "5", "5", "5", "5"})),
               "The export holds 9 price rows; at least 10 are needed.");
-    EXPECT_EQ(ws.LongTermSource().Count(), 9u);
+    EXPECT_EQ(ws.LongTermSource().Count(), 10u);           // the file loaded before stays
     EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.4600"); // no field changed
     EXPECT_EQ(Price.Count(), 10u);
 
@@ -122,6 +123,56 @@ TEST_F(ImportPriceFileTest, TenRowsAreEnoughNineAreNot) {
 
     EXPECT_EQ(Load(ws, Csv("fives.csv", std::vector<std::string>(10, "5"))), "");
     EXPECT_EQ(ws.PriceText(THorizon::Short, 0), " 5.0");
+}
+
+// A file that cannot be loaded leaves the workspace as it was: nothing half loaded, no "From
+// File" band of a first load saying the data was loaded, the caption and the rows as before.
+TEST_F(ImportPriceFileTest, AFileThatCannotBeLoadedLeavesTheWorkspaceAsItWas) {
+    const std::string folder = Dir.File("folder.SAV");
+    std::filesystem::create_directory(folder);
+    const struct {
+        std::string File;
+        std::string Error;
+    } cases[] = {
+        {Dir.File("nope.SAV"), "File not found: " + Dir.File("nope.SAV")},
+        {folder, "'" + folder + "' is a folder, not a workspace file"},
+        {Dir.File("nope.csv"), "File not found: " + Dir.File("nope.csv")},
+        {Csv("four.csv", {"1.1", "1.2", "1.3", "1.4"}),
+         "The export holds 4 price rows; at least 10 are needed."},
+        {Csv("word.csv", {"1.1", "1.2", "1.3", "1.4", "x", "1.2", "1.3", "1.4", "1.5", "1.6"}),
+         "'x' is not a valid floating point value"},
+        {Dir.Write("prices.dat", "1.1\n"), "Unsupported file format!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        // A fresh workspace with typed rows: the band of the first load closes again.
+        TWorkspaceLogic fresh;
+        for (int i = 0; i < 10; ++i)
+            fresh.SetPriceText(THorizon::Short, i, "1.2" + std::to_string(i));
+        const std::size_t shown = Prompt.Messages().size();
+        const std::string error = Load(fresh, c.File);
+        EXPECT_EQ(error.empty() ? Prompt.LastMessage() : error, c.Error);
+        EXPECT_EQ(Prompt.Messages().size() - shown, error.empty() ? 1u : 0u);
+        EXPECT_EQ(fresh.LongTermMode(), ModeManual);
+        EXPECT_FALSE(fresh.FromFileBandVisible);
+        EXPECT_FALSE(fresh.ModeSelectorOnBand);
+        EXPECT_TRUE(fresh.LongRowVisible);
+        EXPECT_EQ(fresh.Caption, "Calculate");
+        EXPECT_TRUE(fresh.LongTermSource().Empty());
+        EXPECT_EQ(fresh.PriceText(THorizon::Short, 9), "1.29");
+
+        // A workspace that holds an export keeps it, on its band, under its name.
+        TWorkspaceLogic loaded;
+        ASSERT_EQ(Load(loaded, Csv("ten.csv", Numbered(10))), "");
+        const std::vector<std::string> before = Row(loaded, THorizon::Short);
+        Load(loaded, c.File);
+        EXPECT_EQ(loaded.LongTermMode(), ModeFromFile);
+        EXPECT_TRUE(loaded.FromFileBandVisible);
+        EXPECT_EQ(loaded.Caption, "Calculate - ten.csv");
+        EXPECT_EQ(loaded.LongTermSource().Count(), 10u);
+        EXPECT_EQ(Row(loaded, THorizon::Short), before);
+        EXPECT_TRUE(loaded.ImportSettings().has_value());
+    }
 }
 
 TEST_F(ImportPriceFileTest, EveryReaderByExtensionInAnyLetterCase) {
@@ -168,9 +219,9 @@ TEST_F(ImportPriceFileTest, ExportsWithHeadersAndSemicolons) {
         {"import_semicolon_header.csv", "", 15, "0.65778", "0.6580", "0.6592"},
         // Decimal commas are decimal marks, never cut into two numbers.
         {"import_semicolon_decimal_comma.csv", "", 15, "0.93559", "0.9351", "0.9356"},
-        // A header naming no close is a row as before: it fails once it is among the last fifty.
-        {"import_header_no_close.csv", "'Last' is not a valid floating point value", 13, "Last", "1.0832",
-         "1.0837"},
+        // A header naming no close is a row as before: it fails once it is among the last fifty,
+        // and nothing of the workspace changes.
+        {"import_header_no_close.csv", "'Last' is not a valid floating point value", 0, "", "old", "old"},
     };
     for (const auto& c : cases) {
         TWorkspaceLogic ws;
@@ -178,7 +229,9 @@ TEST_F(ImportPriceFileTest, ExportsWithHeadersAndSemicolons) {
         ws.SetPriceText(THorizon::Short, 9, "old");
         EXPECT_EQ(Load(ws, DataFile(c.Fixture)), c.Error) << c.Fixture;
         ASSERT_EQ(ws.LongTermSource().Count(), c.Rows) << c.Fixture;
-        EXPECT_EQ(ws.LongTermSource()[0], c.Oldest) << c.Fixture;
+        if (c.Rows > 0) {
+            EXPECT_EQ(ws.LongTermSource()[0], c.Oldest) << c.Fixture;
+        }
         EXPECT_EQ(ws.PriceText(THorizon::Short, 0), c.First) << c.Fixture;
         EXPECT_EQ(ws.PriceText(THorizon::Short, 9), c.Current) << c.Fixture;
         if (c.Error.empty()) {
@@ -190,7 +243,7 @@ TEST_F(ImportPriceFileTest, ExportsWithHeadersAndSemicolons) {
     EXPECT_EQ(Prompt.Shown.size(), std::size(cases)); // the open dialogs only
 }
 
-TEST_F(ImportPriceFileTest, UnsupportedExtensionEmptiesOnlyTheSourceList) {
+TEST_F(ImportPriceFileTest, UnsupportedExtensionChangesNothing) {
     TWorkspaceLogic ws;
     ASSERT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
     const std::vector<double> prices = ws.Prices(THorizon::Long);
@@ -199,12 +252,12 @@ TEST_F(ImportPriceFileTest, UnsupportedExtensionEmptiesOnlyTheSourceList) {
         EXPECT_EQ(Prompt.LastMessage(), "Unsupported file format!");
         EXPECT_EQ(Prompt.Shown.back().Caption, "Information");
         EXPECT_EQ(Prompt.Shown.back().Icon, TMsgIcon::Information);
-        EXPECT_TRUE(ws.LongTermSource().Empty());
+        EXPECT_EQ(ws.LongTermSource().Count(), 60u);
         EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.0819");
         EXPECT_EQ(ws.Prices(THorizon::Long), prices);
         EXPECT_EQ(Price.Count(), 50u);
         EXPECT_EQ(ws.LongTermMode(), ModeFromFile);
-        EXPECT_EQ(ws.Caption, std::string("Calculate - ") + name);
+        EXPECT_EQ(ws.Caption, "Calculate - import_metatrader_60.csv");
     }
 }
 
@@ -232,9 +285,10 @@ TEST_F(ImportPriceFileTest, NotANumberAmongTheLastTenRows) {
     std::vector<std::string> closes = Numbered(12);
     closes[10] = "n/a";
     EXPECT_EQ(Load(ws, Csv("bad.csv", closes)), "'n/a' is not a valid floating point value");
-    EXPECT_EQ(ws.PriceText(THorizon::Short, 7), "1.1010"); // set before the bad one
-    EXPECT_EQ(ws.PriceText(THorizon::Short, 8), "old9");   // at and after it: as they were
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 7), ""); // found before any field changes
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 8), "old9");
     EXPECT_EQ(ws.PriceText(THorizon::Long, 9), "old20");
+    EXPECT_EQ(ws.LongTermMode(), ModeManual);
     EXPECT_EQ(ws.PriceText(THorizon::Long, 0), "");
     EXPECT_TRUE(ws.Horizon(THorizon::Long).NoData);
     EXPECT_EQ(Price.Count(), 0u);
@@ -246,18 +300,19 @@ TEST_F(ImportPriceFileTest, NotANumberAmongTheOlderLongTermRows) {
     std::vector<std::string> closes = Numbered(60);
     closes[15] = "1.2.3";
     EXPECT_EQ(Load(ws, Csv("older.csv", closes)), "'1.2.3' is not a valid floating point value");
-    EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.1060");
-    EXPECT_EQ(ws.PriceText(THorizon::Long, 9), "1.1060");
+    EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.0819"); // the earlier file's rows stay
+    EXPECT_EQ(ws.PriceText(THorizon::Long, 9), "1.0819");
+    EXPECT_EQ(ws.LongTermSource().Count(), 60u);
     EXPECT_FALSE(ws.Horizon(THorizon::Long).NoData);
     EXPECT_EQ(Price.Points().back().Y, 1.08188); // the chart keeps the earlier file's prices
 }
 
-TEST_F(ImportPriceFileTest, FileThatCannotBeReadLeavesTheSourceListEmpty) {
+TEST_F(ImportPriceFileTest, FileThatCannotBeReadLeavesTheLoadedExport) {
     TWorkspaceLogic ws;
     ASSERT_EQ(Load(ws, DataFile("import_metatrader_60.csv")), "");
     EXPECT_EQ(Load(ws, Dir.File("typed-name.csv")), "File not found: " + Dir.File("typed-name.csv"));
-    EXPECT_TRUE(ws.LongTermSource().Empty());
-    EXPECT_EQ(ws.Caption, "Calculate - typed-name.csv");
+    EXPECT_EQ(ws.LongTermSource().Count(), 60u);
+    EXPECT_EQ(ws.Caption, "Calculate - import_metatrader_60.csv");
     std::string binary = Dir.Write("image.xml", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     EXPECT_EQ(Load(ws, binary), "'" + binary + "' is not a text file");
     EXPECT_EQ(ws.PriceText(THorizon::Short, 9), "1.0819");

@@ -88,20 +88,52 @@ TEST(OptionsDialog, ApplyStoresTheSelectedTimeFrameAndStaysOpen) {
     EXPECT_EQ(other.Decimals, 2);
 }
 
-TEST(OptionsDialog, TextsThatAreNoWholeNumberStoreZero) {
+// A distance Calculate could not use is never stored: Apply refuses it with the reason, the
+// stored value stays, and OK leaves the dialog open.
+TEST(OptionsDialog, DistancesThatCannotBeUsedAreRefusedAndTheStoredValueKept) {
     struct Case {
         const char* Text;
+        const char* Refusal; // empty: stored
         int Stored;
-    } cases[] = {{"abc", 0}, {"", 0}, {"1.5", 0}, {"-7", -7}, {" 12", 12}, {"0x10", 16}};
+    } cases[] = {
+        {"abc", "'abc' is not a valid integer value", 12},
+        {"", "'' is not a valid integer value", 12},
+        {"1.5", "'1.5' is not a valid integer value", 12},
+        {"0", "The stop loss must be from 1 to 100000 pips, not 0.", 12},
+        {"-7", "The stop loss must be from 1 to 100000 pips, not -7.", 12},
+        {"100001", "The stop loss must be from 1 to 100000 pips, not 100001.", 12},
+        {" 12", "", 12},
+        {"0x10", "", 16},
+        {"100000", "", 100000},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
         TTempDir dir;
+        WriteTimeFrameParams(TTimeFrame::M5, 12, 24, 4);
         TOptionsLogic dlg;
+        int closes = 0;
+        dlg.OnClose = [&] { ++closes; };
         dlg.Open();
         dlg.SetStopLossText(c.Text);
-        dlg.Apply();
-        EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M5).StopLoss, c.Stored) << c.Text;
-        EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M5).TakeProfit, 20) << c.Text;
+        std::string refusal;
+        try {
+            dlg.ApplyAndClose();
+        } catch (const EKestrovaError& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal, c.Refusal);
+        EXPECT_EQ(closes, refusal.empty() ? 1 : 0);
+        EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M5).StopLoss, c.Stored);
+        EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M5).TakeProfit, 24);
+        EXPECT_EQ(dlg.StopLossText(), c.Text); // left as typed, to be put right
     }
+    // The take profit is held to the same bounds.
+    TTempDir dir;
+    TOptionsLogic dlg;
+    dlg.Open();
+    dlg.SetTakeProfitText("0");
+    EXPECT_THROW(dlg.Apply(), EKestrovaError);
+    EXPECT_EQ(ReadTimeFrameParams(TTimeFrame::M5).TakeProfit, 20);
 }
 
 TEST(OptionsDialog, OkAppliesAndClosesCancelKeepsWhatWasApplied) {

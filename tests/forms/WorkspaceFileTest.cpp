@@ -237,14 +237,13 @@ TEST_F(WorkspaceFileTest, TypedWorkspaceSavedWithoutCalculation) {
     EXPECT_EQ(ws.Horizon(THorizon::Short).Texts.Probability, "");
 }
 
-TEST_F(WorkspaceFileTest, MissingOrForeignFilesReadAsDefaults) {
-    std::filesystem::create_directory(Dir.File("folder.SAV"));
+// (A missing file and a folder are refused:
+// ImportPriceFileTest.AFileThatCannotBeLoadedLeavesTheWorkspaceAsItWas.)
+TEST_F(WorkspaceFileTest, ForeignFilesReadAsDefaults) {
     const std::string files[] = {
-        Dir.File("missing.SAV"),
         Dir.Write("empty.SAV", ""),
         Dir.Write("binary.SAV", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR=1", 18)),
         Dir.Write("other.sav", "[Other]\r\nVal_1_01=1.5\r\nTimeFrame=3\r\n"),
-        Dir.File("folder.SAV"),
     };
     for (const auto& file : files) {
         TWorkspaceLogic ws;

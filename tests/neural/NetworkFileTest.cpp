@@ -101,9 +101,8 @@ TEST(NetworkFile, AnotherColumnCountInTheSampleAsksBeforeReplacingTheFields) {
         TNeuralNetExtended net;
         net.SetFileName(path);
         ASSERT_EQ(prompt.Shown.size(), 1u);
-        EXPECT_EQ(prompt.Shown[0].Text,
-                  "Количество полей в файле данных не соответствует значению "
-                  "AvailableFieldsCount\rУстановить новое значение AvailableFieldsCount = 3");
+        EXPECT_EQ(prompt.Shown[0].Text, "The number of fields in the data file does not match "
+                                        "AvailableFieldsCount\rSet the new value AvailableFieldsCount = 3");
         EXPECT_EQ(prompt.Shown[0].Buttons, TMsgButtons::YesNo);
         if (yes) {
             ASSERT_EQ(net.FieldCount(), 3);
@@ -126,9 +125,9 @@ TEST(NetworkFile, AnErrorEndsTheReadingWhereItOccurs) {
     };
     const Case cases[] = {
         {"[Phase2]\nAvailableFieldsCount=2\nFieldName_1=b\nFieldType_1=3\n[Phase4]\nUseForTeach=50\n",
-         "Не существует типа поля 3"},
-        {"[Phase2]\nNormType_0=4\n", "Не существует типа нормализации 4"},
-        {"[Network]\nCountLayers=2\nLayer_0=3\nLayer_1=-2\n", "Неправильно указано количество нейронов"},
+         "There is no field type 3"},
+        {"[Phase2]\nNormType_0=4\n", "There is no normalization type 4"},
+        {"[Network]\nCountLayers=2\nLayer_0=3\nLayer_1=-2\n", "Wrong number of neurons"},
     };
     for (const Case& c : cases) {
         TNeuralNetExtended net;
@@ -163,7 +162,7 @@ TEST(NetworkFile, MissingFileReadsAsDefaultsAndUnreadableFileIsRefused) {
         net.SetFileName(dir.Path());
         FAIL();
     } catch (const EInOutError& e) {
-        EXPECT_EQ(std::string(e.what()), "Неправильно указано имя файла " + dir.Path());
+        EXPECT_EQ(std::string(e.what()), "Wrong file name " + dir.Path());
     }
     EXPECT_EQ(net.FileName(), dir.File("none.ini"));
 }
@@ -175,11 +174,10 @@ TEST(NetworkFile, HostileSizesEndWithAnErrorInsteadOfExhaustingMemory) {
         const char* message;
     };
     const Case cases[] = {
-        {"[Network]\nCountLayers=2000000000\n", "Неправильно указано количество слоёв 2000000000"},
-        {"[Phase2]\nAvailableFieldsCount=2000000000\n", "Неправильно указано количество полей 2000000000"},
-        {"[Network]\nCountLayers=1\nLayer_0=2000000000\n", "Неправильно указано количество нейронов"},
-        {"[Network]\nCountLayers=2\nLayer_0=50000\nLayer_1=50000\n",
-         "Неправильно указано количество нейронов"},
+        {"[Network]\nCountLayers=2000000000\n", "Wrong number of layers 2000000000"},
+        {"[Phase2]\nAvailableFieldsCount=2000000000\n", "Wrong number of fields 2000000000"},
+        {"[Network]\nCountLayers=1\nLayer_0=2000000000\n", "Wrong number of neurons"},
+        {"[Network]\nCountLayers=2\nLayer_0=50000\nLayer_1=50000\n", "Wrong number of neurons"},
     };
     for (const Case& c : cases) {
         TNeuralNetExtended net;
@@ -201,7 +199,7 @@ TEST(NetworkFile, HostileSizesEndWithAnErrorInsteadOfExhaustingMemory) {
         wide.LoadSourceFile();
         FAIL();
     } catch (const ENeuralRangeError& e) {
-        EXPECT_STREQ(e.what(), "Неправильно указано количество полей 1001");
+        EXPECT_STREQ(e.what(), "Wrong number of fields 1001");
     }
     // 1000 columns and 10001 one-number rows (each repeating the row before): too many values.
     std::string tall = header.substr(0, header.size() - 2) + "\n";
@@ -212,11 +210,11 @@ TEST(NetworkFile, HostileSizesEndWithAnErrorInsteadOfExhaustingMemory) {
         wide.LoadSourceFile();
         FAIL();
     } catch (const ENeuralRangeError& e) {
-        EXPECT_STREQ(e.what(), "Выход за границы массива примеров 10001");
+        EXPECT_STREQ(e.what(), "Pattern index out of bounds 10001");
     }
     // A network file beyond 64 MiB is not read at all.
     const std::string huge = dir.Write("huge.ini", "[Network]\n");
     std::filesystem::resize_file(huge, (64u << 20) + 1);
     TNeuralNetExtended big;
-    EXPECT_EQ(ReadError(big, huge), "Неправильно указано имя файла " + huge);
+    EXPECT_EQ(ReadError(big, huge), "Wrong file name " + huge);
 }

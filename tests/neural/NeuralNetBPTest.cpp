@@ -121,7 +121,7 @@ TEST(NeuralNetBP, EveryChangeOfTheLayerListRebuildsWhileAutoInit) {
         net.AddLayer(-1);
         FAIL();
     } catch (const ENeuronCountError& e) {
-        EXPECT_STREQ(e.what(), "Неправильно указано количество нейронов");
+        EXPECT_STREQ(e.what(), "Wrong number of neurons");
     }
     EXPECT_EQ(net.NeuronsInLayer().Count(), 3);
 
@@ -160,7 +160,7 @@ TEST(NeuralNetBP, DeleteLayerRebuildsOrShiftsTheLayers) {
             shifted.DeleteLayer(index);
             FAIL();
         } catch (const ENeuralRangeError& e) {
-            EXPECT_EQ(std::string(e.what()), "Неправильно указан номер слоя " + std::to_string(index));
+            EXPECT_EQ(std::string(e.what()), "Wrong layer number " + std::to_string(index));
         }
     }
     EXPECT_EQ(shifted.LayerCount(), 2);
@@ -210,13 +210,13 @@ TEST(NeuralNetBP, PatternsAreAddedDeletedAndResized) {
         net.AddPattern({1}, {0.5});
         FAIL();
     } catch (const EInOutDimensionError& e) {
-        EXPECT_STREQ(e.what(), "Неправильно установлена размерность входного вектора");
+        EXPECT_STREQ(e.what(), "Wrong size of the input vector");
     }
     try {
         net.AddPattern({1, 2}, {});
         FAIL();
     } catch (const EInOutDimensionError& e) {
-        EXPECT_STREQ(e.what(), "Неправильно установлена размерность выходного вектора");
+        EXPECT_STREQ(e.what(), "Wrong size of the output vector");
     }
     EXPECT_EQ(net.PatternCount(), 3);
 
@@ -229,7 +229,7 @@ TEST(NeuralNetBP, PatternsAreAddedDeletedAndResized) {
         net.DeletePattern(1);
         FAIL();
     } catch (const ENeuralRangeError& e) {
-        EXPECT_STREQ(e.what(), "Выход за границы массива примеров 1");
+        EXPECT_STREQ(e.what(), "Pattern index out of bounds 1");
     }
 
     net.SetPatternCount(3);
@@ -265,13 +265,13 @@ TEST(NeuralNetBP, ComputeRunsTheLayersAndOutputReadsTheLastOne) {
         net.Compute({1, 1, 1});
         FAIL();
     } catch (const EInOutDimensionError& e) {
-        EXPECT_STREQ(e.what(), "Неправильно установлено количество входных нейронов");
+        EXPECT_STREQ(e.what(), "Wrong number of input neurons");
     }
     try {
         net.Output(1);
         FAIL();
     } catch (const ENeuralRangeError& e) {
-        EXPECT_STREQ(e.what(), "Неправильно указан номер нейрона 1");
+        EXPECT_STREQ(e.what(), "Wrong neuron number 1");
     }
 
     TNeuralNetBP single;

@@ -134,7 +134,7 @@ TEST(NeuralNetExtended, LoadFailuresKeepWhatWasRead) {
         net.LoadSourceFile();
         FAIL();
     } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "Ошибка, выражение x невозможно привести к числовому типу");
+        EXPECT_STREQ(e.what(), "Error: the expression x cannot be converted to a number");
     }
     EXPECT_EQ(net.Fields(1).FieldName, "b");
     EXPECT_EQ(net.Fields(0).Values, (TVectorFloat{1, 0, 0}));
@@ -161,7 +161,7 @@ TEST(NeuralNetExtended, ChecksBeforeTeachingComeBeforeAnyWeightChanges) {
             net.TeachFromFields();
             FAIL();
         } catch (const ENeuronNotEqualFieldError& e) {
-            EXPECT_STREQ(e.what(), "Неправильно установлено количество входных полей");
+            EXPECT_STREQ(e.what(), "Wrong number of input fields");
         }
         ProgramLayers(net, {4, 4, 2});
         EXPECT_THROW(net.TeachFromFields(), ENeuronNotEqualFieldError);
@@ -174,7 +174,7 @@ TEST(NeuralNetExtended, ChecksBeforeTeachingComeBeforeAnyWeightChanges) {
         net.TeachFromFields();
         FAIL();
     } catch (const EBPStopCondition& e) {
-        EXPECT_STREQ(e.what(), "Не задано условие останова процесса обучения");
+        EXPECT_STREQ(e.what(), "No condition is set to stop the teaching");
     }
     // Normalised and copied into the patterns, but not taught.
     EXPECT_DOUBLE_EQ(net.Fields(0).Values[0], 1 / (1 + std::exp(-0.01)));

@@ -54,7 +54,7 @@ TEST(NeuroDataSource, RowsFillTheVectorUpToTheirLastColumn) {
         TNeuroDataSource::ParseRow(values, "1.5\tabc");
         FAIL();
     } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "Ошибка, выражение abc невозможно привести к числовому типу");
+        EXPECT_STREQ(e.what(), "Error: the expression abc cannot be converted to a number");
     }
     EXPECT_EQ(values[0], 1.5);
     EXPECT_THROW(TNeuroDataSource::ParseRow(values, ""), EConvertError);

@@ -34,13 +34,13 @@ TEST(NeuroField, NewFieldAndTypeErrors) {
         f.SetNormType(4);
         FAIL();
     } catch (const EFieldNormError& e) {
-        EXPECT_STREQ(e.what(), "Не существует типа нормализации 4");
+        EXPECT_STREQ(e.what(), "There is no normalization type 4");
     }
     try {
         f.SetFieldType(3);
         FAIL();
     } catch (const ENeuralError& e) {
-        EXPECT_STREQ(e.what(), "Не существует типа поля 3");
+        EXPECT_STREQ(e.what(), "There is no field type 3");
     }
     EXPECT_EQ(f.FieldType(), ftOutput);
     EXPECT_EQ(f.NormType(), ntNone);

@@ -42,7 +42,7 @@ TEST(Neuron, IndexesOutsideTheWeightsAreRangeErrors) {
             unit.SetWeight(index, 1);
             FAIL() << index;
         } catch (const ENeuralRangeError& e) {
-            EXPECT_EQ(std::string(e.what()), "Неправильно указан номер веса " + std::to_string(index));
+            EXPECT_EQ(std::string(e.what()), "Wrong weight number " + std::to_string(index));
         }
         EXPECT_THROW(unit.GetWeight(index), ENeuralRangeError);
     }

@@ -282,7 +282,7 @@ TEST(Teach, RefusesWhatItCannotTeachBeforeTouchingTheWeights) {
         net.Teach();
         FAIL();
     } catch (const ENeuralError& e) {
-        EXPECT_STREQ(e.what(), "Нет примеров для обучения");
+        EXPECT_STREQ(e.what(), "No patterns to teach");
     }
     // Patterns sized for another network.
     net.AddPattern({1, 2}, {1});
