@@ -182,11 +182,14 @@ void ReadRows(TExportRows& rows, TPriceRow& row, std::optional<std::size_t> head
         const std::string held(row.Text);
         TPriceRow first{held, {}, row.Role, row.Line};
         SplitFields(held, first.Fields);
-        bool holdsNumber = std::any_of(first.Fields.begin(), first.Fields.end(), ReadsAsNumber);
+        const auto number = [](std::string_view field) {
+            return ReadsAsNumber(field) || IsDecimalCommaNumber(field);
+        };
+        bool holdsNumber = std::any_of(first.Fields.begin(), first.Fields.end(), number);
         const bool more = rows.NextRow(row);
         if (more) {
             check(row, true);
-            holdsNumber = holdsNumber || std::any_of(row.Fields.begin(), row.Fields.end(), ReadsAsNumber);
+            holdsNumber = holdsNumber || std::any_of(row.Fields.begin(), row.Fields.end(), number);
         }
         if (!holdsNumber) throw ENoPriceExport(fileName);
         add(first, false);

@@ -87,6 +87,7 @@ TEST_F(ExportsAndOutputCliTest, ExportsAreReadFromTheirClose) {
                   return "04.03.2024;" + Two(i) + ":00;0,93512;0,93562;0,93493;0,935" + Two(i) + ";712";
               }),
          "0.9351"},
+        {"a daily export without header and time", DataFile("import_daily_no_time.csv"), "1.0947"},
     };
     for (const auto& c : cases) {
         const auto r = RunProcess(Cli, {"import", c.File, "--json"});

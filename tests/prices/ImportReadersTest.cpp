@@ -263,6 +263,11 @@ TEST(ImportReaders, RowsOfAnotherLayoutNoPricesAndTextAreRefusedNamingTheLine) {
          h1 + "\n\n" + h1 + ",,\n",
          {"1.15", "1.16", "1.15", "1.16"},
          ""},
+        {"dates and closes with decimal commas: a layout too short, the prompt answered",
+         "a.csv",
+         "04.03.2024;0,93\n05.03.2024;0,94\n",
+         {"0.93", "0.94"},
+         ""},
         {"a text that is no number is left to the conversion",
          "a.csv",
          "2024.03.04,00:00,1.1,1.2,1.0,n/a,937\n",
@@ -280,7 +285,9 @@ TEST(ImportReaders, RowsOfAnotherLayoutNoPricesAndTextAreRefusedNamingTheLine) {
                   error.empty() ? "no error" : error)
             << c.Name;
         EXPECT_EQ(source.ToVector(), c.Source) << c.Name;
-        EXPECT_TRUE(prompt.Shown.empty()) << c.Name;
+        // Only an export whose own layout is too short asks (Cancel takes the row's last field).
+        EXPECT_EQ(prompt.Shown.size(), std::string(c.Name).find("prompt") != std::string::npos ? 1u : 0u)
+            << c.Name;
     }
 }
 
