@@ -194,13 +194,14 @@ TEST_F(WatchEngineTest, HalfWrittenLineIsNotReadUntilComplete) {
     EXPECT_EQ(RowOf(engine, file).Calculations, 2);
     EXPECT_EQ(RowOf(engine, file).State, TWatchState::UpToDate);
 
-    // A last line that stays without its line end is read once it has been quiet long enough.
+    // A last line that stays without its line end, short of the export's fields, is never
+    // calculated: the reader refuses a row of another layout.
     AppendFile(file, Row(61, last + 20, last + 25).substr(0, 47));
     PollAt(engine, 12s);
     PollAt(engine, 20s);
     EXPECT_EQ(RowOf(engine, file).Calculations, 2);
     PollAt(engine, 23s);
-    EXPECT_EQ(RowOf(engine, file).Calculations, 3);
+    EXPECT_EQ(RowOf(engine, file).Calculations, 2);
 }
 
 TEST_F(WatchEngineTest, ExportGoneKeepsItsResultAndIsReadWhenBack) {
