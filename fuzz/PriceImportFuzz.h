@@ -10,13 +10,21 @@
 
 #include "base/ChartSeries.h"
 #include "base/LineList.h"
+#include "base/NumberText.h"
 #include "base/ScriptedPrompt.h"
 #include "forms/ToolLinks.h"
 #include "forms/WorkspaceLogic.h"
+#include "prices/FieldSplitter.h"
+#include "prices/PriceFileLines.h"
 #include "prices/PriceFileReaders.h"
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
 namespace kestrova::fuzz {
 
@@ -33,6 +41,60 @@ template <typename TRead> std::string Outcome(TRead read) {
     return "";
 }
 
+// Half of the mutations drop or repeat one field of one row (fields end at a comma, a semicolon
+// or a tab): a row with a field fewer or more than the others is what a broken export holds, and
+// byte changes alone seldom make one that still reads as prices.
+inline std::size_t MutateFieldCount(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                    unsigned seed) {
+    std::minstd_rand random(seed);
+    if (size == 0 || random() % 2 == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '\n') lineStarts.push_back(i + 1);
+    const std::size_t start = lineStarts[random() % lineStarts.size()];
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    // The fields of the line as [begin, end) ranges, each with the separator after it.
+    std::vector<std::pair<std::size_t, std::size_t>> fields;
+    std::size_t begin = start;
+    for (std::size_t i = start; i <= end; ++i) {
+        if (i == end || text[i] == ',' || text[i] == ';' || text[i] == '\t') {
+            fields.emplace_back(begin, std::min(i + 1, end));
+            begin = i + 1;
+        }
+    }
+    const auto [from, to] = fields[random() % fields.size()];
+    if (random() % 2 == 0) {
+        text.erase(from, to - from);
+    } else {
+        std::string field = text.substr(from, to - from);
+        if (to == end) field.insert(field.begin(), ','); // the last field: a separator before its copy
+        text.insert(to, field);
+    }
+    if (text.empty() || text.size() > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
+    std::memcpy(data, text.data(), text.size());
+    return text.size();
+}
+
+// What a read that went through promises: every close that reads as a number is above zero, and
+// (for CSV) every line with fields has as many as the others, the header naming the close included.
+inline void CheckReadRows(const std::string& path, const TLineList& source, bool csv) {
+    for (std::size_t i = 0; i < source.Count(); ++i)
+        if (const auto value = TryParsePrice(source[i]); value && !(*value > 0)) __builtin_trap();
+    if (!csv) return;
+    TPriceFileLines lines(path);
+    std::vector<std::string_view> fields;
+    std::string_view line;
+    std::size_t count = 0;
+    while (lines.Next(line)) {
+        SplitFields(line, fields);
+        if (fields.empty()) continue;
+        if (count == 0) count = fields.size();
+        if (fields.size() != count) __builtin_trap();
+    }
+}
+
 inline int FuzzPriceImport(const std::string& fileName, TPriceReader reader, const std::uint8_t* data,
                            std::size_t size) {
     const std::string_view text = Bytes(data, size);
@@ -43,6 +105,7 @@ inline int FuzzPriceImport(const std::string& fileName, TPriceReader reader, con
     prompt.StandingInput = ColumnAnswer(size);
     TLineList direct;
     const std::string directError = Outcome([&] { reader(path, direct, TColumnPrompt::Ask); });
+    if (directError.empty()) CheckReadRows(path, direct, fileName.ends_with(".csv"));
     // Read where nobody can be asked (the watchlist's workers): a row too short for the price
     // column is an error, never a question.
     const std::size_t asked = prompt.Shown.size();

@@ -1,7 +1,12 @@
 #include "app/OptionsStore.h"
 
 #include "base/AppPaths.h"
+#include "base/Errors.h"
 #include "base/IniFile.h"
+#include "base/RegularFile.h"
+
+#include <cerrno>
+#include <fmt/format.h>
 
 #include <mutex>
 #include <string>
@@ -29,6 +34,27 @@ TOverlay& Overlay() {
     return overlay;
 }
 
+// The options file as it is on disk: missing, unreadable or a folder, it holds no values; a
+// device, a pipe or a file beyond MaxOptionsFileBytes is refused without waiting or reading it.
+TIniFile ReadOptionsFile(const std::string& path) {
+    std::string text;
+    try {
+        text = ReadRegularFile(path, MaxOptionsFileBytes);
+    } catch (const ENotRegularFile&) {
+        throw EInOutError(EINVAL,
+                          fmt::format("The options file '{}' is not a regular file but a device, a pipe "
+                                      "or a socket: it is not read",
+                                      path));
+    } catch (const EFileTooLarge&) {
+        throw EInOutError(EFBIG, fmt::format("The options file '{}' is larger than {} KiB, far more than its "
+                                             "settings take: it is not read",
+                                             path, MaxOptionsFileBytes >> 10));
+    } catch (const EInOutError&) {
+        return TIniFile();
+    }
+    return TIniFile::Parse(text);
+}
+
 } // namespace
 
 TTimeFrameParams DefaultTimeFrameParams(TTimeFrame timeFrame) {
@@ -48,7 +74,7 @@ void SetOptionsFileReadOnly(bool on) {
 }
 
 TIniFile LoadOptions() {
-    TIniFile ini = TIniFile::Load(OptionsFilePath());
+    TIniFile ini = ReadOptionsFile(OptionsFilePath());
     TOverlay& overlay = Overlay();
     std::lock_guard<std::mutex> hold(overlay.Lock);
     for (const auto& [key, value] : overlay.Values)
@@ -81,7 +107,7 @@ void WriteTimeFrameParams(TTimeFrame timeFrame, int stopLoss, int takeProfit, in
     }
     MakeConfigFolder();
     const std::string path = OptionsFilePath();
-    TIniFile ini = TIniFile::Load(path);
+    TIniFile ini = ReadOptionsFile(path);
     for (const auto& [key, value] : values)
         ini.WriteInteger(Section, key, value);
     ini.Save(path);

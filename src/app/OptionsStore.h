@@ -7,6 +7,7 @@
 #include "base/IniFile.h"
 #include "base/TimeFrame.h"
 
+#include <cstdint>
 #include <string>
 
 namespace kestrova {
@@ -27,7 +28,12 @@ std::string OptionsFilePath();
 // read back over the file. Off (tests) forgets them and writes go to the file again.
 void SetOptionsFileReadOnly(bool on);
 
-// The options as this process sees them: the file, with the writes kept in memory over it.
+// The largest options file read: its few settings, with comments and other sections, take a few KiB.
+inline constexpr std::uint64_t MaxOptionsFileBytes = 1u << 20;
+
+// The options as this process sees them: the file, with the writes kept in memory over it. A
+// missing or unreadable file holds no values; an options file that is a device, a pipe or larger
+// than MaxOptionsFileBytes throws EInOutError naming it, at once.
 TIniFile LoadOptions();
 
 // Stop loss, take profit and decimals stored for the time frame; built-in values where a key is

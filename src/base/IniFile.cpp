@@ -3,10 +3,9 @@
 #include "base/AtomicFile.h"
 #include "base/Errors.h"
 #include "base/NumberText.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace kestrova {
@@ -23,13 +22,13 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 
 TIniFile TIniFile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return TIniFile();
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return TIniFile();
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return Parse(buffer.str());
+    std::string text;
+    try {
+        text = ReadRegularFile(path);
+    } catch (const EInOutError&) {
+        return TIniFile();
+    }
+    return Parse(text);
 }
 
 TIniFile TIniFile::Parse(std::string_view text) {

@@ -134,7 +134,8 @@ TRunSettings OpenInWorkspace(TWorkspaceLogic& ws, TScriptedPrompt& prompt, const
         // column ends the load with an error naming the row instead of reading another column.
         ws.Open(file, flags.Given(), column ? TColumnPrompt::Answered(*column) : TColumnPrompt::NobodyToAsk);
     } catch (const EShortPriceRow& e) {
-        throw EShortPriceRow(std::string(e.what()) + "; --column N names the column to read");
+        throw EShortPriceRow(std::string(e.what()) +
+                             "; --column N names the column to read, 0 for the first field");
     } catch (const EPriceColumnError&) {
         throw;
     } catch (const EListError&) {

@@ -1,52 +1,13 @@
 #include "neural/SampleFile.h"
 
 #include "base/Errors.h"
+#include "base/RegularFile.h"
 #include "neural/NeuralLimits.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestrova {
 
-namespace {
-
-class TFileHandle {
-public:
-    explicit TFileHandle(int fd) : Fd(fd) {}
-    ~TFileHandle() {
-        if (Fd >= 0) ::close(Fd);
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    int Fd;
-};
-
-} // namespace
-
 std::string ReadWholeFile(const std::string& path, std::int64_t maxBytes) {
-    TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Fd < 0) throw EInOutError::FromErrno(errno);
-    struct stat st {};
-    if (::fstat(file.Fd, &st) != 0) throw EInOutError::FromErrno(errno);
-    if (S_ISDIR(st.st_mode)) throw EInOutError::FromErrno(EISDIR);
-    if (!S_ISREG(st.st_mode)) throw EInOutError::FromErrno(EINVAL);
-    if (st.st_size > maxBytes) throw EInOutError::FromErrno(EFBIG);
-    std::string text;
-    text.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t got = ::read(file.Fd, text.data() + done, text.size() - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw EInOutError::FromErrno(errno);
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    text.resize(done);
-    return text;
+    return ReadRegularFile(path, maxBytes < 0 ? 0 : static_cast<std::uint64_t>(maxBytes));
 }
 
 std::string ReadSampleFile(const std::string& path) {

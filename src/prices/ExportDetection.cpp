@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "base/Instruments.h"
 #include "base/NumberText.h"
+#include "base/RegularFile.h"
 #include "base/Text.h"
 #include "prices/FieldSplitter.h"
 #include "prices/PriceFileLines.h"
@@ -15,6 +16,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,16 +241,14 @@ void AddXmlTimestamps(const std::vector<std::string_view>& lines, TLastTimestamp
 // start of the tail is left out. Throws EInOutError when the file cannot be read, ENotTextFile
 // for anything but a regular file.
 std::vector<std::string_view> TailLines(const std::string& fileName, std::size_t bytes, std::string& buffer) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw EInOutError::FromErrno(errno);
-    struct TClose {
-        int Fd;
-        ~TClose() { ::close(Fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw EInOutError::FromErrno(errno);
-    if (!S_ISREG(st.st_mode)) throw ENotTextFile(fileName);
-    const auto size = static_cast<std::size_t>(st.st_size);
+    std::optional<TRegularFile> file;
+    try {
+        file.emplace(fileName);
+    } catch (const ENotRegularFile&) {
+        throw ENotTextFile(fileName);
+    }
+    const int fd = file->Descriptor();
+    const auto size = static_cast<std::size_t>(file->Size());
     const std::size_t start = size > bytes ? size - bytes : 0;
     buffer.resize(size - start);
     std::size_t done = 0;

@@ -31,11 +31,6 @@ bool NamesTheClose(std::string_view field) {
     return SameText(name, "Close") || SameText(name, "<CLOSE>");
 }
 
-bool ReadsAsNumber(std::string_view field) {
-    const std::string_view text = WithoutBlanks(field, true);
-    return TryParsePrice(text).has_value() || TryParseInteger(text).has_value();
-}
-
 // Groups of digits joined by one of the separators; the count of groups, 0 when the text is
 // anything else.
 int DigitGroups(std::string_view text, std::string_view separators) {
@@ -55,6 +50,27 @@ int DigitGroups(std::string_view text, std::string_view separators) {
 }
 
 } // namespace
+
+bool ReadsAsNumber(std::string_view field) {
+    const std::string_view text = WithoutBlanks(field, true);
+    return TryParsePrice(text).has_value() || TryParseInteger(text).has_value();
+}
+
+bool HoldsDate(std::string_view field) {
+    return DigitGroups(WithoutBlanks(field, true), "./-") == 3;
+}
+
+bool HoldsTime(std::string_view field) {
+    const int groups = DigitGroups(WithoutBlanks(field, true), ":");
+    return groups == 2 || groups == 3;
+}
+
+int CloseColumnWithoutHeader(const std::vector<std::string_view>& fields) {
+    if (fields.empty()) return 5;
+    if (HoldsDateAndTime(fields[0])) return 4;
+    if (HoldsDate(fields[0]) && (fields.size() < 2 || !HoldsTime(fields[1]))) return 4;
+    return 5;
+}
 
 bool HoldsDateAndTime(std::string_view field) {
     const std::string_view text = WithoutBlanks(field, true);

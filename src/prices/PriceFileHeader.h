@@ -21,4 +21,19 @@ std::optional<int> HeaderCloseColumn(const std::vector<std::string_view>& fields
 // by dots, dashes or slashes, a blank or a "T", and two or three groups joined by colons.
 bool HoldsDateAndTime(std::string_view field);
 
+// Whether a field holds a date alone: three groups of digits joined by dots, dashes or slashes.
+bool HoldsDate(std::string_view field);
+
+// Whether a field holds a time of day alone: two or three groups of digits joined by colons.
+bool HoldsTime(std::string_view field);
+
+// Whether a field reads as a number: a price text or a whole number, blanks and double quotes
+// around it ignored.
+bool ReadsAsNumber(std::string_view field);
+
+// The close's column in a row of an export without a header: 4 when the first field holds the
+// date and the time, or a date with no time in the second field (a daily export: date, open,
+// high, low, close, volume); else 5, after the date and the time in fields of their own.
+int CloseColumnWithoutHeader(const std::vector<std::string_view>& fields);
+
 } // namespace kestrova

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrova {
@@ -16,30 +14,13 @@ ENotTextFile::ENotTextFile(const std::string& path)
 ELineTooLong::ELineTooLong(const std::string& path, std::size_t limit)
     : EKestrovaError(fmt::format("'{}' has a line longer than {} characters", path, limit)) {}
 
-TPriceFileLines::TPriceFileLines(const std::string& path, std::size_t chunkSize, std::size_t maxLine)
-    : Path_(path), ChunkSize_(chunkSize < 16 ? 16 : chunkSize), MaxLine_(maxLine) {
-    // Not blocking: a pipe with no writer must not hold the window.
-    Fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (Fd_ < 0) throw EInOutError::FromErrno(errno);
-    struct stat st {};
-    int err = 0;
-    if (::fstat(Fd_, &st) != 0)
-        err = errno;
-    else if (S_ISDIR(st.st_mode))
-        err = EISDIR;
-    if (err != 0 || !S_ISREG(st.st_mode)) {
-        ::close(Fd_);
-        Fd_ = -1;
-        if (err != 0) throw EInOutError::FromErrno(err);
-        throw ENotTextFile(path);
-    }
-    const auto fileSize = static_cast<std::size_t>(st.st_size);
+TPriceFileLines::TPriceFileLines(const std::string& path, std::size_t chunkSize, std::size_t maxLine) try
+    : Path_(path), File_(path), ChunkSize_(chunkSize < 16 ? 16 : chunkSize), MaxLine_(maxLine) {
+    const auto fileSize = static_cast<std::size_t>(File_.Size());
     // A small file needs no full chunk; the buffer grows if the file does.
     Buffer_.resize(std::max<std::size_t>(std::min(ChunkSize_, fileSize + 1), 16));
-}
-
-TPriceFileLines::~TPriceFileLines() {
-    if (Fd_ >= 0) ::close(Fd_);
+} catch (const ENotRegularFile&) {
+    throw ENotTextFile(path);
 }
 
 bool TPriceFileLines::Fill() {
@@ -57,7 +38,7 @@ bool TPriceFileLines::Fill() {
         Buffer_.resize(Buffer_.size() * 2);
     }
     for (;;) {
-        ssize_t n = ::read(Fd_, Buffer_.data() + End_, Buffer_.size() - End_);
+        ssize_t n = ::read(File_.Descriptor(), Buffer_.data() + End_, Buffer_.size() - End_);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw EInOutError::FromErrno(errno);

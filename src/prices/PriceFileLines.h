@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/Errors.h"
+#include "base/RegularFile.h"
 
 #include <cstddef>
 #include <string>
@@ -35,7 +36,6 @@ public:
     // than maxLine.
     explicit TPriceFileLines(const std::string& path, std::size_t chunkSize = 256 * 1024,
                              std::size_t maxLine = MaxPriceLineLength);
-    ~TPriceFileLines();
     TPriceFileLines(const TPriceFileLines&) = delete;
     TPriceFileLines& operator=(const TPriceFileLines&) = delete;
 
@@ -47,7 +47,7 @@ private:
     bool Fill();
 
     std::string Path_;
-    int Fd_ = -1;
+    TRegularFile File_;
     std::size_t ChunkSize_;
     std::size_t MaxLine_;
     std::vector<char> Buffer_;

@@ -108,9 +108,29 @@ private:
 std::string_view PriceTextOf(std::string_view field, TCommaRole role, std::string& buffer,
                              const std::string& fileName, std::size_t line);
 
-// Every line a data row, price in column 5, or in column 4 when the first row's first field holds
-// a date and a time; but a first line that is a header naming the close (see HeaderCloseColumn)
-// is no data row, and the column it names holds the price.
+// A file of text whose first rows hold no number: "'%s' is no price export: its first rows hold
+// no number". Nobody is asked for a price column in it.
+class ENoPriceExport : public EKestrovaError {
+public:
+    explicit ENoPriceExport(const std::string& fileName);
+};
+
+// Refuses a close that reads as a number of zero or less, naming its line: "Line %d of '%s' has
+// the close %s, where a price above zero is needed". A text that is no number is left to the
+// conversion of the prices a calculation takes.
+void CheckPriceAboveZero(std::string_view price, const std::string& fileName, std::size_t line);
+
+// The CSV and TXT readers take the rows of an export as its own layout has them: every row has
+// as many fields as the header naming the close, or, without one, as the first row (lines with
+// no field at all are no rows). A row with another count is refused naming its line ("Line %d of
+// '%s' has %d fields where the rows before it have %d", "... where the header has %d"): its close
+// would be another column's number. The column prompt is asked only where the layout itself is too
+// short for the close, at the first row (see ReadRows in the source for when).
+//
+// CSV: every line a data row, the close in the column CloseColumnWithoutHeader gives for the first
+// row (5 after a date and a time in fields of their own, 4 after both in one field or after a date
+// with no time); but a first line that is a header naming the close (see HeaderCloseColumn) is no
+// data row, and the column it names holds the price.
 void ReadCsvPriceLines(const std::string& fileName, TLineList& source,
                        const TColumnPrompt& prompt = TColumnPrompt::Ask);
 // A first line beginning with "Date" is a header and the price is in column 5; otherwise the

@@ -4,10 +4,11 @@
 #include "base/IniFile.h"
 #include "base/Instruments.h"
 #include "base/NumberText.h"
+#include "base/RegularFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 namespace kestrova {
 
@@ -23,7 +24,7 @@ constexpr int MaxLongSeriesLength = 51;
 constexpr std::size_t MaxTextLength = 2047;
 // A workspace file holds a few kilobytes; anything far larger is no workspace file and is not
 // read into memory.
-constexpr off_t MaxWorkspaceFileBytes = 16 << 20;
+constexpr std::uint64_t MaxWorkspaceFileBytes = 16u << 20;
 
 std::string PriceKey(int row, std::size_t index) {
     return fmt::format("Val_{}_{:02}", row, index);
@@ -45,13 +46,18 @@ TSignalKind ReadKind(const TIniFile& ini, const char* key) {
     return SignalKindOfCode(ini.ReadInteger(Section, key, 0)).value_or(TSignalKind::NoTrade);
 }
 
-// A missing file, a folder, a device or a file of absurd size reads as an empty document, without
-// waiting on a pipe.
+// A missing file, a folder or a file of absurd size reads as an empty document; a device, a pipe or
+// a socket is refused (ENotRegularFile) without waiting on it.
 TIniFile LoadIni(const std::string& fileName) {
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxWorkspaceFileBytes)
+    std::string text;
+    try {
+        text = ReadRegularFile(fileName, MaxWorkspaceFileBytes);
+    } catch (const ENotRegularFile&) {
+        throw;
+    } catch (const EInOutError&) {
         return TIniFile();
-    return TIniFile::Load(fileName);
+    }
+    return TIniFile::Parse(text);
 }
 
 } // namespace

@@ -87,6 +87,7 @@ TEST_F(ExportsAndOutputCliTest, ExportsAreReadFromTheirClose) {
                   return "04.03.2024;" + Two(i) + ":00;0,93512;0,93562;0,93493;0,935" + Two(i) + ";712";
               }),
          "0.9351"},
+        {"a daily export without header and time", DataFile("import_daily_no_time.csv"), "1.0947"},
     };
     for (const auto& c : cases) {
         const auto r = RunProcess(Cli, {"import", c.File, "--json"});
@@ -107,28 +108,22 @@ TEST_F(ExportsAndOutputCliTest, ExportsAreReadFromTheirClose) {
     EXPECT_TRUE(refused.Out.empty());
 }
 
-TEST_F(ExportsAndOutputCliTest, AShortRowInTheMiddleStopsWithoutColumn) {
+// A row with a field fewer than the export's own would give another column's number as the close:
+// it stops the command naming its line, and no --column makes it readable.
+TEST_F(ExportsAndOutputCliTest, ARowOfAnotherLayoutStopsTheCommandNamingItsLine) {
     const std::string file = Rows("short.csv", "", [](int i) {
         return i == 6 ? std::string("2024.03.01,10:00,1.1,1.2")
                       : "2024.03.01,10:00,1.1,1.2,1.0,1.1" + Two(i) + ",7";
     });
-    const std::string error =
-        "Line 7 of '" + file +
-        "' holds 4 fields, too few for the price in column 5 (counted from 0); --column N "
-        "names the column to read\n";
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"import", file},
-                                                 std::vector<std::string>{"signal", file, "--seed", "1"}}) {
+    const std::string error = "Line 7 of '" + file + "' has 4 fields where the rows before it have 7\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", file}, std::vector<std::string>{"signal", file, "--seed", "1"},
+          std::vector<std::string>{"import", file, "--column", "3"}}) {
         const auto r = RunProcess(Cli, args);
-        EXPECT_EQ(r.ExitCode, 1) << args[0];
-        EXPECT_EQ(r.Err, error) << args[0];
-        EXPECT_TRUE(r.Out.empty()) << args[0];
+        EXPECT_EQ(r.ExitCode, 1) << args.size();
+        EXPECT_EQ(r.Err, error) << args.size();
+        EXPECT_TRUE(r.Out.empty()) << args.size();
     }
-    const auto noField = RunProcess(Cli, {"import", file, "--column", "9"});
-    EXPECT_EQ(noField.ExitCode, 1);
-    EXPECT_EQ(noField.Err, "List index out of bounds (9)\n"); // not taken for a short export
-    const auto answered = RunProcess(Cli, {"import", file, "--column", "3", "--json"});
-    ASSERT_EQ(answered.ExitCode, 0) << answered.Err;
-    EXPECT_EQ(nlohmann::json::parse(answered.Out)["short_fields"][9], "1.20"); // column 3 from row 7 on
 }
 
 TEST_F(ExportsAndOutputCliTest, OutputThatCannotBeWrittenIsNoSuccess) {

@@ -84,8 +84,8 @@ TEST_F(ImportCliTest, ColumnAnswersThePrompt) {
     EXPECT_EQ(unanswered.ExitCode, 1);
     EXPECT_EQ(unanswered.Err,
               "Line 1 of '" + file +
-                  "' holds 4 fields, too few for the price in column 5 (counted from 0); --column N "
-                  "names the column to read\n");
+                  "' has 4 fields, too few for the close in field 5; --column N names the column to read, 0 "
+                  "for the first field\n");
     EXPECT_TRUE(unanswered.Out.empty());
     auto second = RunProcess(Cli, {"import", file, "--column", "2", "--json"});
     ASSERT_EQ(second.ExitCode, 0) << second.Err;

@@ -72,8 +72,9 @@ TEST_F(RobustnessTest, FilesThatAreNoPriceExportEndWithAClearErrorAndChangeNoFie
     };
     const TCase cases[] = {
         {Dir.Write("nul.csv", std::string("1.3\0\x01\x02", 6)), "' is not a text file"},
-        {Dir.Write("garbage.txt", garbage), "' is not a valid floating point value"},
-        {Dir.Write("lines.csv", garbageLines), "' is not a valid floating point value"},
+        // Garbage has no layout of its own: a row of another field count is refused first.
+        {Dir.Write("garbage.txt", garbage), "' has 2 fields where the rows before it have 3"},
+        {Dir.Write("lines.csv", garbageLines), "' has 1 field where the rows before it have 2"},
         {Dir.Write("lines.xml", garbageLines), "The export holds 0 price rows; at least 10 are needed."},
         {longLine, "' has a line longer than 4194304 characters"},
     };

@@ -39,7 +39,8 @@ TEST(ImportReaders, MetaTraderCsvGivesTheCloseOfEveryRow) {
 TEST(ImportReaders, CsvFirstLineThatIsAHeaderNamingTheCloseGivesTheColumn) {
     struct Case {
         const char* FirstLine;
-        Texts Source; // of the first line, when it is a row, and of one row whose field k is "k.5"
+        Texts Source; // of the first line, when it is a row, and of one row whose field k is "k.5",
+                      // with as many fields as the first line
     };
     const Case cases[] = {
         {"Date,Time,Open,High,Low,Close,Volume", {"5.5"}},
@@ -64,8 +65,15 @@ TEST(ImportReaders, CsvFirstLineThatIsAHeaderNamingTheCloseGivesTheColumn) {
     for (const auto& c : cases) {
         TScriptedPrompt prompt;
         TLineList source;
-        const std::string path =
-            dir.Write("header.csv", std::string(c.FirstLine) + "\r\n0.5,1.5,2.5,3.5,4.5,5.5,6.5,7.5\r\n");
+        std::vector<std::string_view> firstFields;
+        SplitFields(c.FirstLine, firstFields);
+        std::string row;
+        for (std::size_t k = 0; k < firstFields.size(); ++k) {
+            if (k > 0) row += ',';
+            row += std::to_string(k);
+            row += ".5";
+        }
+        const std::string path = dir.Write("header.csv", std::string(c.FirstLine) + "\r\n" + row + "\r\n");
         EXPECT_EQ(ErrorOf([&] { ReadCsvPriceLines(path, source); }), "no error") << c.FirstLine;
         EXPECT_EQ(source.ToVector(), c.Source) << c.FirstLine;
         EXPECT_TRUE(prompt.Shown.empty()) << c.FirstLine;
@@ -97,14 +105,17 @@ TEST(ImportReaders, ExportFormsAreReadFromTheCloseOrRefusedNamingTheLine) {
          {"4.5", "4.6"},
          ""},
         {"date and time in fields of their own", "2016.03.21,00:00,1,2,3,4.5,9\n", {"4.5"}, ""},
-        {"a date without a time", "2016.03.21,1,2,3,4,5.5,9\n", {"5.5"}, ""},
+        {"a date without a time: a daily export, the close after open, high and low",
+         "2016.03.21,1,2,3,4.5,9,7\n",
+         {"4.5"},
+         ""},
         {"tabs and decimal commas",
          "2020.08.04\t12:30:00\t1,17985\t1,18012\t1,17950\t1,17990\t131\n",
          {"1.17990"},
          ""},
         {"semicolons and decimal commas",
-         "04.03.2024;00:00;0,93512;0,93562;0,93493;-0,93559;712\n",
-         {"-0.93559"},
+         "04.03.2024;00:00;0,93512;0,93562;0,93493;0,93559;712\n",
+         {"0.93559"},
          ""},
         {"tabs with commas between fields as before",
          "2020.08.04,12:30\t1.1\t1.2\t1.0\t1.15\t7\n",
@@ -152,25 +163,143 @@ TEST(ImportReaders, ExportFormsAreReadFromTheCloseOrRefusedNamingTheLine) {
     EXPECT_EQ(source.ToVector(), (Texts{"1.3013"}));
 }
 
-TEST(ImportReaders, RowTooShortForTheColumnANameGaveAsksAsForAnyOther) {
+// A row with a field more or fewer than the export's own would give another column's number as the
+// close; a close of zero or less is no price; text with no number is no export. Each is refused
+// naming the line, and nobody is asked for a column.
+TEST(ImportReaders, RowsOfAnotherLayoutNoPricesAndTextAreRefusedNamingTheLine) {
+    struct Case {
+        const char* Name;
+        const char* File; // its extension chooses the reader
+        std::string Content;
+        Texts Source;
+        std::string Error; // "{}" stands for the file's path
+    };
+    const std::string h1 = "2024.03.04,00:00,1.1,1.2,1.0,1.15,937\n"
+                           "2024.03.04,01:00,1.1,1.2,1.0,1.16,880\n";
+    const std::string header = "Date,Time,Open,High,Low,Close,Volume\n";
+    const std::string xmlCells =
+        "<Data ss:Type=\"Number\" >1.2</Data>\n<Data ss:Type=\"Number\" >1.1</Data>\n"
+        "<Data ss:Type=\"Number\" >1.3</Data>\n";
+    const Case cases[] = {
+        {"the close dropped: the volume moves into its column",
+         "a.csv",
+         h1 + "2024.03.04,02:00,1.1,1.2,1.0,937\n" + h1,
+         {"1.15", "1.16"},
+         "Line 3 of '{}' has 6 fields where the rows before it have 7"},
+        {"a field more: the low would be read",
+         "a.csv",
+         h1 + "2024.03.04,02:00,1.1,1.1,1.2,1.0,1.17,937\n",
+         {"1.15", "1.16"},
+         "Line 3 of '{}' has 8 fields where the rows before it have 7"},
+        {"the last row one field short",
+         "a.csv",
+         h1 + h1 + "2024.03.04,02:00,1.1,1.2,1.0,1.17\n",
+         {"1.15", "1.16", "1.15", "1.16"},
+         "Line 5 of '{}' has 6 fields where the rows before it have 7"},
+        {"a first row that differs from the header",
+         "a.csv",
+         header + "2024.03.04 00:00,1.1,1.2,1.0,1.15,9\n",
+         {},
+         "Line 2 of '{}' has 6 fields where the header has 7"},
+        {"a row after the header too short for its close",
+         "a.csv",
+         header + h1 + "2024.03.04,02:00,1.16,1.17\n",
+         {"1.15", "1.16"},
+         "Line 4 of '{}' has 4 fields where the rows before it have 7"},
+        {"semicolons and decimal commas, a field fewer",
+         "a.csv",
+         "04.03.2024;00:00;0,9;0,9;0,9;0,93;7\n04.03.2024;01:00;0,9;0,9;0,9;0,94\n",
+         {"0.93"},
+         "Line 2 of '{}' has 6 fields where the rows before it have 7"},
+        {"a TXT row a field short",
+         "a.txt",
+         "Date\tTime\tOpen\tHigh\tLow\tClose\n03/01/2024\t01:00\t1.3\t1.4\t1.2\t1.31\n03/01/"
+         "2024\t1.3\t1.4\t1.2\t1.32\n",
+         {"1.31"},
+         "Line 3 of '{}' has 5 fields where the rows before it have 6"},
+        {"a close of zero",
+         "a.csv",
+         h1 + "2024.03.04,02:00,1.1,1.2,1.0,0.00000,937\n",
+         {"1.15", "1.16"},
+         "Line 3 of '{}' has the close 0.00000, where a price above zero is needed"},
+        {"a negative close",
+         "a.csv",
+         "2024.03.04,00:00,1.1,1.2,1.0,-1.15,937\n",
+         {},
+         "Line 1 of '{}' has the close -1.15, where a price above zero is needed"},
+        {"a negative close with a decimal comma",
+         "a.csv",
+         "04.03.2024;00:00;0,9;0,9;0,9;-0,93;7\n",
+         {},
+         "Line 1 of '{}' has the close -0.93, where a price above zero is needed"},
+        {"a TXT close of zero",
+         "a.txt",
+         "Date\tTime\tOpen\tHigh\tLow\tClose\n03/01/2024\t01:00\t1\t1\t1\t0\n",
+         {},
+         "Line 2 of '{}' has the close 0, where a price above zero is needed"},
+        {"an XML close of zero",
+         "a.xml",
+         xmlCells + "<Data ss:Type=\"Number\" >0</Data>\n",
+         {},
+         "Line 4 of '{}' has the close 0, where a price above zero is needed"},
+        {"text with no number",
+         "a.csv",
+         "Dear trader,\nthe prices you asked for\nare on their way.\n",
+         {},
+         "'{}' is no price export: its first rows hold no number"},
+        {"text with no number after the lines a TXT export begins with",
+         "a.txt",
+         "one\ntwo\nthree\nfour\nfive\nsix\n",
+         {},
+         "'{}' is no price export: its first rows hold no number"},
+        {"a short first row, then one of another layout",
+         "a.csv",
+         "2024.03.04,1.15\n2024.03.04,1.1,1.2,1.16\n",
+         {},
+         "Line 2 of '{}' has 4 fields where the rows before it have 2"},
+        // Read as before: lines with no field are no rows; the close of an export's own layout.
+        {"empty lines and a last line of separators",
+         "a.csv",
+         h1 + "\n\n" + h1 + ",,\n",
+         {"1.15", "1.16", "1.15", "1.16"},
+         ""},
+        {"dates and closes with decimal commas: a layout too short, the prompt answered",
+         "a.csv",
+         "04.03.2024;0,93\n05.03.2024;0,94\n",
+         {"0.93", "0.94"},
+         ""},
+        {"a text that is no number is left to the conversion",
+         "a.csv",
+         "2024.03.04,00:00,1.1,1.2,1.0,n/a,937\n",
+         {"n/a"},
+         ""},
+    };
     TTempDir dir;
-    const std::string path = dir.Write("short.csv", "DateTime,Open,High,Low,Close,TickVolume\n"
-                                                    "2024.03.04 00:00,1.1,1.2,1.0,1.15,937\n"
-                                                    "2024.03.04 01:00,1.16,1.17\n"
-                                                    "2024.03.04 02:00,1.18,1.19,1.14,1.17,880\n");
-    TScriptedPrompt prompt;
-    prompt.Inputs = {std::nullopt};
-    TLineList source;
-    EXPECT_EQ(ErrorOf([&] { ReadCsvPriceLines(path, source); }), "no error");
-    // Cancel takes the preset, the short row's last field, which then holds for the later rows.
-    EXPECT_EQ(source.ToVector(), (Texts{"1.15", "1.17", "1.19"}));
-    ASSERT_EQ(prompt.Shown.size(), 1u);
-    EXPECT_EQ(prompt.Shown[0].Preset, "2");
+    for (const auto& c : cases) {
+        TScriptedPrompt prompt;
+        TLineList source;
+        const std::string path = dir.Write(c.File, c.Content);
+        std::string error = c.Error;
+        if (const auto at = error.find("{}"); at != std::string::npos) error.replace(at, 2, path);
+        EXPECT_EQ(ErrorOf([&] { ReadPriceExport(path, source, TColumnPrompt::Ask); }),
+                  error.empty() ? "no error" : error)
+            << c.Name;
+        EXPECT_EQ(source.ToVector(), c.Source) << c.Name;
+        // Only an export whose own layout is too short asks (Cancel takes the row's last field).
+        EXPECT_EQ(prompt.Shown.size(), std::string(c.Name).find("prompt") != std::string::npos ? 1u : 0u)
+            << c.Name;
+    }
+}
 
-    // A header with no rows after it gives no rows.
-    TLineList none;
-    ReadCsvPriceLines(dir.Write("only.csv", "Date,Close\n"), none);
-    EXPECT_TRUE(none.Empty());
+// A daily export without a header and without a time: date, open, high, low, close, volume.
+TEST(ImportReaders, DailyExportWithoutTimeIsReadFromItsClose) {
+    TScriptedPrompt prompt;
+    TLineList source;
+    ReadCsvPriceLines(DataFile("import_daily_no_time.csv"), source);
+    ASSERT_EQ(source.Count(), 15u);
+    EXPECT_EQ(source[0], "1.10343"); // not the volume 50271
+    EXPECT_EQ(source[14], "1.09473");
+    EXPECT_TRUE(prompt.Shown.empty());
 }
 
 TEST(ImportReaders, TxtLayouts) {
@@ -247,22 +376,21 @@ TEST(ImportReaders, XmlTakesEveryFourthNumericCellOfTheFile) {
     EXPECT_EQ(odd.ToVector(), (Texts{"6"})); // cells 1..4: the split one (empty), 4, 5, 6
 }
 
-TEST(ImportReaders, ShortRowAsksForTheColumn) {
+// The prompt is for an export whose own layout is too short for the close: every row has fewer
+// fields than the close's column. It is asked once, at the first row, preset to its last field.
+TEST(ImportReaders, ShortLayoutAsksForTheColumnOnce) {
     TTempDir dir;
-    std::string path = dir.Write("five.csv", "a,b,c,d,e,f,g\n1,2,3,4,5\n1,2,3,4,6,7\n,,\n");
+    std::string path = dir.Write("five.csv", "1,2,3,4,5\n1,2,3,4,6\n\n1,2,3,4,7\n");
     TScriptedPrompt prompt;
-    prompt.Inputs = {"4", std::nullopt};
+    prompt.Inputs = {"4"};
     TLineList source;
-    // The third row is long enough for column 4; the empty fourth row asks again, preset "-1", and
-    // Cancel answers with the preset, which names no field.
-    EXPECT_EQ(ErrorOf([&] { ReadCsvPriceLines(path, source); }), "List index out of bounds (-1)");
-    EXPECT_EQ(source.ToVector(), (Texts{"f", "5", "6"}));
-    ASSERT_EQ(prompt.Shown.size(), 2u);
+    EXPECT_EQ(ErrorOf([&] { ReadCsvPriceLines(path, source); }), "no error");
+    EXPECT_EQ(source.ToVector(), (Texts{"5", "6", "7"}));
+    ASSERT_EQ(prompt.Shown.size(), 1u);
     EXPECT_EQ(prompt.Shown[0].Kind, "input");
     EXPECT_EQ(prompt.Shown[0].Caption, "Unusual price data loading");
     EXPECT_EQ(prompt.Shown[0].Text, "Please specify the column number with price data to load");
     EXPECT_EQ(prompt.Shown[0].Preset, "4");
-    EXPECT_EQ(prompt.Shown[1].Preset, "-1");
 }
 
 // A prompt that cannot ask for the column, as kestrova-cli without --column.
@@ -273,24 +401,26 @@ public:
     }
 };
 
-TEST(ImportReaders, ShortRowWithNobodyToAskNamesTheLine) {
+TEST(ImportReaders, ShortLayoutWithNobodyToAskNamesTheLineInFieldsCountedFromOne) {
     TTempDir dir;
-    const std::string csv = dir.Write("short.csv", "1,2,3,4,5,6,7\n1,2,3,4,5,6\n1,2,3\n1,2,3,4,5,6\n");
+    const std::string csv = dir.Write("short.csv", "2024.03.04,00:00,1,2,3\n2024.03.04,01:00,1,2,3\n");
     TNoColumnPrompt prompt;
     TLineList source;
     EXPECT_EQ(ErrorOf([&] { ReadCsvPriceLines(csv, source); }),
-              "Line 3 of '" + csv + "' holds 3 fields, too few for the price in column 5 (counted from 0)");
-    EXPECT_EQ(source.ToVector(), (Texts{"6", "6"}));
+              "Line 1 of '" + csv + "' has 5 fields, too few for the close in field 6");
+    EXPECT_TRUE(source.Empty());
 
     const std::string txt = dir.Write("short.txt", "Date\tTime\tOpen\tHigh\tLow\tClose\nd\tt\t1\t2\n");
-    source.Clear();
     EXPECT_EQ(ErrorOf([&] { ReadTxtPriceLines(txt, source); }),
-              "Line 2 of '" + txt + "' holds 4 fields, too few for the price in column 5 (counted from 0)");
+              "Line 2 of '" + txt + "' has 4 fields, too few for the close in field 6");
+    EXPECT_EQ(ErrorOf([&] { ReadPriceExport(txt, source, TColumnPrompt::NobodyToAsk); }),
+              "Line 2 of '" + txt + "' has 4 fields, too few for the close in field 6");
 }
 
 TEST(ImportReaders, ColumnAnswers) {
     TTempDir dir;
-    std::string path = dir.Write("five.csv", "a,b\n1,2,3,4,5\n");
+    // A first line of names, then rows of the same layout.
+    std::string path = dir.Write("two.csv", "a,b\n1,2\n");
     struct Case {
         std::optional<std::string> Answer;
         std::string Error;

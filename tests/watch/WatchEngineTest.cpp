@@ -450,10 +450,9 @@ TEST_F(WatchEngineTest, UnreadableExportsGetErrorRowsAndTheOthersAreComputed) {
         {"few_EURUSD60.csv", RandomWalk(5), "The export holds 5 price rows; at least 10 are needed."},
         {"price_EURUSD60.csv", badPrice, "is not a valid floating point value"},
         {"short_EURUSD60.csv", RandomWalk(20) + "2024.01.03,00:00,1.1\n" + RandomWalk(20),
-         "Line 21 of '" + Dir.File("short_EURUSD60.csv") +
-             "' holds 3 fields, too few for the price in column 5 (counted from 0)"},
+         "Line 21 of '" + Dir.File("short_EURUSD60.csv") + "' has 3 fields where the rows before it have 7"},
         {"binary_EURUSD60.csv", std::string("\0\1\2\n", 4), "is not a text file"},
-        {"empty_EURUSD60.csv", "\n", "holds 0 fields, too few for the price in column 5"},
+        {"empty_EURUSD60.csv", "\n", "The export holds 0 price rows; at least 10 are needed."},
         {"missing_EURUSD60.csv", "", "File not found: " + Dir.File("missing_EURUSD60.csv")},
     };
     TWatchEngine engine(Config());
