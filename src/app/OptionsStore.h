@@ -27,6 +27,10 @@ std::string OptionsFilePath();
 // read back over the file. Off (tests) forgets them and writes go to the file again.
 void SetOptionsFileReadOnly(bool on);
 
+// Whether the options file exists. Without it every option is a built-in value (what a run of
+// kestrova-cli keeps in memory is typed over those, not options of the user's).
+bool OptionsFileExists();
+
 // The options as this process sees them: the file, with the writes kept in memory over it.
 TIniFile LoadOptions();
 

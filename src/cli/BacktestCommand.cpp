@@ -37,7 +37,7 @@ struct TBacktestOptions {
     TSettingFlags Typed;
     std::optional<std::string> Column;
     std::optional<std::string> Trades;
-    double CostPips = 0;
+    std::optional<double> CostPips; // else the instrument's cost, else none
     bool OnePosition = false;
     bool Json = false;
 };
@@ -121,7 +121,8 @@ void PrintTable(const TBacktestResult& r, const std::string& file) {
               << r.FirstRow + r.Bars - 1 << " of " << r.Rows << ", trades held at most " << r.Hold
               << " rows, " << r.Decimals << " decimals, cost " << FormatGeneral(r.CostPips) << " pips a trade"
               << (r.OnePosition ? ", one position at a time" : "") << "\n";
-    std::cout << "Pips, prices and percents are net of the cost.\n\n";
+    std::cout << (r.CostPips == 0 ? "Pips, prices and percents are before costs.\n\n"
+                                  : "Pips, prices and percents are net of the cost.\n\n");
     std::vector<const TStrategyResult*> strategies;
     for (const auto* group : {&r.Horizons, &r.Baselines})
         for (const TStrategyResult& s : *group)
@@ -195,7 +196,11 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         run = SettingsOfOpenedFile(ws, o.File, o.Typed);
     }
     run.Seed = o.Seed;
-    const std::vector<std::string> warnings = SettingsFitWarnings(run);
+    if (o.CostPips) {
+        run.Cost = *o.CostPips;
+        run.CostFrom = TSettingSource::Flag;
+    }
+    const std::vector<std::string> warnings = CommandLineWarnings(run);
     PrintWarnings(warnings);
 
     TBacktestSettings settings;
@@ -208,7 +213,7 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     settings.Decimals = ws.Decimals();
     settings.StopLossPips = ParseInteger(ws.StopLossText());
     settings.TakeProfitPips = ParseInteger(ws.TakeProfitText());
-    settings.CostPips = o.CostPips;
+    settings.CostPips = run.Cost;
     settings.OnePosition = o.OnePosition;
 
     TProgressLine progress;
@@ -223,7 +228,9 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         out["settings"] = SettingsJson(run);
         out["settings"]["bars"] = o.Bars;
         out["settings"]["hold"] = o.Hold;
-        out["settings"]["cost"] = o.CostPips;
+        out["settings"]["cost"] = run.Cost;
+        out["settings"]["source"]["cost"] = SettingSourceName(run.CostFrom);
+        out["settings"]["costs"] = CostsText(run.Cost);
         out["settings"]["one_position"] = o.OnePosition;
         out["warnings"] = warnings;
         PrintJson(out);

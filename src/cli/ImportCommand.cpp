@@ -35,7 +35,7 @@ int RunImport(const TImportOptions& o) {
     TScriptedPrompt prompt;
     TWorkspaceLogic ws;
     TRunSettings settings = OpenInWorkspace(ws, prompt, o.File, o.Typed, o.Column);
-    const std::vector<std::string> warnings = SettingsFitWarnings(settings);
+    const std::vector<std::string> warnings = CommandLineWarnings(settings);
     PrintWarnings(warnings);
 
     const auto shortFields = Row(ws, THorizon::Short);

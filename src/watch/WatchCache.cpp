@@ -50,8 +50,8 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
 } // namespace
 
 std::string WatchCacheIdentity(std::uint64_t contentHash, const std::string& file, const TWatchSettings& s) {
-    return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}", HexOf(contentHash), file, TimeFrameIndex(s.TimeFrame),
-                       s.Decimals, s.StopLoss, s.TakeProfit, s.Seed, ProgramVersion());
+    return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", HexOf(contentHash), file, TimeFrameIndex(s.TimeFrame),
+                       s.Decimals, s.StopLoss, s.TakeProfit, s.Seed, ProgramVersion(), s.Cost);
 }
 
 std::string WatchCachePath(const std::string& folder, const std::string& identity) {
