@@ -23,7 +23,7 @@ std::optional<int> IntegerIn(const TIniFile& ini, const std::string& section, co
                              int least, int most) {
     const std::optional<std::string> text = ini.Find(section, key);
     if (!text) return std::nullopt;
-    const std::optional<int> value = TryParseInteger(*text);
+    const std::optional<int> value = TryParseInteger(TrimBlanks(*text));
     if (!value || *value < least || *value > most) return std::nullopt;
     return value;
 }

@@ -85,8 +85,6 @@ TEST_F(InstrumentsCliTest, FitDistancesGivesTheRulesPipsAndGoldAtTheOptionsDista
                        "decides the trade. Give a larger --stop-loss, or --fit-distances.\n"),
         std::string::npos)
         << plain.Err;
-    // The JSON keeps the texts a window shows; the hint is the command line's own.
-    EXPECT_EQ(warned["warnings"][0].get<std::string>().find("--"), std::string::npos);
 
     const nlohmann::json fitted = Json({"import", DataFile("XAUUSD_H1.csv"), "--fit-distances"});
     EXPECT_EQ(fitted["settings"]["stop_loss"], 826); // 2 x 4.13 in pips of 0.01
@@ -109,8 +107,10 @@ TEST_F(InstrumentsCliTest, TheRowsDecideTheTimeFrameAndADisagreeingNameWarns) {
     EXPECT_EQ(json["settings"]["time_frame_told_by"], "rows");
     EXPECT_EQ(json["settings"]["stop_loss"], 50);
     ASSERT_FALSE(json["warnings"].empty());
-    EXPECT_EQ(json["warnings"][0],
-              "The file name says H4 but the rows are an hour apart: the rows decide, H1.");
+    EXPECT_EQ(
+        json["warnings"][0],
+        "The file name says H4 but the rows are an hour apart: the rows decide, H1. Give --timeframe to "
+        "choose another.");
     const auto line =
         RunProcess(Cli, {"signal", CopyAs("closes_only.csv", "EURUSD_H4_closes.csv"), "--seed", "1"});
     EXPECT_NE(line.Out.find("H4 (export, file name)"), std::string::npos) << line.Out;
@@ -165,19 +165,21 @@ TEST_F(InstrumentsCliTest, EachBuyOrSellGetsThePositionItsStopLossAllows) {
             EXPECT_EQ(h["position"],
                       (nlohmann::json{
                           {"lots", 0.2}, {"risk_money", 100.0}, {"pip_value", 10.0}, {"currency", "USD"}}));
-            if (crossJson[horizon]["signal"] != "No trade")
+            if (crossJson[horizon]["signal"] != "No trade") {
                 EXPECT_EQ(crossJson[horizon]["position"],
                           (nlohmann::json{{"lots", nullptr},
                                           {"reason", "No rate of GBP against USD is known to convert the pip "
                                                      "value into the account's currency."}}));
+            }
         }
         std::vector<std::string> table = {"signal", DataFile("EURUSD60.csv"), "--seed", seed};
         table.insert(table.end(), PositionFlags.begin(), PositionFlags.end());
         const auto text = RunProcess(Cli, table);
-        if (json["short"]["signal"] != "No trade")
+        if (json["short"]["signal"] != "No trade") {
             EXPECT_NE(text.Out.find("  position 0.2 lots (risk 100.00 USD, pip value 10.00 USD)\n"),
                       std::string::npos)
                 << text.Out;
+        }
     }
     EXPECT_GT(sized, 0);
 

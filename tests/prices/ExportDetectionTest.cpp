@@ -50,12 +50,12 @@ TEST(ExportDetection, EachKindOfExportGetsItsDecimalsTimeFrameAndInstrument) {
     };
     const auto none = std::optional<int>{};
     const Case cases[] = {
-        // The platform's period in the name.
-        {"EURUSD60.csv", 5, 4, H1, TTimeFrameClue::FileName, "EURUSD", CurrencyNamed("EUR/USD")},
-        {"USDJPY1440.csv", 3, 2, D1, TTimeFrameClue::FileName, "USDJPY", CurrencyNamed("USD/JPY")},
-        {"XAUUSD1440.csv", 2, 2, D1, TTimeFrameClue::FileName, "XAUUSD", CurrencyNamed("GOLD")},
+        // The platform's period in the name, which the rows confirm: the rows decide.
+        {"EURUSD60.csv", 5, 4, H1, TTimeFrameClue::Timestamps, "EURUSD", CurrencyNamed("EUR/USD")},
+        {"USDJPY1440.csv", 3, 2, D1, TTimeFrameClue::Timestamps, "USDJPY", CurrencyNamed("USD/JPY")},
+        {"XAUUSD1440.csv", 2, 2, D1, TTimeFrameClue::Timestamps, "XAUUSD", CurrencyNamed("GOLD")},
         // A tab export with <CLOSE> and a code in the name.
-        {"XAUUSD_H1.csv", 2, 2, H1, TTimeFrameClue::FileName, "XAUUSD", CurrencyNamed("GOLD")},
+        {"XAUUSD_H1.csv", 2, 2, H1, TTimeFrameClue::Timestamps, "XAUUSD", CurrencyNamed("GOLD")},
         // From the spacing of the rows: date and time in one field, semicolons with the day first,
         // month-first dates of the spreadsheet XML, times with seconds.
         {"eurusd_export.csv", 5, 4, M30, TTimeFrameClue::Timestamps, "EURUSD", CurrencyNamed("EUR/USD")},
