@@ -200,8 +200,8 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         run.Cost = *o.CostPips;
         run.CostFrom = TSettingSource::Flag;
     }
-    const std::vector<std::string> warnings = CommandLineWarnings(run);
-    PrintWarnings(warnings);
+    const std::vector<std::string> warnings = SettingsFitWarnings(run);
+    PrintWarnings(CommandLineWarnings(run));
 
     TBacktestSettings settings;
     settings.Bars = o.Bars;

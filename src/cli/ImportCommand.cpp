@@ -35,8 +35,8 @@ int RunImport(const TImportOptions& o) {
     TScriptedPrompt prompt;
     TWorkspaceLogic ws;
     TRunSettings settings = OpenInWorkspace(ws, prompt, o.File, o.Typed, o.Column);
-    const std::vector<std::string> warnings = CommandLineWarnings(settings);
-    PrintWarnings(warnings);
+    const std::vector<std::string> warnings = SettingsFitWarnings(settings);
+    PrintWarnings(CommandLineWarnings(settings));
 
     const auto shortFields = Row(ws, THorizon::Short);
     const auto longFields = Row(ws, THorizon::Long);

@@ -33,7 +33,8 @@ nlohmann::json SettingsJson(const TRunSettings& settings);
 // seed 5, version 3.32".
 std::string SettingsLine(const TRunSettings& settings);
 
-// The warnings of the settings as kestrova-cli prints them: each text with the flag that mends it.
+// The warnings of the settings as kestrova-cli prints them on stderr: each text with the flag that
+// mends it (the JSON keeps the texts alone, as a window shows them).
 std::vector<std::string> CommandLineWarnings(const TExportSettings& settings);
 
 // Each warning on stderr as "warning: TEXT".

@@ -132,8 +132,8 @@ int RunSignal(const TSignalOptions& o) {
         FillPrices(ws, o);
     }
     settings.Seed = o.Seed;
-    std::vector<std::string> warnings = CommandLineWarnings(settings);
-    PrintWarnings(warnings);
+    std::vector<std::string> warnings = SettingsFitWarnings(settings);
+    PrintWarnings(CommandLineWarnings(settings));
     if (ws.NotCalculated()) ws.Calculate();
     const std::optional<TPositionSize> position = PositionOfRun(ws, settings, o.Position);
     if (position && !position->Warning.empty()) {

@@ -85,6 +85,8 @@ TEST_F(InstrumentsCliTest, FitDistancesGivesTheRulesPipsAndGoldAtTheOptionsDista
                        "decides the trade. Give a larger --stop-loss, or --fit-distances.\n"),
         std::string::npos)
         << plain.Err;
+    // The JSON keeps the texts a window shows; the hint is the command line's own.
+    EXPECT_EQ(warned["warnings"][0].get<std::string>().find("--"), std::string::npos);
 
     const nlohmann::json fitted = Json({"import", DataFile("XAUUSD_H1.csv"), "--fit-distances"});
     EXPECT_EQ(fitted["settings"]["stop_loss"], 826); // 2 x 4.13 in pips of 0.01
@@ -107,10 +109,8 @@ TEST_F(InstrumentsCliTest, TheRowsDecideTheTimeFrameAndADisagreeingNameWarns) {
     EXPECT_EQ(json["settings"]["time_frame_told_by"], "rows");
     EXPECT_EQ(json["settings"]["stop_loss"], 50);
     ASSERT_FALSE(json["warnings"].empty());
-    EXPECT_EQ(
-        json["warnings"][0],
-        "The file name says H4 but the rows are an hour apart: the rows decide, H1. Give --timeframe to "
-        "choose another.");
+    EXPECT_EQ(json["warnings"][0],
+              "The file name says H4 but the rows are an hour apart: the rows decide, H1.");
     const auto line =
         RunProcess(Cli, {"signal", CopyAs("closes_only.csv", "EURUSD_H4_closes.csv"), "--seed", "1"});
     EXPECT_NE(line.Out.find("H4 (export, file name)"), std::string::npos) << line.Out;

@@ -133,7 +133,9 @@ TEST_F(SettingsCliTest, WarningsNameTheDistanceAndTheTypicalMove) {
     const std::string warning = json["warnings"][0];
     EXPECT_NE(warning.find("stop loss of 80 pips (0.80)"), std::string::npos) << warning;
     EXPECT_NE(warning.find("median move from one row to the next (10.14)"), std::string::npos) << warning;
-    EXPECT_NE(warning.find("Give a larger --stop-loss"), std::string::npos) << warning;
+    EXPECT_NE(r.Err.find("warning: " + warning + " Give a larger --stop-loss, or --fit-distances.\n"),
+              std::string::npos)
+        << r.Err;
     EXPECT_NE(r.Err.find("warning: " + warning + "\n"), std::string::npos) << r.Err;
 
     // Distances given that fit give no warning.
