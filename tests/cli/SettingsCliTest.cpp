@@ -136,7 +136,6 @@ TEST_F(SettingsCliTest, WarningsNameTheDistanceAndTheTypicalMove) {
     EXPECT_NE(r.Err.find("warning: " + warning + " Give a larger --stop-loss, or --fit-distances.\n"),
               std::string::npos)
         << r.Err;
-    EXPECT_NE(r.Err.find("warning: " + warning + "\n"), std::string::npos) << r.Err;
 
     // Distances given that fit give no warning.
     const nlohmann::json wide = Json({"signal", DataFile("XAUUSD1440.csv"), "--stop-loss", "1200",
