@@ -10,6 +10,7 @@
 
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,11 @@ void SetOptionsFileReadOnly(bool on) {
     std::lock_guard<std::mutex> hold(overlay.Lock);
     overlay.On = on;
     overlay.Values.clear();
+}
+
+bool OptionsFileExists() {
+    struct stat st {};
+    return ::stat(OptionsFilePath().c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 TIniFile LoadOptions() {

@@ -31,6 +31,10 @@ void SetOptionsFileReadOnly(bool on);
 // The largest options file read: its few settings, with comments and other sections, take a few KiB.
 inline constexpr std::uint64_t MaxOptionsFileBytes = 1u << 20;
 
+// Whether the options file exists. Without it every option is a built-in value (what a run of
+// kestrova-cli keeps in memory is typed over those, not options of the user's).
+bool OptionsFileExists();
+
 // The options as this process sees them: the file, with the writes kept in memory over it. A
 // missing or unreadable file holds no values; an options file that is a device, a pipe or larger
 // than MaxOptionsFileBytes throws EInOutError naming it, at once.

@@ -6,6 +6,9 @@
 #include "base/RegularFile.h"
 #include "base/Text.h"
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace kestrova {
@@ -82,6 +85,20 @@ TIniFile::Section* TIniFile::FindSection(std::string_view name) {
 
 bool TIniFile::HasSection(std::string_view section) const {
     return FindSection(section) != nullptr;
+}
+
+std::vector<std::string> TIniFile::SectionNames() const {
+    std::vector<std::string> names;
+    for (const auto& s : Sections_)
+        if (std::none_of(names.begin(), names.end(),
+                         [&s](const std::string& n) { return SameText(n, s.Name); }))
+            names.push_back(s.Name);
+    return names;
+}
+
+void TIniFile::EraseSection(std::string_view section) {
+    IndexValid_ = false;
+    std::erase_if(Sections_, [section](const Section& s) { return SameText(s.Name, section); });
 }
 
 namespace {

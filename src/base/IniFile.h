@@ -33,6 +33,10 @@ public:
     static TIniFile Parse(std::string_view text);
 
     bool HasSection(std::string_view section) const;
+    // The names of the sections in the order of the file, each once (the first spelling kept).
+    std::vector<std::string> SectionNames() const;
+    // Removes the section, every copy of it, with its keys; nothing when there is none.
+    void EraseSection(std::string_view section);
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;

@@ -39,7 +39,7 @@ struct TBacktestOptions {
     TSettingFlags Typed;
     std::optional<std::string> Column;
     std::optional<std::string> Trades;
-    double CostPips = 0;
+    std::optional<double> CostPips; // else the instrument's cost, else none
     bool OnePosition = false;
     bool Json = false;
 };
@@ -123,7 +123,8 @@ void PrintTable(const TBacktestResult& r, const std::string& file) {
               << r.FirstRow + r.Bars - 1 << " of " << r.Rows << ", trades held at most " << r.Hold
               << " rows, " << r.Decimals << " decimals, cost " << FormatGeneral(r.CostPips) << " pips a trade"
               << (r.OnePosition ? ", one position at a time" : "") << "\n";
-    std::cout << "Pips, prices and percents are net of the cost.\n\n";
+    std::cout << (r.CostPips == 0 ? "Pips, prices and percents are before costs.\n\n"
+                                  : "Pips, prices and percents are net of the cost.\n\n");
     std::vector<const TStrategyResult*> strategies;
     for (const auto* group : {&r.Horizons, &r.Baselines})
         for (const TStrategyResult& s : *group)
@@ -205,8 +206,12 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     const int stopLoss = ParseInteger(ws.StopLossText());
     const int takeProfit = ParseInteger(ws.TakeProfitText());
     RefuseBacktestRows(ws.LongTermSource(), o.Bars, o.Hold, stopLoss, takeProfit);
+    if (o.CostPips) {
+        run.Cost = *o.CostPips;
+        run.CostFrom = TSettingSource::Flag;
+    }
     const std::vector<std::string> warnings = SettingsFitWarnings(run);
-    PrintWarnings(warnings);
+    PrintWarnings(CommandLineWarnings(run));
 
     TBacktestSettings settings;
     settings.Bars = o.Bars;
@@ -218,7 +223,7 @@ int RunBacktestCommand(const TBacktestOptions& o) {
     settings.Decimals = ws.Decimals();
     settings.StopLossPips = stopLoss;
     settings.TakeProfitPips = takeProfit;
-    settings.CostPips = o.CostPips;
+    settings.CostPips = run.Cost;
     settings.OnePosition = o.OnePosition;
 
     TProgressLine progress;
@@ -233,7 +238,9 @@ int RunBacktestCommand(const TBacktestOptions& o) {
         out["settings"] = SettingsJson(run);
         out["settings"]["bars"] = o.Bars;
         out["settings"]["hold"] = o.Hold;
-        out["settings"]["cost"] = o.CostPips;
+        out["settings"]["cost"] = run.Cost;
+        out["settings"]["source"]["cost"] = SettingSourceName(run.CostFrom);
+        out["settings"]["costs"] = CostsText(run.Cost);
         out["settings"]["one_position"] = o.OnePosition;
         out["warnings"] = warnings;
         PrintJson(out);

@@ -36,7 +36,7 @@ int RunImport(const TImportOptions& o) {
     TWorkspaceLogic ws;
     TRunSettings settings = OpenInWorkspace(ws, prompt, o.File, o.Typed, o.Column);
     const std::vector<std::string> warnings = SettingsFitWarnings(settings);
-    PrintWarnings(warnings);
+    PrintWarnings(CommandLineWarnings(settings));
 
     const auto shortFields = Row(ws, THorizon::Short);
     const auto longFields = Row(ws, THorizon::Long);

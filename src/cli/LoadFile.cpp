@@ -32,9 +32,10 @@ std::string TimeFrameIndexText(std::string& text) {
 }
 
 // Where a setting came from, for the settings the workspace holds after typed prices or a
-// workspace file: the flag, else the options (or the workspace file).
+// workspace file: the flag, else the options (or the workspace file), the built-in values when
+// there is no options file.
 TSettingSource SourceOf(bool flagged) {
-    return flagged ? TSettingSource::Flag : TSettingSource::Options;
+    return flagged ? TSettingSource::Flag : OptionsOrDefaults();
 }
 
 TRunSettings SettingsHeld(const TWorkspaceLogic& ws, const TSettingFlags& flags) {
@@ -58,6 +59,7 @@ TGivenSettings TSettingFlags::Given() const {
     given.Decimals = Decimals;
     given.StopLoss = StopLoss;
     given.TakeProfit = TakeProfit;
+    given.FitDistances = FitDistances;
     return given;
 }
 
@@ -119,6 +121,9 @@ void AddParameterOptions(CLI::App& sub, TSettingFlags& flags) {
     sub.add_option("--stop-loss", flags.StopLoss, "stop-loss distance in pips")->transform(PipDistance());
     sub.add_option("--take-profit", flags.TakeProfit, "take-profit distance in pips")
         ->transform(PipDistance());
+    sub.add_flag("--fit-distances", flags.FitDistances,
+                 "fit the distances not given to the export: stop loss twice the median move over 10 rows "
+                 "of the last 500, take profit 1.4 times it");
 }
 
 TRunSettings TypeFlags(TWorkspaceLogic& ws, const TSettingFlags& flags) {

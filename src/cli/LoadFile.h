@@ -24,6 +24,7 @@ struct TSettingFlags {
     std::optional<int> Decimals;
     std::optional<int> StopLoss;
     std::optional<int> TakeProfit;
+    bool FitDistances = false; // --fit-distances: distances not given are fitted to the export
     TGivenSettings Given() const;
 };
 
@@ -36,8 +37,8 @@ CLI::Validator Seed();
 // than CLI11's own ranges, which print their bounds as floating-point numbers.
 CLI::Validator WholeNumberIn(int min, int max, const std::string& unit);
 
-// Adds --decimals, --timeframe (M5 M15 M30 H1 H4 D1 W1, or 0..6), --stop-loss and --take-profit
-// to a subcommand.
+// Adds --decimals, --timeframe (M5 M15 M30 H1 H4 D1 W1, or 0..6), --stop-loss, --take-profit and
+// --fit-distances to a subcommand.
 void AddParameterOptions(CLI::App& sub, TSettingFlags& flags);
 
 // Adds the --column option to a subcommand.

@@ -39,6 +39,7 @@ struct TSignalOptions {
     std::string File;                  // a price export or workspace file instead of typed rows
     std::optional<std::string> Column; // the answer to the column prompt of an unusual export
     std::optional<std::string> Save;   // the workspace file written after the calculation
+    TPositionFlags Position;
 };
 
 std::vector<std::string> SplitPrices(const std::string& list, const char* option) {
@@ -79,7 +80,23 @@ TShownHorizon ShownHorizonOf(const TWorkspaceLogic& ws, THorizon horizon) {
     return h;
 }
 
-void PrintTable(const TWorkspaceLogic& ws) {
+// The size of a position each Buy or Sell allows, when asked for.
+std::optional<TPositionSize> PositionOfRun(const TWorkspaceLogic& ws, const TRunSettings& settings,
+                                           const TPositionFlags& flags) {
+    return PositionOf(settings, flags, TryParsePrice(ws.PriceText(THorizon::Short, PricesPerRow - 1)));
+}
+
+bool Trades(const TShownHorizon& h) {
+    return !h.NoData && (h.Kind == TSignalKind::Buy || h.Kind == TSignalKind::Sell);
+}
+
+nlohmann::json HorizonWithPosition(const TShownHorizon& h, const std::optional<TPositionSize>& position) {
+    nlohmann::json json = HorizonJson(h);
+    if (position && Trades(h)) json["position"] = PositionJson(*position);
+    return json;
+}
+
+void PrintTable(const TWorkspaceLogic& ws, const std::optional<TPositionSize>& position) {
     for (THorizon horizon : {THorizon::Short, THorizon::Long}) {
         const TShownHorizon h = ShownHorizonOf(ws, horizon);
         std::cout << (horizon == THorizon::Short ? "Short term: " : "Long term:  ");
@@ -90,6 +107,7 @@ void PrintTable(const TWorkspaceLogic& ws) {
         std::cout << SignalKindName(h.Kind) << "  (" << h.Probability << ")  predicted " << h.Predicted;
         if (!h.StopLoss.empty())
             std::cout << "  stop loss " << h.StopLoss << "  take profit " << h.TakeProfit;
+        if (position && Trades(h)) std::cout << "  " << PositionLine(*position);
         std::cout << "\n";
     }
 }
@@ -100,6 +118,7 @@ int RunSignal(const TSignalOptions& o) {
             throw CLI::ValidationError("--save", "a workspace file is written to a file, not to -");
         CheckOutputFile(*o.Save);
     }
+    CheckPositionFlags(o.Position);
     TScriptedPrompt prompt;
     TWorkspaceLogic ws;
     if (!o.File.empty() && (!o.Short.empty() || !o.Long.empty()))
@@ -120,8 +139,13 @@ int RunSignal(const TSignalOptions& o) {
         ws.Calculate();
         ThrowMessageShown(prompt, shownBefore);
     }
-    const std::vector<std::string> warnings = SettingsFitWarnings(settings);
-    PrintWarnings(warnings);
+    std::vector<std::string> warnings = SettingsFitWarnings(settings);
+    PrintWarnings(CommandLineWarnings(settings));
+    const std::optional<TPositionSize> position = PositionOfRun(ws, settings, o.Position);
+    if (position && !position->Warning.empty()) {
+        warnings.push_back(position->Warning);
+        PrintWarnings({position->Warning});
+    }
     // The results are printed even when the workspace file cannot be written at the end.
     std::optional<std::string> saveFailure;
     if (o.Save) {
@@ -134,11 +158,11 @@ int RunSignal(const TSignalOptions& o) {
     if (o.Json) {
         PrintJson({{"settings", SettingsJson(settings)},
                    {"warnings", warnings},
-                   {"short", HorizonJson(ShownHorizonOf(ws, THorizon::Short))},
-                   {"long", HorizonJson(ShownHorizonOf(ws, THorizon::Long))}});
+                   {"short", HorizonWithPosition(ShownHorizonOf(ws, THorizon::Short), position)},
+                   {"long", HorizonWithPosition(ShownHorizonOf(ws, THorizon::Long), position)}});
     } else {
         std::cout << SettingsLine(settings) << "\n";
-        PrintTable(ws);
+        PrintTable(ws, position);
     }
     if (saveFailure) {
         std::cerr << *saveFailure << "\n";
@@ -160,6 +184,7 @@ const TCommandRegistrar registrar(
         sub.add_option("file", o->File,
                        "a price export (CSV, XML, TXT) or workspace file (SAV) to load instead");
         AddColumnOption(sub, o->Column);
+        AddPositionOptions(sub, o->Position);
         sub.add_option("--save", o->Save, "write the workspace to this workspace file after the calculation");
         return [o] { return RunSignal(*o); };
     });

@@ -5,6 +5,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/OutputFile.h"
+#include "cli/RunSettings.h"
 
 #include "app/OptionsStore.h"
 #include "backtest/BacktestJson.h"
@@ -41,6 +42,7 @@ struct TWatchOptions {
     bool Follow = false;
     std::optional<int> Threads;
     bool NoCache = false;
+    TPositionFlags Position;
 };
 
 std::atomic<bool> StopRequested{false};
@@ -49,8 +51,12 @@ extern "C" void RequestStop(int) {
     StopRequested = true;
 }
 
-nlohmann::json RecordJson(const TWatchRecord& record) {
-    nlohmann::json json = {{"short", nullptr}, {"long", nullptr}, {"error", nullptr}};
+nlohmann::json RecordJson(const TWatchRecord& record, double costPips) {
+    nlohmann::json json = {{"short", nullptr},
+                           {"long", nullptr},
+                           {"error", nullptr},
+                           {"cost", costPips},
+                           {"costs", CostsText(costPips)}};
     if (record.State == TWatchRecord::TState::Error) json["error"] = record.Error;
     if (record.Result)
         for (const TStrategyResult& s : record.Result->Horizons)
@@ -84,7 +90,18 @@ nlohmann::json PrintableTexts(const std::vector<std::string>& texts) {
     return json;
 }
 
-nlohmann::json RowJson(const TWatchRow& row, bool record) {
+
+// A horizon, with the size of a position when it is a Buy or Sell and one is asked for.
+nlohmann::json HorizonOfRow(const TWatchRow& row, std::size_t horizon, const TPositionFlags& position) {
+    const TShownHorizon& h = *row.Horizons[horizon];
+    nlohmann::json json = HorizonJson(h);
+    if (position.Given() && !h.NoData && (h.Kind == TSignalKind::Buy || h.Kind == TSignalKind::Sell))
+        if (const auto size = PositionOf(*row.Settings, position, row.LastClose))
+            json["position"] = PositionJson(*size);
+    return json;
+}
+
+nlohmann::json RowJson(const TWatchRow& row, bool record, const TPositionFlags& position) {
     const bool ok = row.State != TWatchState::Error && row.Settings && row.Horizons[0] && row.Horizons[1];
     nlohmann::json json = {
         {"file", PrintableText(row.File)},
@@ -95,9 +112,9 @@ nlohmann::json RowJson(const TWatchRow& row, bool record) {
         {"warnings", row.Settings ? PrintableTexts(row.Settings->Warnings) : nlohmann::json::array()},
         {"last_time", ok ? OrNull(row.LastTime) : nlohmann::json(nullptr)},
         {"last_close", ok ? OrNull(row.LastClose) : nlohmann::json(nullptr)},
-        {"short", ok ? HorizonJson(*row.Horizons[0]) : nlohmann::json(nullptr)},
-        {"long", ok ? HorizonJson(*row.Horizons[1]) : nlohmann::json(nullptr)}};
-    if (record) json["record"] = RecordJson(row.Record);
+        {"short", ok ? HorizonOfRow(row, 0, position) : nlohmann::json(nullptr)},
+        {"long", ok ? HorizonOfRow(row, 1, position) : nlohmann::json(nullptr)}};
+    if (record) json["record"] = RecordJson(row.Record, row.Settings ? row.Settings->Cost : 0);
     return json;
 }
 
@@ -107,10 +124,10 @@ std::string HorizonCell(const std::optional<TShownHorizon>& h) {
     return fmt::format("{} ({})", SignalKindName(h->Kind), h->Probability);
 }
 
-std::string RecordCell(const TWatchRecord& record) {
+std::string RecordCell(const TWatchRecord& record, double costPips) {
     if (record.State == TWatchRecord::TState::Error) return "record: " + record.Error;
     if (!record.Result) return "record: -";
-    std::string text = "record:";
+    std::string text = "record (" + CostsText(costPips) + "):";
     for (const TStrategyResult& s : record.Result->Horizons) {
         const TBacktestStatistics& st = s.Statistics;
         text += fmt::format(" {} win rate {}", s.Name,
@@ -139,7 +156,7 @@ void PrintTable(const std::vector<TWatchRow>& rows, bool record) {
                   << TimeFrameCode(s.TimeFrame) << "  " << row.LastTime.value_or("-") << "  close "
                   << (row.LastClose ? FormatFixed(*row.LastClose, s.Digits.value_or(s.Decimals), 1) : "-")
                   << "  short " << HorizonCell(row.Horizons[0]) << "  long " << HorizonCell(row.Horizons[1]);
-        if (record) std::cout << "  " << RecordCell(row.Record);
+        if (record) std::cout << "  " << RecordCell(row.Record, s.Cost);
         std::cout << "\n";
     }
 }
@@ -201,7 +218,7 @@ bool Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
                 if (!records) records = AdjustAcrossList(rows);
                 line["records"] = *records;
             }
-            line["row"] = RowJson(row, o.Record);
+            line["row"] = RowJson(row, o.Record, o.Position);
             if (!PrintLine(line)) return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -211,6 +228,7 @@ bool Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
 
 int RunWatch(const TWatchOptions& o) {
     if (o.Paths.empty()) throw CLI::RequiredError("PATH");
+    CheckPositionFlags(o.Position);
     if (o.Follow) {
         // From here on SIGINT and SIGTERM end the run cleanly, also before the first line.
         struct sigaction action {};
@@ -270,7 +288,7 @@ int RunWatch(const TWatchOptions& o) {
     if (o.Json || o.Follow) {
         nlohmann::json list = nlohmann::json::array();
         for (const TWatchRow& row : rows)
-            list.push_back(RowJson(row, o.Record));
+            list.push_back(RowJson(row, o.Record, o.Position));
         nlohmann::json out = {{"rows", list}};
         if (o.Record) out["records"] = records;
         if (o.Follow) {
@@ -302,6 +320,7 @@ const TCommandRegistrar registrar(
         sub.add_option("--threads", o->Threads, "worker threads (default: one per core)")
             ->check(CLI::Range(1, 1024));
         sub.add_flag("--no-cache", o->NoCache, "calculate everything, neither reading nor writing the cache");
+        AddPositionOptions(sub, o->Position);
         return [o] { return RunWatch(*o); };
     });
 

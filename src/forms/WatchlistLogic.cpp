@@ -58,7 +58,10 @@ const char* OriginName(TSettingSource origin) {
     case TSettingSource::Flag:
         return "set for this export";
     case TSettingSource::Export:
-        return "export";
+    case TSettingSource::Instrument:
+    case TSettingSource::Defaults:
+    case TSettingSource::Fitted:
+        return SettingSourceName(origin);
     case TSettingSource::Options:
         break;
     }

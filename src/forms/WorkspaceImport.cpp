@@ -172,8 +172,13 @@ void TWorkspaceLogic::ApplyImportSettings(const TExportSettings& settings, const
     // distances given last.
     if (settings.TimeFrame != TimeFrame_) SetTimeFrame(settings.TimeFrame);
     if (settings.Decimals != Decimals_) SetDecimals(settings.Decimals);
-    if (settings.StopLossFrom == TSettingSource::Flag) SetStopLossText(FormatInt(settings.StopLoss));
-    if (settings.TakeProfitFrom == TSettingSource::Flag) SetTakeProfitText(FormatInt(settings.TakeProfit));
+    // Distances given, the instrument's own or fitted to the export replace those of the time frame.
+    const auto own = [](TSettingSource source) {
+        return source == TSettingSource::Flag || source == TSettingSource::Instrument ||
+               source == TSettingSource::Fitted;
+    };
+    if (own(settings.StopLossFrom)) SetStopLossText(FormatInt(settings.StopLoss));
+    if (own(settings.TakeProfitFrom)) SetTakeProfitText(FormatInt(settings.TakeProfit));
     if (instrument.Market && *instrument.Market != Market_) SetMarket(*instrument.Market);
     if (instrument.Currency && *instrument.Currency != Currency_) SetCurrency(*instrument.Currency);
     ImportSettings_ = settings;

@@ -1,5 +1,6 @@
 #include "prices/ExportDetection.h"
 
+#include "app/InstrumentStore.h"
 #include "base/AppPaths.h"
 #include "base/Errors.h"
 #include "base/Instruments.h"
@@ -78,14 +79,6 @@ std::optional<TTimeFrame> CodeTimeFrame(const std::vector<std::string>& tokens) 
     return std::nullopt;
 }
 
-constexpr std::string_view CurrencyCodes[] = {"EUR", "USD", "GBP", "JPY", "CHF", "AUD", "CAD", "NZD", "SEK",
-                                              "NOK", "DKK", "SGD", "HKD", "ZAR", "MXN", "TRY", "PLN", "CZK",
-                                              "HUF", "CNH", "CNY", "RUB", "ILS", "THB", "XAU", "XAG"};
-
-bool IsCurrencyCode(std::string_view code) {
-    return std::find(std::begin(CurrencyCodes), std::end(CurrencyCodes), code) != std::end(CurrencyCodes);
-}
-
 int CurrencyIndexOf(std::string_view name) {
     for (int i = 0; i < CurrencyCount; ++i)
         if (name == CurrencyNames[i]) return i;
@@ -94,13 +87,18 @@ int CurrencyIndexOf(std::string_view name) {
 
 constexpr int ForexMarket = 0;
 
-// A pair of currency codes or gold at the start of a token ("EURUSDm" → EURUSD); empty for none.
+// A pair of currency codes or gold in a token, at its start or after what is no letter
+// ("EURUSDm" → EURUSD, "#EURUSD60" → EURUSD, "H1GOLD" → GOLD); empty for none.
 std::string PairOf(std::string_view token) {
     const std::string upper = UpperCase(token);
-    if (upper.starts_with("GOLD")) return "GOLD";
-    if (upper.size() >= 6 && IsLetter(upper[5]) && IsCurrencyCode(upper.substr(0, 3)) &&
-        IsCurrencyCode(upper.substr(3, 3)) && upper.substr(0, 3) != upper.substr(3, 3))
-        return upper.substr(0, 6);
+    for (std::size_t at = 0; at < upper.size(); ++at) {
+        if (at > 0 && IsLetter(upper[at - 1])) continue;
+        const std::string_view rest = std::string_view(upper).substr(at);
+        if (rest.starts_with("GOLD")) return "GOLD";
+        if (rest.size() >= 6 && IsCurrencyCode(rest.substr(0, 3)) && IsCurrencyCode(rest.substr(3, 3)) &&
+            rest.substr(0, 3) != rest.substr(3, 3))
+            return std::string(rest.substr(0, 6));
+    }
     return {};
 }
 
@@ -197,6 +195,21 @@ std::optional<double> MedianMove(const TLineList& closes) {
     return *middle;
 }
 
+// The value at the share of the sorted values (nearest rank: the smallest value with at least
+// that share of the values at or below it).
+double Percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+// The median: the middle value, or the mean of the two middle ones.
+double MedianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // Keeps the time stamps of the last `limit` rows.
 class TLastTimestamps {
 public:
@@ -275,6 +288,33 @@ std::vector<std::string_view> TailLines(const std::string& fileName, std::size_t
 
 } // namespace
 
+const char* TimeFrameClueName(TTimeFrameClue clue) {
+    switch (clue) {
+    case TTimeFrameClue::FileName:
+        return "file name";
+    case TTimeFrameClue::Timestamps:
+        return "rows";
+    case TTimeFrameClue::None:
+        break;
+    }
+    return "";
+}
+
+std::vector<double> HoldMoves(const TLineList& closes, std::size_t hold, std::size_t rows) {
+    std::vector<double> prices;
+    const std::size_t count = closes.Count();
+    for (std::size_t i = count; i > 0 && prices.size() < rows; --i) {
+        std::string text(closes[i - 1]);
+        std::replace(text.begin(), text.end(), ',', '.');
+        if (const std::optional<double> price = TryParsePrice(text)) prices.push_back(*price);
+    }
+    std::reverse(prices.begin(), prices.end());
+    std::vector<double> moves;
+    for (std::size_t t = 0; t + hold < prices.size(); ++t)
+        moves.push_back(std::fabs(prices[t + hold] - prices[t]));
+    return moves;
+}
+
 int WrittenDigits(std::string_view priceText) {
     const std::size_t mark = priceText.find_first_of(".,");
     if (mark == std::string_view::npos) return 0;
@@ -312,9 +352,10 @@ TInstrument InstrumentOfFileName(std::string_view fileName) {
         return instrument;
     }
     if (tokens.empty() || !IsLetter(tokens.front().front())) return instrument;
+    // A symbol of one letter before a period ("s60.csv") names no instrument.
     if (CodeTimeFrame(tokens))
         instrument.Symbol = UpperCase(tokens.front());
-    else if (const auto split = SplitSymbolPeriod(tokens.front()))
+    else if (const auto split = SplitSymbolPeriod(tokens.front()); split && split->Symbol.size() >= 2)
         instrument.Symbol = split->Symbol;
     return instrument;
 }
@@ -384,23 +425,32 @@ TExportDetection DetectFromRows(std::string_view fileName, const TLineList& clos
     const std::optional<long long> spacing = Median(spacings);
     const std::optional<TTimeFrame> fromStamps = spacing ? TimeFrameOfMinutes(*spacing) : std::nullopt;
 
+    const std::vector<double> holdMoves = HoldMoves(closes);
+    if (!holdMoves.empty()) {
+        detection.HoldMoveMedian = MedianOf(holdMoves);
+        detection.HoldMoveHigh = Percentile(holdMoves, 0.95);
+    }
+
+    // The rows decide when they tell; the name tells what they do not. Digits after a symbol that
+    // the rows contradict belong to the symbol (an index named US30 is no 30-minute export), unless
+    // the symbol is a currency pair.
     const std::vector<std::string> tokens = NameTokens(fileName);
-    if (const auto code = CodeTimeFrame(tokens)) {
-        detection.TimeFrame = code;
-        detection.TimeFrameFrom = TTimeFrameClue::FileName;
-    } else if (const auto fromName = TimeFrameOfFileName(fileName);
-               fromName && (!spacing || fromName == fromStamps)) {
-        // Digits after a symbol are the platform's period unless the rows say otherwise: an index
-        // named US30 is no 30-minute export.
+    std::optional<TTimeFrame> fromName = CodeTimeFrame(tokens);
+    if (!fromName) {
+        fromName = TimeFrameOfFileName(fileName);
+        if (fromName && spacing && fromName != fromStamps && !detection.Instrument.Currency) {
+            if (!tokens.empty()) detection.Instrument.Symbol = UpperCase(tokens.front());
+            fromName.reset();
+        }
+    }
+    detection.NameTimeFrame = fromName;
+    detection.RowsTimeFrame = fromStamps;
+    if (fromStamps) {
+        detection.TimeFrame = fromStamps;
+        detection.TimeFrameFrom = TTimeFrameClue::Timestamps;
+    } else if (fromName) {
         detection.TimeFrame = fromName;
         detection.TimeFrameFrom = TTimeFrameClue::FileName;
-    } else {
-        if (fromName && !detection.Instrument.Currency && !tokens.empty())
-            detection.Instrument.Symbol = UpperCase(tokens.front()); // its digits are part of the symbol
-        if (fromStamps) {
-            detection.TimeFrame = fromStamps;
-            detection.TimeFrameFrom = TTimeFrameClue::Timestamps;
-        }
     }
     return detection;
 }

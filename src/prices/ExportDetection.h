@@ -55,6 +55,9 @@ std::vector<long long> ReadExportTimestamps(const std::string& fileName, std::si
 // How the time frame was told.
 enum class TTimeFrameClue { None, FileName, Timestamps };
 
+// "file name", "rows", or "" for none.
+const char* TimeFrameClueName(TTimeFrameClue clue);
+
 struct TExportDetection {
     std::optional<int> Digits;   // the most digits the last closes are written with
     std::optional<int> Decimals; // the pip decimals of those digits
@@ -63,7 +66,24 @@ struct TExportDetection {
     TInstrument Instrument;
     // The median move between consecutive closes of the last rows, in price; none below two prices.
     std::optional<double> TypicalMove;
+    // What the file name and the rows each told of the time frame. The rows decide when they tell;
+    // the name decides when they do not.
+    std::optional<TTimeFrame> NameTimeFrame;
+    std::optional<TTimeFrame> RowsTimeFrame;
+    // The moves over the rows a trade is held (|close[t+HoldRows] - close[t]| over the last
+    // FitRows closes), in price: their median and 95th percentile; none below HoldRows + 1 prices.
+    std::optional<double> HoldMoveMedian;
+    std::optional<double> HoldMoveHigh;
 };
+
+// The rows a trade is held (as a backtest holds it by default) and the closes the hold moves are
+// taken from: the last ones.
+inline constexpr std::size_t HoldRows = 10;
+inline constexpr std::size_t FitRows = 500;
+
+// The absolute moves |close[t+hold] - close[t]| with both rows among the last `rows` readable closes.
+std::vector<double> HoldMoves(const TLineList& closes, std::size_t hold = HoldRows,
+                              std::size_t rows = FitRows);
 
 // The rows the digits and the typical move are taken from: the last ones.
 inline constexpr std::size_t DetectionRows = 200;

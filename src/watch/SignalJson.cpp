@@ -9,9 +9,7 @@ namespace kestrova {
 namespace {
 
 TSettingSource SettingSourceOf(const nlohmann::json& json) {
-    const std::string name = json.get<std::string>();
-    for (TSettingSource source : {TSettingSource::Flag, TSettingSource::Export, TSettingSource::Options})
-        if (name == SettingSourceName(source)) return source;
+    if (const auto source = SettingSourceOfName(json.get<std::string>())) return *source;
     throw nlohmann::json::type_error::create(302, "a setting's source", &json);
 }
 
@@ -54,20 +52,27 @@ TShownHorizon HorizonOfJson(const nlohmann::json& json) {
 }
 
 nlohmann::json ExportSettingsJson(const TExportSettings& s, std::optional<std::uint64_t> seed) {
-    return {{"file", OrNull(s.File)},
-            {"instrument", OrNull(s.Instrument)},
-            {"time_frame", TimeFrameCode(s.TimeFrame)},
-            {"decimals", s.Decimals},
-            {"digits", OrNull(s.Digits)},
-            {"stop_loss", s.StopLoss},
-            {"take_profit", s.TakeProfit},
-            {"seed", OrNull(seed)},
-            {"version", ProgramVersion()},
-            {"source",
-             {{"decimals", SettingSourceName(s.DecimalsFrom)},
-              {"time_frame", SettingSourceName(s.TimeFrameFrom)},
-              {"stop_loss", SettingSourceName(s.StopLossFrom)},
-              {"take_profit", SettingSourceName(s.TakeProfitFrom)}}}};
+    nlohmann::json json = {{"file", OrNull(s.File)},
+                           {"instrument", OrNull(s.Instrument)},
+                           {"time_frame", TimeFrameCode(s.TimeFrame)},
+                           {"decimals", s.Decimals},
+                           {"digits", OrNull(s.Digits)},
+                           {"stop_loss", s.StopLoss},
+                           {"take_profit", s.TakeProfit},
+                           {"seed", OrNull(seed)},
+                           {"version", ProgramVersion()},
+                           {"source",
+                            {{"decimals", SettingSourceName(s.DecimalsFrom)},
+                             {"time_frame", SettingSourceName(s.TimeFrameFrom)},
+                             {"stop_loss", SettingSourceName(s.StopLossFrom)},
+                             {"take_profit", SettingSourceName(s.TakeProfitFrom)}}}};
+    if (s.TimeFrameFrom == TSettingSource::Export && s.TimeFrameToldBy != TTimeFrameClue::None)
+        json["time_frame_told_by"] = TimeFrameClueName(s.TimeFrameToldBy);
+    if (s.Cost != 0 || s.CostFrom != TSettingSource::Defaults) {
+        json["cost"] = s.Cost;
+        json["source"]["cost"] = SettingSourceName(s.CostFrom);
+    }
+    return json;
 }
 
 TExportSettings ExportSettingsOfJson(const nlohmann::json& json, std::optional<std::uint64_t>& seed) {
@@ -87,6 +92,15 @@ TExportSettings ExportSettingsOfJson(const nlohmann::json& json, std::optional<s
     s.TimeFrameFrom = SettingSourceOf(source.at("time_frame"));
     s.StopLossFrom = SettingSourceOf(source.at("stop_loss"));
     s.TakeProfitFrom = SettingSourceOf(source.at("take_profit"));
+    if (json.contains("cost")) {
+        s.Cost = json.at("cost").get<double>();
+        s.CostFrom = SettingSourceOf(source.at("cost"));
+    }
+    if (json.contains("time_frame_told_by")) {
+        const std::string toldBy = json.at("time_frame_told_by").get<std::string>();
+        for (TTimeFrameClue clue : {TTimeFrameClue::FileName, TTimeFrameClue::Timestamps})
+            if (toldBy == TimeFrameClueName(clue)) s.TimeFrameToldBy = clue;
+    }
     return s;
 }
 

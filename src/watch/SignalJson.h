@@ -25,7 +25,9 @@ TShownHorizon HorizonOfJson(const nlohmann::json& json);
 
 // {"file", "instrument", "time_frame", "decimals", "digits", "stop_loss", "take_profit", "seed",
 // "version" (this program's), "source": {"decimals", "time_frame", "stop_loss", "take_profit"}};
-// null for what is not known (no file: typed prices; no seed: drawn from the clock).
+// null for what is not known (no file: typed prices; no seed: drawn from the clock). With
+// "time_frame_told_by" ("file name" or "rows") when the export told the time frame, and "cost"
+// (with its source) when a cost was given or the instrument has one.
 nlohmann::json ExportSettingsJson(const TExportSettings& settings, std::optional<std::uint64_t> seed);
 
 // The settings of such an object, their seed to *seed; what the object does not hold (what the

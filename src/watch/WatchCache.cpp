@@ -129,8 +129,8 @@ std::string WatchCacheNumericPath() {
 }
 
 std::string WatchCacheIdentity(std::uint64_t contentHash, const std::string& file, const TWatchSettings& s) {
-    return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", file, TimeFrameIndex(s.TimeFrame), s.Decimals,
-                       s.StopLoss, s.TakeProfit, ProgramVersion(), WatchCacheNumericPath(),
+    return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}", file, TimeFrameIndex(s.TimeFrame), s.Decimals,
+                       s.StopLoss, s.TakeProfit, s.Cost, ProgramVersion(), WatchCacheNumericPath(),
                        HexOf(contentHash), s.Seed);
 }
 

@@ -7,6 +7,7 @@ TBacktestSettings RecordSettings(const TWatchSettings& s, int threads) {
     b.Decimals = s.Decimals;
     b.StopLossPips = s.StopLoss;
     b.TakeProfitPips = s.TakeProfit;
+    b.CostPips = s.Cost;
     b.Seed = s.Seed;
     b.Threads = threads;
     return b;

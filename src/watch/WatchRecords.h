@@ -12,7 +12,8 @@
 
 namespace kestrova {
 
-// The backtest settings of an export's record, run on `threads` threads.
+// The backtest settings of an export's record, run on `threads` threads: net of the
+// instrument's cost (or the row's own), before costs when there is none.
 TBacktestSettings RecordSettings(const TWatchSettings& settings, int threads);
 
 // The statistics of a result: its per-row lists left out.

@@ -31,7 +31,7 @@ TEST_F(BacktestCliTest, JsonHoldsEveryFieldAndRowsMatchTheSignalOfTheCutExport) 
     auto r = RunProcess(Cli, {"backtest", Export, "--bars", "3", "--hold", "5", "--seed", "21", "--decimals",
                               "5", "--stop-loss", "8", "--take-profit", "12", "--trades", trades, "--json"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_EQ(r.Err, ""); // no progress line when stderr is no terminal
+    EXPECT_EQ(r.Err.find("Backtest:"), std::string::npos); // no progress line when stderr is no terminal
     const auto json = nlohmann::json::parse(r.Out);
     EXPECT_EQ(json.at("rows"), 60);
     EXPECT_EQ(json.at("bars"), 3);

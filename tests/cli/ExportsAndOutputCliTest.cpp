@@ -132,7 +132,8 @@ TEST_F(ExportsAndOutputCliTest, OutputThatCannotBeWrittenIsNoSuccess) {
          {std::vector<std::string>{"import", Export, "--json"}, std::vector<std::string>{"import", Export}}) {
         const auto r = Shell("\"$0\" \"$@\" > /dev/full", args);
         EXPECT_EQ(r.ExitCode, 1) << args.size();
-        EXPECT_EQ(r.Err.rfind("Unable to write to the standard output", 0), 0u) << r.Err;
+        // After the warnings of the settings, if any.
+        EXPECT_NE(r.Err.find("Unable to write to the standard output"), std::string::npos) << r.Err;
     }
     // A subcommand's help, and trades written to the standard output:
     // each failure is said once, with its reason.
@@ -207,7 +208,7 @@ TEST_F(ExportsAndOutputCliTest, OutputFilesAreCheckedFirstAndWrittenSafely) {
     args.insert(args.end(), lateArgs.begin(), lateArgs.end());
     const auto full = RunProcess("/bin/bash", args);
     EXPECT_EQ(full.ExitCode, 1);
-    EXPECT_EQ(full.Out, linked.Out + "Unable to write to " + late + ": File too large\n");
+    EXPECT_EQ(full.Out.substr(full.Out.find('{')), linked.Out + "Unable to write to " + late + ": File too large\n");
     EXPECT_FALSE(FileExists(late));
 }
 

@@ -46,7 +46,7 @@ TEST_F(SettingsCliTest, EachKindOfExportGetsItsDecimalsAndTimeFrameWithoutFlags)
         {"usdjpy_semicolons.csv", "USDJPY", "H1", "export", 2, 3, 50, 70, "105.61"},
         {"import_tags_header.csv", nullptr, "M15", "export", 2, 3, 30, 30, "149.98"},
         {"import_tradestation.xml", nullptr, "D1", "export", 4, 4, 80, 120, "1.2124"},
-        {"closes_only.csv", nullptr, "M15", "options", 4, 4, 30, 30, "1.3074"},
+        {"closes_only.csv", nullptr, "M15", "defaults", 4, 4, 30, 30, "1.3074"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Fixture);
@@ -60,10 +60,11 @@ TEST_F(SettingsCliTest, EachKindOfExportGetsItsDecimalsAndTimeFrameWithoutFlags)
         EXPECT_EQ(s["digits"], c.Digits);
         EXPECT_EQ(s["stop_loss"], c.StopLoss);
         EXPECT_EQ(s["take_profit"], c.TakeProfit);
+        // No options file: the distances are the built-in ones.
         EXPECT_EQ(s["source"], (nlohmann::json{{"decimals", "export"},
                                                {"time_frame", c.TimeFrameFrom},
-                                               {"stop_loss", "options"},
-                                               {"take_profit", "options"}}));
+                                               {"stop_loss", "defaults"},
+                                               {"take_profit", "defaults"}}));
         EXPECT_EQ(json["short_fields"][9], c.LastField);
     }
 }
@@ -124,15 +125,17 @@ TEST_F(SettingsCliTest, YenLevelsSitTheirDistancesInYenPipsFromThePrice) {
 }
 
 TEST_F(SettingsCliTest, WarningsNameTheDistanceAndTheTypicalMove) {
-    // Gold D1 moves about ten dollars a day: 80 pips at 2 decimals are 0.80.
+    // Gold D1 moves about ten dollars a day: 80 and 120 pips at 2 decimals are 0.80 and 1.20.
     const auto r = RunProcess(Cli, {"signal", DataFile("XAUUSD1440.csv"), "--seed", "1", "--json"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     const nlohmann::json json = nlohmann::json::parse(r.Out);
-    ASSERT_EQ(json["warnings"].size(), 1u) << json["warnings"];
+    ASSERT_EQ(json["warnings"].size(), 2u) << json["warnings"];
     const std::string warning = json["warnings"][0];
     EXPECT_NE(warning.find("stop loss of 80 pips (0.80)"), std::string::npos) << warning;
-    EXPECT_NE(warning.find("typical move from one row to the next (10.14)"), std::string::npos) << warning;
-    EXPECT_NE(r.Err.find("warning: " + warning + "\n"), std::string::npos) << r.Err;
+    EXPECT_NE(warning.find("median move from one row to the next (10.14)"), std::string::npos) << warning;
+    EXPECT_NE(r.Err.find("warning: " + warning + " Give a larger --stop-loss, or --fit-distances.\n"),
+              std::string::npos)
+        << r.Err;
 
     // Distances given that fit give no warning.
     const nlohmann::json wide = Json({"signal", DataFile("XAUUSD1440.csv"), "--stop-loss", "1200",
@@ -143,11 +146,11 @@ TEST_F(SettingsCliTest, WarningsNameTheDistanceAndTheTypicalMove) {
     const auto unknown = RunProcess(Cli, {"import", DataFile("closes_only.csv")});
     EXPECT_NE(
         unknown.Err.find("warning: Neither the export's file name nor its rows tell its time frame: the M15 "
-                         "distances of the options file are used. Give --timeframe.\n"),
+                         "distances are used. Give --timeframe.\n"),
         std::string::npos)
         << unknown.Err;
     const auto told = RunProcess(Cli, {"import", DataFile("closes_only.csv"), "--timeframe", "H4"});
-    EXPECT_EQ(told.Err, "");
+    EXPECT_EQ(told.Err.find("Neither"), std::string::npos) << told.Err;
 
     // A backtest of gold at its time frame's distances warns too, and names its settings.
     const auto backtest =
@@ -155,7 +158,7 @@ TEST_F(SettingsCliTest, WarningsNameTheDistanceAndTheTypicalMove) {
                          "short", "--seed", "4", "--cost", "1.5", "--json"});
     ASSERT_EQ(backtest.ExitCode, 0) << backtest.Err;
     const nlohmann::json result = nlohmann::json::parse(backtest.Out);
-    EXPECT_EQ(result["warnings"].size(), 1u);
+    EXPECT_EQ(result["warnings"].size(), 2u);
     EXPECT_EQ(result["settings"]["decimals"], 2);
     EXPECT_EQ(result["settings"]["time_frame"], "D1");
     EXPECT_EQ(result["settings"]["seed"], 4);
@@ -172,12 +175,12 @@ TEST_F(SettingsCliTest, TheTableBeginsWithTheSettingsLine) {
     const auto version = RunProcess(Cli, {"--version"});
     ASSERT_EQ(version.ExitCode, 0);
     ASSERT_FALSE(version.Out.empty());
-    EXPECT_EQ(
-        signal.Out.substr(0, signal.Out.find('\n') + 1),
-        "Settings: " + DataFile("EURUSD60.csv") +
-            ", EURUSD, H1 (export), 4 decimals (export; prices written with 5 digits), stop loss 50 pips "
-            "(options), take profit 70 pips (options), seed 9, version " +
-            version.Out.substr(std::string("kestrova-cli ").size()));
+    EXPECT_EQ(signal.Out.substr(0, signal.Out.find('\n') + 1),
+              "Settings: " + DataFile("EURUSD60.csv") +
+                  ", EURUSD, H1 (export, rows), 4 decimals (export; prices written with 5 digits), stop loss "
+                  "50 pips "
+                  "(defaults), take profit 70 pips (defaults), seed 9, version " +
+                  version.Out.substr(std::string("kestrova-cli ").size()));
     const auto typed = RunProcess(Cli, {"signal", "--short", YenPrices, "--decimals", "2"});
     EXPECT_EQ(typed.Out.substr(0, typed.Out.find(',')), "Settings: typed prices");
 }

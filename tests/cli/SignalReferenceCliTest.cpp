@@ -1,13 +1,16 @@
 // Signals of prices below 500 printed by an earlier build, kept in tests/data/signal_reference:
 // the same prices, settings and seed must give the same output, number for number. The settings
 // name the program's version and the file as given: those two are compared without the version
-// and the fixtures' folder.
+// and the fixtures' folder. The earlier build named the built-in distances "options"; the run
+// has an options file that holds no key, so they are the options' here too. The warnings follow
+// rules that came later: they are compared on their own.
 #include "support/RunProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 using kestrova::test::DataFile;
 using kestrova::test::ReadFile;
@@ -19,6 +22,7 @@ namespace {
 struct TReferenceCase {
     const char* Fixture;
     std::vector<std::string> Args;
+    std::size_t Warnings = 0; // as the rules stand now
 };
 
 const TReferenceCase ReferenceCases[] = {
@@ -32,8 +36,27 @@ const TReferenceCase ReferenceCases[] = {
      {"--short", "481.5,483.2,482.7,486.1,488.4,487.9,490.3,493.8,495.2,499.9", "--long",
       "452,471,460,478,466,485,474,492,481,499.9", "--decimals", "2", "--timeframe", "5", "--seed", "3"}},
     {"file60.json",
-     {DataFile("import_metatrader_60.csv"), "--decimals", "5", "--timeframe", "1", "--seed", "5"}},
+     {DataFile("import_metatrader_60.csv"), "--decimals", "5", "--timeframe", "1", "--seed", "5"},
+     // 30 pips of 0.00001 lie below the export's median move from one row to the next (0.00078).
+     2},
 };
+
+// The output without its "warnings" array, and that array.
+std::pair<std::string, std::string> SplitOffWarnings(const std::string& json) {
+    const std::string key = R"(,"warnings":[)";
+    const std::size_t at = json.find(key);
+    if (at == std::string::npos) return {json, ""};
+    std::size_t end = at + key.size();
+    for (bool quoted = false; end < json.size(); ++end) {
+        if (json[end] == '\\')
+            ++end;
+        else if (json[end] == '"')
+            quoted = !quoted;
+        else if (json[end] == ']' && !quoted)
+            break;
+    }
+    return {json.substr(0, at) + json.substr(end + 1), json.substr(at + 1, end - at)};
+}
 
 std::string WithoutVersionAndFolder(const std::string& json) {
     std::string text = json;
@@ -55,6 +78,7 @@ TEST(SignalReferenceCliTest, PricesBelowFiveHundredGiveTheEarlierResults) {
     TTempDir dir;
     const std::string cli = dir.File("kestrova-cli");
     std::filesystem::copy_file(KESTROVA_CLI_PATH, cli);
+    dir.Write("SYS", "[Main]\r\n");
     for (const TReferenceCase& c : ReferenceCases) {
         SCOPED_TRACE(c.Fixture);
         std::vector<std::string> args = {"signal"};
@@ -62,7 +86,12 @@ TEST(SignalReferenceCliTest, PricesBelowFiveHundredGiveTheEarlierResults) {
         args.push_back("--json");
         const auto r = RunProcess(cli, args);
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
-        EXPECT_EQ(WithoutVersionAndFolder(r.Out),
-                  WithoutVersionAndFolder(ReadFile(DataFile(std::string("signal_reference/") + c.Fixture))));
+        const auto [now, nowWarnings] = SplitOffWarnings(WithoutVersionAndFolder(r.Out));
+        const auto [then, thenWarnings] = SplitOffWarnings(
+            WithoutVersionAndFolder(ReadFile(DataFile(std::string("signal_reference/") + c.Fixture))));
+        EXPECT_EQ(now, then);
+        EXPECT_EQ(thenWarnings, R"("warnings":[])");
+        EXPECT_EQ(nlohmann::json::parse("{" + nowWarnings + "}")["warnings"].size(), c.Warnings)
+            << nowWarnings;
     }
 }

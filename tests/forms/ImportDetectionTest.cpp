@@ -75,7 +75,14 @@ TEST_F(ImportDetectionTest, EachKindOfExportSetsItsTimeFrameDecimalsAndCurrency)
         EXPECT_EQ(ws.PriceText(THorizon::Short, 9), c.LastPrice);
         EXPECT_EQ(ws.PriceText(THorizon::Long, 9), c.LastPrice);
         EXPECT_EQ(ws.ImportNotice, c.Notice);
-        EXPECT_EQ(ws.ImportWarning, "");
+        // Gold's hour moves more than the hourly distances (0.84 against 0.50): the one warning.
+        if (std::string(c.Fixture) == "XAUUSD_H1.csv") {
+            EXPECT_EQ(ws.ImportWarning.rfind(
+                          "The stop loss of 50 pips (0.50) is below the export's median move", 0),
+                      0u);
+        } else {
+            EXPECT_EQ(ws.ImportWarning, "");
+        }
     }
 }
 
@@ -104,10 +111,11 @@ TEST_F(ImportDetectionTest, GoldAtItsTimeFramesDistancesWarns) {
     Load(ws, DataFile("XAUUSD1440.csv"));
     EXPECT_EQ(ws.Decimals(), 2);
     EXPECT_EQ(ws.StopLossText(), "80");
-    EXPECT_EQ(
-        ws.ImportWarning,
-        "The stop loss of 80 pips (0.80) is below a tenth of the export's typical move from one row to the "
-        "next (10.14): an ordinary row decides the trade.");
+    EXPECT_EQ(ws.ImportWarning, "The stop loss of 80 pips (0.80) is below the export's median move from one "
+                                "row to the next (10.14): an "
+                                "ordinary row decides the trade. The take profit of 120 pips (1.20) is below "
+                                "the export's median move "
+                                "from one row to the next (10.14): an ordinary row decides the trade.");
 }
 
 TEST_F(ImportDetectionTest, GivenSettingsWinOverWhatTheExportTells) {

@@ -50,12 +50,12 @@ TEST(ExportDetection, EachKindOfExportGetsItsDecimalsTimeFrameAndInstrument) {
     };
     const auto none = std::optional<int>{};
     const Case cases[] = {
-        // The platform's period in the name.
-        {"EURUSD60.csv", 5, 4, H1, TTimeFrameClue::FileName, "EURUSD", CurrencyNamed("EUR/USD")},
-        {"USDJPY1440.csv", 3, 2, D1, TTimeFrameClue::FileName, "USDJPY", CurrencyNamed("USD/JPY")},
-        {"XAUUSD1440.csv", 2, 2, D1, TTimeFrameClue::FileName, "XAUUSD", CurrencyNamed("GOLD")},
+        // The platform's period in the name, which the rows confirm: the rows decide.
+        {"EURUSD60.csv", 5, 4, H1, TTimeFrameClue::Timestamps, "EURUSD", CurrencyNamed("EUR/USD")},
+        {"USDJPY1440.csv", 3, 2, D1, TTimeFrameClue::Timestamps, "USDJPY", CurrencyNamed("USD/JPY")},
+        {"XAUUSD1440.csv", 2, 2, D1, TTimeFrameClue::Timestamps, "XAUUSD", CurrencyNamed("GOLD")},
         // A tab export with <CLOSE> and a code in the name.
-        {"XAUUSD_H1.csv", 2, 2, H1, TTimeFrameClue::FileName, "XAUUSD", CurrencyNamed("GOLD")},
+        {"XAUUSD_H1.csv", 2, 2, H1, TTimeFrameClue::Timestamps, "XAUUSD", CurrencyNamed("GOLD")},
         // From the spacing of the rows: date and time in one field, semicolons with the day first,
         // month-first dates of the spreadsheet XML, times with seconds.
         {"eurusd_export.csv", 5, 4, M30, TTimeFrameClue::Timestamps, "EURUSD", CurrencyNamed("EUR/USD")},
@@ -136,6 +136,9 @@ TEST(ExportDetection, InstrumentOfTheFileName) {
         {"US30_H1.csv", "US30", std::nullopt, std::nullopt},
         {"prices.csv", "", std::nullopt, std::nullopt},
         {"import_metatrader_60.csv", "", std::nullopt, std::nullopt},
+        {"H1GOLD.csv", "GOLD", CurrencyNamed("GOLD"), 0},         // the period before the symbol
+        {"#EURUSD60.csv", "EURUSD", CurrencyNamed("EUR/USD"), 0}, // a broker's mark before it
+        {"s60.csv", "", std::nullopt, std::nullopt},              // one letter is no symbol
     };
     for (const Case& c : cases) {
         const TInstrument instrument = InstrumentOfFileName(c.Name);
@@ -187,14 +190,31 @@ TEST(ExportDetection, TimeFrameOfTheRowsIsTheMedianSpacing) {
     EXPECT_EQ(detect("prices.csv", {0, 1, 2, 3}).TimeFrame, std::nullopt);
     EXPECT_EQ(detect("prices.csv", {0, 2 * h, 4 * h}).TimeFrame, std::nullopt);
     EXPECT_EQ(detect("prices.csv", {0}).TimeFrame, std::nullopt);
-    // The name's code wins over the rows; digits after a symbol give way to rows that disagree.
-    EXPECT_EQ(detect("EURUSD_H4.csv", {0, h, 2 * h}).TimeFrame, H4);
-    EXPECT_EQ(detect("EURUSD240.csv", {0, 4 * h, 8 * h}).TimeFrame, H4);
-    const TExportDetection index = detect("US30.csv", {0, h, 2 * h});
-    EXPECT_EQ(index.TimeFrame, H1);
-    EXPECT_EQ(index.TimeFrameFrom, TTimeFrameClue::Timestamps);
-    EXPECT_EQ(index.Instrument.Symbol, "US30");
-    EXPECT_EQ(detect("US30.csv", {}).TimeFrame, M30);
+    // The rows decide when they tell, whatever the name says; the name tells what the rows do not.
+    // Digits after a symbol that is no pair give way to rows that disagree: they belong to it.
+    const struct {
+        const char* Name;
+        std::vector<long long> Stamps;
+        std::optional<TTimeFrame> TimeFrame, NameTimeFrame, RowsTimeFrame;
+        TTimeFrameClue From;
+    } cases[] = {
+        {"EURUSD_H4.csv", {0, 30, 60, 90}, M30, H4, M30, TTimeFrameClue::Timestamps},
+        {"EURUSD60.csv", {0, 24 * h, 48 * h}, D1, H1, D1, TTimeFrameClue::Timestamps},
+        {"EURUSD240.csv", {0, 4 * h, 8 * h}, H4, H4, H4, TTimeFrameClue::Timestamps},
+        {"EURUSD_H4.csv", {}, H4, H4, std::nullopt, TTimeFrameClue::FileName},
+        {"EURUSD_H4.csv", {0, 2 * h, 4 * h}, H4, H4, std::nullopt, TTimeFrameClue::FileName},
+        {"US30.csv", {0, h, 2 * h}, H1, std::nullopt, H1, TTimeFrameClue::Timestamps},
+        {"US30.csv", {}, M30, M30, std::nullopt, TTimeFrameClue::FileName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TExportDetection d = detect(c.Name, c.Stamps);
+        EXPECT_EQ(d.TimeFrame, c.TimeFrame);
+        EXPECT_EQ(d.NameTimeFrame, c.NameTimeFrame);
+        EXPECT_EQ(d.RowsTimeFrame, c.RowsTimeFrame);
+        EXPECT_EQ(d.TimeFrameFrom, c.From);
+    }
+    EXPECT_EQ(detect("US30.csv", {0, h, 2 * h}).Instrument.Symbol, "US30");
 }
 
 TEST(ExportDetection, TypicalMoveIsTheMedianMoveOfTheLastRows) {
