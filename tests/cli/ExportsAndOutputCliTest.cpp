@@ -147,7 +147,9 @@ TEST_F(ExportsAndOutputCliTest, OutputThatCannotBeWrittenIsNoSuccess) {
         SCOPED_TRACE(args.front() + " " + args.back());
         const auto r = Shell("\"$0\" \"$@\" > /dev/full", args);
         EXPECT_EQ(r.ExitCode, 1);
-        EXPECT_EQ(r.Err, full);
+        // After the warnings of the settings, if any: the failure ends the output, said once.
+        ASSERT_TRUE(r.Err.ends_with(full)) << r.Err;
+        EXPECT_EQ(r.Err.find("Unable to write"), r.Err.size() - full.size()) << r.Err;
     }
 }
 
