@@ -90,7 +90,6 @@ nlohmann::json PrintableTexts(const std::vector<std::string>& texts) {
     return json;
 }
 
-
 // A horizon, with the size of a position when it is a Buy or Sell and one is asked for.
 nlohmann::json HorizonOfRow(const TWatchRow& row, std::size_t horizon, const TPositionFlags& position) {
     const TShownHorizon& h = *row.Horizons[horizon];

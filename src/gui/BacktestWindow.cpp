@@ -24,9 +24,9 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRubberBand>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QRubberBand>
 #include <QScatterSeries>
 #include <QScreen>
 #include <QScrollBar>

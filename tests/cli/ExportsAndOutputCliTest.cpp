@@ -210,7 +210,8 @@ TEST_F(ExportsAndOutputCliTest, OutputFilesAreCheckedFirstAndWrittenSafely) {
     args.insert(args.end(), lateArgs.begin(), lateArgs.end());
     const auto full = RunProcess("/bin/bash", args);
     EXPECT_EQ(full.ExitCode, 1);
-    EXPECT_EQ(full.Out.substr(full.Out.find('{')), linked.Out + "Unable to write to " + late + ": File too large\n");
+    EXPECT_EQ(full.Out.substr(full.Out.find('{')),
+              linked.Out + "Unable to write to " + late + ": File too large\n");
     EXPECT_FALSE(FileExists(late));
 }
 
