@@ -744,6 +744,9 @@ void TBacktestWindow::LabelRows(QCategoryAxis& axis, double first, double last, 
     axis.setStartValue(first);
     for (std::size_t i : LabelledRows(static_cast<std::size_t>(to - from + 1), width, widest)) {
         const int row = from + static_cast<int>(i);
+        // A label centred on a row near either end would be cut by the chart's edge.
+        const double x = last > first ? (row - first) / (last - first) * width : 0;
+        if (x < widest / 2.0 || x + widest / 2.0 > width) continue;
         QString label = text(row);
         while (used.contains(label))
             label += QChar(0x200B); // labels of the axis must differ
