@@ -29,6 +29,28 @@ namespace kestrova::gui {
 
 namespace {
 
+// A text in a label of fixed size: as many of its words as fit, ending in "…" when some do not,
+// and the whole text in the label's tooltip, so that nothing is lost mid-sentence.
+void ShowWhole(QLabel& label, const QString& text) {
+    const QFontMetrics metrics(label.font());
+    const QRect room(0, 0, label.width(), label.height());
+    auto fits = [&](const QString& shown) {
+        return metrics.boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shown).height() <=
+               room.height();
+    };
+    QString shown = text;
+    if (!fits(shown)) {
+        QStringList words = text.split(QLatin1Char(' '));
+        while (words.size() > 1) {
+            words.removeLast();
+            shown = words.join(QLatin1Char(' ')) + QChar(0x2026);
+            if (fits(shown)) break;
+        }
+    }
+    label.setText(shown);
+    label.setToolTip(shown == text ? QString() : text);
+}
+
 constexpr int FieldHeight = 22;
 constexpr int PriceFieldWidth = 73;
 constexpr int ShortRowTop = 88;
@@ -523,7 +545,7 @@ void TWorkspaceWindow::Refresh() {
     Mode_->raise();
 
     ImportNotice_->setText(Q(Logic_.ImportNotice));
-    ImportWarning_->setText(Q(Logic_.ImportWarning));
+    ShowWhole(*ImportWarning_, Q(Logic_.ImportWarning));
 
     Progress_->setVisible(Logic_.ProgressVisible);
     ShowProgress();

@@ -539,6 +539,13 @@ private slots:
         QVERIFY2(
             warning->text().startsWith("The stop loss of 80 pips (0.80) is below the export's median move"),
             qPrintable(warning->text()));
+        // Cut to the label's room, never mid-word without saying so: the whole text is its tooltip.
+        const QString whole = warning->toolTip().isEmpty() ? warning->text() : warning->toolTip();
+        QVERIFY(whole.contains("median move from one row to the next"));
+        if (!warning->toolTip().isEmpty()) {
+            QVERIFY(warning->text().endsWith(QChar(0x2026)));
+            QVERIFY(whole.startsWith(warning->text().chopped(1)));
+        }
     }
 
     void saveAndReopen() {
