@@ -74,6 +74,12 @@ void SetOptionsFileReadOnly(bool on) {
     overlay.Values.clear();
 }
 
+bool OptionsFileReadOnly() {
+    TOverlay& overlay = Overlay();
+    std::lock_guard<std::mutex> hold(overlay.Lock);
+    return overlay.On;
+}
+
 bool OptionsFileExists() {
     struct stat st {};
     return ::stat(OptionsFilePath().c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -27,6 +27,7 @@ std::string OptionsFilePath();
 // On: for the rest of the process the options file is only read; writes are kept in memory and
 // read back over the file. Off (tests) forgets them and writes go to the file again.
 void SetOptionsFileReadOnly(bool on);
+bool OptionsFileReadOnly();
 
 // The largest options file read: its few settings, with comments and other sections, take a few KiB.
 inline constexpr std::uint64_t MaxOptionsFileBytes = 1u << 20;

@@ -152,7 +152,7 @@ void TWorkspaceLogic::Calculate() {
         ShowMessage("Input error", refusal, TMsgIcon::Error);
         return;
     }
-    Options_.Store(TimeFrame(), stopLoss, takeProfit, Decimals_);
+    StoreSettings(stopLoss, takeProfit);
     ApplyTimeFrame();
     ResetResults();
 

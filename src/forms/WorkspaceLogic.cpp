@@ -208,7 +208,9 @@ void TWorkspaceLogic::ClearAll() {
 
 void TWorkspaceLogic::ApplyTimeFrame() {
     if (!TimeFrame_ || RefuseWhileCalculating()) return;
-    const TTimeFrameParams stored = Options_.Read(*TimeFrame_);
+    const std::string instrument = InstrumentShown();
+    const TTimeFrameParams stored =
+        instrument.empty() ? Options_.Read(*TimeFrame_) : Options_.ReadForInstrument(instrument, *TimeFrame_);
     StopLossPips_ = stored.StopLoss;
     TakeProfitPips_ = stored.TakeProfit;
     SetStopLossText(FormatInt(StopLossPips_));
@@ -219,13 +221,26 @@ void TWorkspaceLogic::ApplyTimeFrame() {
     Changed();
 }
 
+std::string TWorkspaceLogic::InstrumentShown() const {
+    if (Mode_ != ModeFromFile || !ExportDetection_) return {};
+    return ExportDetection_->Instrument.Symbol;
+}
+
+void TWorkspaceLogic::StoreSettings(int stopLoss, int takeProfit) {
+    const std::string instrument = InstrumentShown();
+    if (instrument.empty())
+        Options_.Store(TimeFrame(), stopLoss, takeProfit, Decimals_);
+    else
+        Options_.StoreForInstrument(instrument, TimeFrame(), stopLoss, takeProfit, Decimals_);
+}
+
 void TWorkspaceLogic::ApplyDecimals() {
     if (Decimals_ < MinDecimals || RefuseWhileCalculating()) return;
     PipDivisor_ = PipDivisorOf(Decimals_);
     Changed();
     const int takeProfit = ParseInteger(TakeProfitText_);
     const int stopLoss = ParseInteger(StopLossText_);
-    Options_.Store(TimeFrame(), stopLoss, takeProfit, Decimals_);
+    StoreSettings(stopLoss, takeProfit);
     if (MoneyManagerExists()) RefreshMoneyManager();
 }
 

@@ -304,6 +304,11 @@ private:
     // True (and the view is told to refresh) while a calculation runs: the caller stops.
     bool RefuseWhileCalculating();
 
+    // The instrument of the export shown ("EURUSD"); empty for typed prices and workspace files.
+    std::string InstrumentShown() const;
+    // Stores the distances and decimals where they belong: the instrument's section when the
+    // workspace shows an instrument's export, else the options of the time frame.
+    void StoreSettings(int stopLoss, int takeProfit);
     TWorkspaceOptions& Options_;
     std::optional<TExportDetection> ExportDetection_;
     std::optional<TExportSettings> ImportSettings_;

@@ -12,6 +12,13 @@ public:
     void Store(TTimeFrame timeFrame, int stopLoss, int takeProfit, int decimals) override {
         StoreTimeFrameParams(timeFrame, stopLoss, takeProfit, decimals);
     }
+    TTimeFrameParams ReadForInstrument(const std::string& instrument, TTimeFrame timeFrame) const override {
+        return ReadInstrumentParams(instrument, timeFrame, ReadTimeFrameParams(timeFrame));
+    }
+    void StoreForInstrument(const std::string& instrument, TTimeFrame timeFrame, int stopLoss, int takeProfit,
+                            int decimals) override {
+        StoreInstrumentParams(instrument, timeFrame, stopLoss, takeProfit, decimals);
+    }
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "app/OptionsStore.h"
 
+#include <string>
+
 namespace kestrova {
 
 class TWorkspaceOptions {
@@ -11,9 +13,22 @@ public:
     virtual ~TWorkspaceOptions() = default;
     virtual TTimeFrameParams Read(TTimeFrame timeFrame) const = 0;
     virtual void Store(TTimeFrame timeFrame, int stopLoss, int takeProfit, int decimals) = 0;
+    // The settings of a workspace that shows an instrument's export belong to that instrument: the
+    // options file keeps what typed prices and unknown instruments use. Where a caller keeps no
+    // instruments, they go to Store.
+    virtual TTimeFrameParams ReadForInstrument(const std::string& instrument, TTimeFrame timeFrame) const {
+        (void)instrument;
+        return Read(timeFrame);
+    }
+    virtual void StoreForInstrument(const std::string& instrument, TTimeFrame timeFrame, int stopLoss,
+                                    int takeProfit, int decimals) {
+        (void)instrument;
+        Store(timeFrame, stopLoss, takeProfit, decimals);
+    }
 };
 
-// The options file (ReadTimeFrameParams; stores only what changed, see StoreTimeFrameParams).
+// The options file (ReadTimeFrameParams; stores only what changed, see StoreTimeFrameParams), and
+// the instruments file beside it for an instrument's settings (StoreInstrumentParams).
 TWorkspaceOptions& OptionsFileOfWorkspaces();
 
 } // namespace kestrova

@@ -2,10 +2,12 @@
 // distances), its decimals and its instrument, and says so; a workspace file keeps its decimals.
 #include "forms/WorkspaceLogic.h"
 
+#include "app/InstrumentStore.h"
 #include "app/OptionsStore.h"
 #include "base/Errors.h"
 #include "base/Instruments.h"
 #include "base/ScriptedPrompt.h"
+#include "support/InstalledFolders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +175,46 @@ TEST_F(ImportDetectionTest, AWorkspaceFileKeepsItsDecimals) {
     TWorkspaceLogic oddOne;
     Load(oddOne, odd);
     EXPECT_EQ(oddOne.Decimals(), 5);
+}
+
+// Distances a trader sets on an instrument's export stay with that instrument: the next export of
+// another instrument gets the options of its time frame, a new workspace of typed prices the
+// options' decimals, and the first instrument its own distances when it comes back.
+TEST(InstrumentSettingsTest, AWorkspaceStoresItsDistancesForItsInstrumentNotForTheTimeFrame) {
+    test::TInstalledFolders folders;
+    TScriptedPrompt prompt;
+    const TTimeFrameParams optionsH1 = ReadTimeFrameParams(TTimeFrame::H1);
+    const int optionsDecimals = TWorkspaceLogic().Decimals();
+    auto load = [&](TWorkspaceLogic& ws, const char* fixture) {
+        prompt.FileNames.push_back(DataFile(fixture));
+        ws.Load();
+    };
+    {
+        TWorkspaceLogic gold;
+        gold.Random().SetFixedSeed(3);
+        load(gold, "XAUUSD_H1.csv");
+        ASSERT_EQ(gold.Decimals(), 2);
+        gold.SetStopLossText("500");
+        gold.SetTakeProfitText("700");
+        gold.Calculate();
+        ASSERT_FALSE(gold.NotCalculated());
+    }
+    const auto section = ReadInstrumentSettings("XAUUSD");
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->StopLoss[TimeFrameIndex(TTimeFrame::H1)], 500);
+    EXPECT_EQ(section->TakeProfit[TimeFrameIndex(TTimeFrame::H1)], 700);
+    EXPECT_EQ(section->Decimals, 2);
+
+    TWorkspaceLogic euro;
+    load(euro, "EURUSD60.csv");
+    EXPECT_EQ(euro.StopLossText(), std::to_string(optionsH1.StopLoss));
+    EXPECT_EQ(euro.TakeProfitText(), std::to_string(optionsH1.TakeProfit));
+    EXPECT_EQ(euro.Decimals(), 4);
+
+    EXPECT_EQ(TWorkspaceLogic().Decimals(), optionsDecimals); // File > New
+
+    TWorkspaceLogic goldAgain;
+    load(goldAgain, "XAUUSD_H1.csv");
+    EXPECT_EQ(goldAgain.StopLossText(), "500");
+    EXPECT_EQ(goldAgain.TakeProfitText(), "700");
 }
