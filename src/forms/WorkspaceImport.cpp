@@ -168,6 +168,12 @@ void TWorkspaceLogic::ImportPriceFile() {
 
 void TWorkspaceLogic::ApplyImportSettings(const TExportSettings& settings, const TExportDetection& detected) {
     const TInstrument& instrument = detected.Instrument;
+    // What an export brings is no change of the trader's: nothing is stored while it is applied.
+    Importing_ = true;
+    struct TImportDone {
+        bool& Flag;
+        ~TImportDone() { Flag = false; }
+    } done{Importing_};
     // A time frame brings its distances and the options' decimals: the decimals after it, the
     // distances given last.
     if (settings.TimeFrame != TimeFrame_) SetTimeFrame(settings.TimeFrame);

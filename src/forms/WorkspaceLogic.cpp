@@ -227,6 +227,7 @@ std::string TWorkspaceLogic::InstrumentShown() const {
 }
 
 void TWorkspaceLogic::StoreSettings(int stopLoss, int takeProfit) {
+    if (Importing_) return;
     const std::string instrument = InstrumentShown();
     if (instrument.empty())
         Options_.Store(TimeFrame(), stopLoss, takeProfit, Decimals_);

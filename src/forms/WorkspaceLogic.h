@@ -310,6 +310,7 @@ private:
     // workspace shows an instrument's export, else the options of the time frame.
     void StoreSettings(int stopLoss, int takeProfit);
     TWorkspaceOptions& Options_;
+    bool Importing_ = false; // an export's settings are being applied
     std::optional<TExportDetection> ExportDetection_;
     std::optional<TExportSettings> ImportSettings_;
     // The file Open names, with its settings and column answer, while the import runs.
