@@ -97,7 +97,8 @@ TWatchListFile ReadWatchList(const std::string& path) {
             o.Decimals = OptionalInt(item, "decimals", 1, 5);
             o.StopLoss = OptionalInt(item, "stop_loss", MinPipDistance, MaxPipDistance);
             o.TakeProfit = OptionalInt(item, "take_profit", MinPipDistance, MaxPipDistance);
-            list.Overrides[file] = o;
+            // An entry that overrides nothing is no override (and is not written back).
+            if (!o.Empty()) list.Overrides[file] = o;
         }
         list.LeftOut = json.at("left_out").get<std::vector<std::string>>();
         list.Notifications = json.at("notifications").get<bool>();
