@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "neural/SampleFile.h"
 #include "prices/PriceExport.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 #include "workspace/WorkspaceDocument.h"
 
@@ -15,18 +16,10 @@
 #include <unistd.h>
 
 using namespace kestrova;
+using kestrova::test::ErrorOf;
 using kestrova::test::TTempDir;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const EKestrovaError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // The names a reader meets that are no regular file: a link to an endless device, a pipe nobody
 // writes to, a device, a socket.

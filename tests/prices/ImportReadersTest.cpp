@@ -1,26 +1,19 @@
 #include "base/Errors.h"
 #include "base/ScriptedPrompt.h"
 #include "prices/PriceFileReaders.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 using namespace kestrova;
 using kestrova::test::DataFile;
+using kestrova::test::ErrorOf;
 using kestrova::test::TTempDir;
 
 namespace {
 
 using Texts = std::vector<std::string>;
-
-std::string ErrorOf(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const EKestrovaError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 } // namespace
 
