@@ -1,5 +1,7 @@
 #include "backtest/BacktestJson.h"
 
+#include "backtest/JsonNumbers.h"
+
 namespace kestrova {
 
 namespace {
@@ -86,11 +88,11 @@ nlohmann::json StatisticsJson(const TBacktestStatistics& st) {
 
 TBacktestStatistics StatisticsOfJson(const nlohmann::json& json) {
     TBacktestStatistics st;
-    st.Buy = json.at("buy").get<int>();
-    st.Sell = json.at("sell").get<int>();
-    st.NoTrade = json.at("no_trade").get<int>();
-    st.Trades = json.at("trades").get<int>();
-    st.Wins = json.at("wins").get<int>();
+    st.Buy = WholeNumberOf<int>(json.at("buy"));
+    st.Sell = WholeNumberOf<int>(json.at("sell"));
+    st.NoTrade = WholeNumberOf<int>(json.at("no_trade"));
+    st.Trades = WholeNumberOf<int>(json.at("trades"));
+    st.Wins = WholeNumberOf<int>(json.at("wins"));
     st.WinRate = OptionalOf(json.at("win_rate"));
     st.WinRateLow = OptionalOf(json.at("win_rate_low"));
     st.WinRateHigh = OptionalOf(json.at("win_rate_high"));
@@ -104,14 +106,15 @@ TBacktestStatistics StatisticsOfJson(const nlohmann::json& json) {
     st.HoldDirectionAccuracy = OptionalOf(json.at("hold_direction_accuracy"));
     st.WinRateInterval = IntervalOf(json.at("win_rate_interval"));
     st.AveragePipsInterval = IntervalOf(json.at("average_pips_interval"));
-    if (!json.at("bootstrap_block").is_null()) st.BootstrapBlock = json.at("bootstrap_block").get<int>();
+    if (!json.at("bootstrap_block").is_null())
+        st.BootstrapBlock = WholeNumberOf<int>(json.at("bootstrap_block"));
     st.PValue = OptionalOf(json.at("p_value"));
     st.DetectablePips = OptionalOf(json.at("detectable_pips"));
     const nlohmann::json& quarters = json.at("quarters");
     if (!quarters.is_array() || quarters.size() != st.Quarters.size())
         throw nlohmann::json::type_error::create(302, "four quarters", &quarters);
     for (std::size_t i = 0; i < st.Quarters.size(); ++i) {
-        st.Quarters[i].Trades = quarters[i].at("trades").get<int>();
+        st.Quarters[i].Trades = WholeNumberOf<int>(quarters[i].at("trades"));
         st.Quarters[i].WinRate = OptionalOf(quarters[i].at("win_rate"));
         st.Quarters[i].AveragePips = OptionalOf(quarters[i].at("average_pips"));
     }
@@ -141,13 +144,13 @@ nlohmann::json RecordResultJson(const TBacktestResult& r) {
 
 TBacktestResult RecordResultOfJson(const nlohmann::json& json) {
     TBacktestResult r;
-    r.Rows = json.at("rows").get<int>();
-    r.Bars = json.at("bars").get<int>();
-    r.Hold = json.at("hold").get<int>();
-    r.Decimals = json.at("decimals").get<int>();
+    r.Rows = WholeNumberOf<int>(json.at("rows"));
+    r.Bars = WholeNumberOf<int>(json.at("bars"));
+    r.Hold = WholeNumberOf<int>(json.at("hold"));
+    r.Decimals = WholeNumberOf<int>(json.at("decimals"));
     r.CostPips = json.at("cost").get<double>();
     r.OnePosition = json.at("one_position").get<bool>();
-    r.FirstRow = json.at("first_row").get<int>();
+    r.FirstRow = WholeNumberOf<int>(json.at("first_row"));
     r.Horizons = StrategiesOf(json.at("horizons"));
     r.Baselines = StrategiesOf(json.at("baselines"));
     return r;

@@ -9,6 +9,7 @@
 
 #include "app/OptionsStore.h"
 #include "backtest/BacktestJson.h"
+#include "backtest/JsonNumbers.h"
 #include "backtest/ListVerdicts.h"
 #include "base/AppPaths.h"
 #include "base/NumberText.h"
@@ -299,7 +300,7 @@ int RunWatch(const TWatchOptions& o) {
         if (o.Record)
             std::cout << fmt::format(
                 "Across the list: {} of {} horizons show an edge; about {} would by chance.\n",
-                records.at("edges").get<int>(), records.at("tests").get<int>(),
+                WholeNumberOf<int>(records.at("edges")), WholeNumberOf<int>(records.at("tests")),
                 FormatGeneral(records.at("expected_by_chance").get<double>()));
     }
     if (!o.Follow) return failed ? ExitError : ExitOk;

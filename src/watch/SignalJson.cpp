@@ -1,5 +1,6 @@
 #include "watch/SignalJson.h"
 
+#include "backtest/JsonNumbers.h"
 #include "base/Version.h"
 
 #include <string>
@@ -15,7 +16,10 @@ TSettingSource SettingSourceOf(const nlohmann::json& json) {
 
 template <class T> std::optional<T> OptionalOf(const nlohmann::json& json) {
     if (json.is_null()) return std::nullopt;
-    return json.get<T>();
+    if constexpr (std::is_integral_v<T>)
+        return WholeNumberOf<T>(json);
+    else
+        return json.get<T>();
 }
 
 } // namespace
@@ -38,7 +42,7 @@ TShownHorizon HorizonOfJson(const nlohmann::json& json) {
     TShownHorizon h;
     h.NoData = json.at("no_data").get<bool>();
     if (h.NoData) return h;
-    const std::optional<TSignalKind> kind = SignalKindOfCode(json.at("kind").get<long long>());
+    const std::optional<TSignalKind> kind = SignalKindOfCode(WholeNumberOf<long long>(json.at("kind")));
     if (!kind) throw nlohmann::json::type_error::create(302, "a signal kind", &json);
     h.Kind = *kind;
     h.Buy = json.at("buy").get<double>();
@@ -82,10 +86,10 @@ TExportSettings ExportSettingsOfJson(const nlohmann::json& json, std::optional<s
     const std::optional<TTimeFrame> timeFrame = TimeFrameOfCode(json.at("time_frame").get<std::string>());
     if (!timeFrame) throw nlohmann::json::type_error::create(302, "a time frame", &json);
     s.TimeFrame = *timeFrame;
-    s.Decimals = json.at("decimals").get<int>();
+    s.Decimals = WholeNumberOf<int>(json.at("decimals"));
     s.Digits = OptionalOf<int>(json.at("digits"));
-    s.StopLoss = json.at("stop_loss").get<int>();
-    s.TakeProfit = json.at("take_profit").get<int>();
+    s.StopLoss = WholeNumberOf<int>(json.at("stop_loss"));
+    s.TakeProfit = WholeNumberOf<int>(json.at("take_profit"));
     seed = OptionalOf<std::uint64_t>(json.at("seed"));
     const nlohmann::json& source = json.at("source");
     s.DecimalsFrom = SettingSourceOf(source.at("decimals"));

@@ -1,6 +1,7 @@
 #include "watch/WatchCache.h"
 
 #include "backtest/BacktestJson.h"
+#include "backtest/JsonNumbers.h"
 #include "base/AtomicFile.h"
 #include "base/Errors.h"
 #include "base/Version.h"
@@ -144,7 +145,7 @@ std::optional<TWatchCacheEntry> ReadWatchCache(const std::string& folder, const 
     if (!text) return std::nullopt;
     try {
         const nlohmann::json json = nlohmann::json::parse(*text);
-        if (json.at("format").get<int>() != CacheFormat ||
+        if (WholeNumberOf<int>(json.at("format")) != CacheFormat ||
             json.at("identity").get<std::string>() != identity ||
             json.at("checksum").get<std::string>() != ChecksumOf(json))
             return std::nullopt;
@@ -213,7 +214,7 @@ void PruneWatchCache(const std::string& folder) {
                     const nlohmann::json json = nlohmann::json::parse(*text);
                     const nlohmann::json& file = json.at("settings").at("file");
                     struct stat st {};
-                    keep = json.at("format").get<int>() == CacheFormat &&
+                    keep = WholeNumberOf<int>(json.at("format")) == CacheFormat &&
                            json.at("checksum").get<std::string>() == ChecksumOf(json) && file.is_string() &&
                            ::stat(file.get<std::string>().c_str(), &st) == 0;
                 } catch (const nlohmann::json::exception&) {

@@ -1,5 +1,6 @@
 #include "watch/WatchListFile.h"
 
+#include "backtest/JsonNumbers.h"
 #include "base/AppPaths.h"
 #include "base/AtomicFile.h"
 #include "base/Errors.h"
@@ -58,7 +59,7 @@ std::optional<std::string> ReadListText(const std::string& path) {
 
 std::optional<int> OptionalInt(const nlohmann::json& object, const char* key, int low, int high) {
     if (!object.contains(key) || object.at(key).is_null()) return std::nullopt;
-    const int value = object.at(key).get<int>();
+    const int value = WholeNumberOf<int>(object.at(key));
     if (value < low || value > high)
         throw std::runtime_error(fmt::format("\"{}\" is {}, outside {}..{}", key, value, low, high));
     return value;
@@ -81,7 +82,7 @@ TWatchListFile ReadWatchList(const std::string& path) {
         if (!text) return list;
         const nlohmann::json json = nlohmann::json::parse(*text);
         if (!json.is_object()) throw std::runtime_error("it holds no JSON object");
-        if (json.at("format").get<int>() != ListFormat)
+        if (WholeNumberOf<int>(json.at("format")) != ListFormat)
             throw std::runtime_error("it was written in another format");
         for (const nlohmann::json& item : json.at("sources")) {
             TWatchSource source;

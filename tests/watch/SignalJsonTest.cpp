@@ -81,8 +81,12 @@ TEST(SignalJson, SettingsHaveTheShapeOfTheSignalCommandAndReadBack) {
     EXPECT_EQ(ExportSettingsJson(ExportSettingsOfJson(typedJson, seed), seed), typedJson);
     EXPECT_FALSE(seed);
 
-    for (const auto& [key, value] :
-         {std::pair<const char*, nlohmann::json>{"time_frame", "H2"}, {"decimals", "four"}}) {
+    for (const auto& [key, value] : {std::pair<const char*, nlohmann::json>{"time_frame", "H2"},
+                                     {"decimals", "four"},
+                                     {"decimals", 1e300},
+                                     {"stop_loss", 4294967346u},
+                                     {"seed", -1},
+                                     {"digits", 2.5}}) {
         nlohmann::json wrong = json;
         wrong[key] = value;
         EXPECT_THROW(ExportSettingsOfJson(wrong, seed), nlohmann::json::exception) << key;

@@ -44,6 +44,16 @@ TEST(WatchListFileTest, DamagedFileIsRefusedWithItsReasonAndLeftAsItIs) {
         {R"({"format": 1, "sources": [], "overrides": {"/a.csv": {"time_frame": 9}}, "left_out": [], )"
          R"("notifications": true})",
          "\"time_frame\" is 9, outside 0..6"},
+        // Numbers no int holds are refused, not cast.
+        {R"({"format": 333333333389259623781718})", "outside its range"},
+        {R"({"format": 1e300})", "outside its range"},
+        {R"({"format": 1, "sources": [], "overrides": {"/a.csv": {"decimals": 2.5}}, "left_out": [], )"
+         R"("notifications": true})",
+         "outside its range"},
+        {R"({"format": 1, "sources": [], "overrides": {"/a.csv": {"stop_loss": -1e19}}, "left_out": [], )"
+         R"("notifications": true})",
+         "outside its range"},
+        {R"({"format": "1"})", "a whole number is expected"},
     };
     ASSERT_NO_THROW(ReadWatchList(dir.Write("valid.json", valid)));
     for (const TCase& c : cases) {
