@@ -13,7 +13,7 @@
 // A plain timing main:
 //   backtest_coverage [--walks N] [--reverting N] [--cache FILE] [--threads K] [--data DIR]
 //                     [--explore 1]
-// (defaults: 60, 30, backtest_coverage.jsonl, 2, tests/data). Each share is printed with its
+// (defaults: 100, 30, backtest_coverage.jsonl, 2, tests/data). Each share is printed with its
 // 95 % Wilson interval. --explore 1 also tries other block rules on the same trades.
 #include "backtest/Backtest.h"
 #include "backtest/Bootstrap.h"
@@ -205,7 +205,9 @@ std::vector<TVariant> Variants() {
             {"automatic >= 3 x hold, circular", TBlockScheme::Circular, 3, true},
             {"automatic >= hold, circular, t", TBlockScheme::Circular, 1, true, true},
             {"automatic >= 2 x hold, circular, t", TBlockScheme::Circular, 2, true, true},
-            {"automatic >= hold, moving, t", TBlockScheme::Moving, 1, true, true}};
+            {"automatic >= hold, moving, t", TBlockScheme::Moving, 1, true, true},
+            {"automatic >= 3 x hold, circular, t", TBlockScheme::Circular, 3, true, true},
+            {"automatic >= 4 x hold, circular, t (the program's)", TBlockScheme::Circular, 4, true, true}};
 }
 
 void TallyVariant(const TVariant& variant, TTally& tally, const TBacktestResult& r) {
@@ -260,7 +262,7 @@ std::string BlockText(std::vector<int> blocks) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int walks = 60, reverting = 30, threads = 2;
+    int walks = 100, reverting = 30, threads = 2;
     bool explore = false;
     std::string cache = "backtest_coverage.jsonl", data = "tests/data";
     for (int i = 1; i + 1 < argc; i += 2) {

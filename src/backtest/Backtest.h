@@ -237,8 +237,8 @@ TBacktestStatistics StatisticsOf(const std::vector<TRowSignal>& rowSignals, cons
 // Bootstrap intervals, p-values and detectable edges of every horizon and baseline with at least
 // ten trades, the horizons' differences to the baselines and the horizons' verdicts, over the
 // evaluated rows of the result. Each strategy's block length comes from its own trades (at least
-// twice the rows held); a difference takes the longer of its two; the intervals are widened by
-// Student's t for the few blocks the rows hold.
+// four times the rows held); a difference takes the longer of its two; every interval is widened
+// by Student's t for the few blocks the rows hold.
 void AddBootstrapStatistics(TBacktestResult& result);
 
 // The verdict on a horizon's statistics with its intervals: "edge" only with at least 30 trades,

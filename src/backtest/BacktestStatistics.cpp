@@ -16,10 +16,12 @@ constexpr int TradesForAVerdict = 30;
 constexpr int TradesForAnInterval = 10;
 constexpr TBlockScheme BootstrapScheme = TBlockScheme::Circular;
 // A block of a bootstrap weighs the dependence between trades k rows apart by 1 - k / block, so
-// blocks of just the rows held give the overlap of neighbouring trades little weight; at twice the
-// hold every lag of the overlap keeps at least half of it. Measured on random walks by
-// bench/backtest_coverage.cpp.
-constexpr int BlockHolds = 2;
+// blocks of just the rows held give the overlap of neighbouring trades little weight, and a signal
+// that keeps its direction carries the dependence further than the hold. On random walks
+// (bench/backtest_coverage.cpp) blocks of twice the hold still left the 95 % interval of the
+// average pips holding zero in only 92 % of EURUSD-like runs even when widened for few blocks;
+// four times the hold, widened by Student's t for the five blocks of 200 rows, holds it in 95 %.
+constexpr int BlockHolds = 4;
 
 // The pips of the trade opened at each evaluated row.
 TRowOutcomes OutcomesOf(const TStrategyResult& strategy, int firstRow, int bars) {
@@ -114,8 +116,9 @@ void AddBootstrapStatistics(TBacktestResult& result) {
     auto enough = [&](std::size_t s) { return strategies[s]->Statistics.Trades >= TradesForAnInterval; };
     for (std::size_t s = 0; s < strategies.size(); ++s) {
         if (!enough(s)) continue;
-        const TBootstrapIntervals alone = BootstrapIntervals({outcomes[s]}, {}, blocks[s], BootstrapResamples,
-                                                             BootstrapSeed, BootstrapScheme);
+        const TBootstrapIntervals alone =
+            BootstrapIntervals({outcomes[s]}, {}, blocks[s], BootstrapResamples, BootstrapSeed, BootstrapScheme,
+                               FewBlocksFactor(result.Bars, blocks[s]));
         TBacktestStatistics& st = strategies[s]->Statistics;
         st.BootstrapBlock = blocks[s];
         st.WinRateInterval = alone.WinRate[0];

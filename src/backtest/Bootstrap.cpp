@@ -101,6 +101,9 @@ TBootstrapIntervals BootstrapIntervals(const std::vector<TRowOutcomes>& strategi
     for (std::size_t s = 0; s < count; ++s) {
         if (trades0[s] > 0) {
             widen(winRates[s], static_cast<double>(wins0[s]) / trades0[s]);
+            // A share stays a share however far it is widened.
+            for (double& rate : winRates[s])
+                rate = std::clamp(rate, 0.0, 1.0);
             widen(averages[s], pips0[s] / trades0[s]);
             if (spreadFactor != 1)
                 atOrBelowZero[s] = static_cast<int>(

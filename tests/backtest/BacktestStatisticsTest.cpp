@@ -321,7 +321,11 @@ TEST(BacktestStatisticsTest, ThePValueAgreesWithTheIntervalAndNeedsTenTrades) {
         AddBootstrapStatistics(r);
         const TBacktestStatistics& st = r.Baselines[0].Statistics;
         ASSERT_TRUE(st.AveragePipsInterval && st.PValue && st.BootstrapBlock && st.DetectablePips);
-        EXPECT_GE(*st.BootstrapBlock, 2 * Hold);
+        EXPECT_GE(*st.BootstrapBlock, 4 * Hold);
+        // Widened for few blocks, a win rate near 100 % still stays within 0..100 %.
+        ASSERT_TRUE(st.WinRateInterval);
+        EXPECT_GE(st.WinRateInterval->first, 0.0);
+        EXPECT_LE(st.WinRateInterval->second, 1.0);
         EXPECT_EQ(st.AveragePipsInterval->first > 0, *st.PValue < 0.025);
         EXPECT_DOUBLE_EQ(*st.DetectablePips,
                          (st.AveragePipsInterval->second - st.AveragePipsInterval->first) / 2);
