@@ -58,6 +58,11 @@ private slots:
         if (ShotFolder().isEmpty()) QSKIP("KESTROVA_SHOTS names no folder");
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
+        {
+            TWorkspaceWindow w;
+            w.show();
+            Save(w, QStringLiteral("workspace-new"));
+        }
         for (const char* file : {"EURUSD60", "USDJPY1440", "XAUUSD_H1"}) {
             TWorkspaceWindow w;
             w.Logic().Random().SetFixedSeed(7);
@@ -67,6 +72,10 @@ private slots:
             QTest::mouseClick(w.findChild<TPictureButton*>("CalculateButton"), Qt::LeftButton);
             QVERIFY(!w.Logic().NotCalculated());
             Save(w, QStringLiteral("workspace-") + file);
+            // Filling the screen, as a maximised window does: the charts take the room.
+            const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+            w.resize(room.width(), room.height() - 48);
+            Save(w, QStringLiteral("workspace-wide-") + file);
         }
     }
 
