@@ -1,6 +1,7 @@
 #include "gui/HelpWindow.h"
 
 #include "base/UserPrompt.h"
+#include "gui/WindowPlaces.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -42,6 +43,8 @@ THelpWindow::THelpWindow(const QString& index, QWidget* parent)
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(960, 720);
+    TWindowPlaces::Restore(*this, QStringLiteral("Help"));
+    TWindowPlaces::KeepWhenHidden(*this, QStringLiteral("Help"));
 
     Browser_ = new QTextBrowser(this);
     Browser_->setObjectName(QStringLiteral("ManualBrowser"));
@@ -55,11 +58,11 @@ THelpWindow::THelpWindow(const QString& index, QWidget* parent)
     });
     Browser_->viewport()->installEventFilter(this);
 
-    QPushButton* back = Button("BackButton", QStringLiteral("Back"), this);
-    QPushButton* forward = Button("ForwardButton", QStringLiteral("Forward"), this);
-    QPushButton* contents = Button("ContentsButton", QStringLiteral("Contents"), this);
-    QPushButton* browser = Button("OpenInBrowserButton", QStringLiteral("Open in Web Browser"), this);
-    QPushButton* close = Button("CloseButton", QStringLiteral("Close"), this);
+    QPushButton* back = Button("BackButton", QStringLiteral("&Back"), this);
+    QPushButton* forward = Button("ForwardButton", QStringLiteral("&Forward"), this);
+    QPushButton* contents = Button("ContentsButton", QStringLiteral("&Contents"), this);
+    QPushButton* browser = Button("OpenInBrowserButton", QStringLiteral("Open in &Web Browser"), this);
+    QPushButton* close = Button("CloseButton", QStringLiteral("C&lose"), this);
     back->setEnabled(false);
     forward->setEnabled(false);
     connect(Browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);

@@ -1,11 +1,14 @@
-// The help window: pictures of the manual fit the width of the window.
+// The help window: pictures of the manual fit the width of the window; it keeps its place.
 #include "gui/HelpWindow.h"
 
 #include "GuiTestSupport.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -71,6 +74,33 @@ private slots:
         help.resize(1500, 700);
         QTRY_COMPARE(ImageSizes(browser).value(0), QSizeF(1200, 300));
         QCOMPARE(ImageSizes(browser).value(2), QSizeF(900, 450));
+    }
+
+    void keepsItsPlaceAndItsButtonsTheirOwnMnemonics() {
+        test::TGuiTempDir dir;
+        QFile page(dir.File("index.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body><p>Contents</p></body></html>");
+        page.close();
+
+        QPointer<THelpWindow> help = new THelpWindow(dir.File("index.html"));
+        help->show();
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        help->resize(620, 410);
+        QSet<QChar> keys;
+        for (QPushButton* button : help->findChildren<QPushButton*>()) {
+            const qsizetype amp = button->text().indexOf('&');
+            QVERIFY2(amp >= 0 && amp + 1 < button->text().size(), qPrintable(button->text()));
+            const QChar key = button->text().at(amp + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(button->text()));
+            keys.insert(key);
+        }
+        QTest::keyClick(help, Qt::Key_Escape); // closes it, and it goes
+        QTRY_VERIFY(help.isNull());
+        QVERIFY(dir.Read("windows.ini").contains("[Help]"));
+
+        THelpWindow again(dir.File("index.html"));
+        QCOMPARE(again.size(), QSize(620, 410));
     }
 };
 
