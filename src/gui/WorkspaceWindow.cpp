@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -363,6 +364,7 @@ TWorkspaceWindow::TWorkspaceWindow(TMainWindow* mainWindow, QWidget* parent)
     BuildInputs();
     BuildResultArea();
     LayOutInputs();
+    AddKeys();
     setMinimumSize(WindowSize.width(), InputPanelHeight + ChartsMinimumHeight);
     resize(WindowSize);
 
@@ -844,6 +846,13 @@ void TWorkspaceWindow::PlaceFromFileBand() {
     if (auto* closes = Band_->findChild<QWidget*>(QStringLiteral("FromFileCloses")))
         closes->setGeometry(textRight - closesWidth - 2, 25, closesWidth, 36);
     ShowWhole(*ImportWarning_, Q(Logic_.ImportWarning));
+}
+
+void TWorkspaceWindow::AddKeys() {
+    auto* calculate = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    calculate->setObjectName(QStringLiteral("CalculateShortcut"));
+    calculate->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(calculate, &QShortcut::activated, this, [this] { Run([this] { Logic_.Calculate(); }); });
 }
 
 // ---- Showing the state --------------------------------------------------------------------------

@@ -76,6 +76,8 @@ private:
     // parameters and results with their captions; then the From File band over the long row.
     void LayOutInputs();
     void PlaceFromFileBand();
+    // Keys for the commands that have a picture but no menu entry: F9 calculates.
+    void AddKeys();
     void BuildColumn(TColumn& column, THorizon horizon);
     TPictureButton* AddPicture(const char* objectName, const QString& picture, const QString& tip, QPoint at,
                                std::function<void()> handler);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSet>
 #include <QTest>
 #include <QWindow>
 
@@ -337,6 +338,41 @@ private slots:
         Click(w, "ClearButton");
         QVERIFY(PriceText(w, 20)->text().isEmpty());
         QCOMPARE(Child<QComboBox>(w, "TimeFrameSelector")->currentText(), QString("1 Day"));
+    }
+
+    // Every picture is a stop of Tab and pressed with Space or Enter; F9 calculates from any field.
+    void everyCommandIsReachedFromTheKeyboard() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(7);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        PriceText(w, 1)->setFocus();
+        QSet<QString> reached;
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (auto* picture = qobject_cast<TPictureButton*>(QApplication::focusWidget()))
+                reached.insert(picture->objectName());
+        }
+        for (TPictureButton* picture : w.findChildren<TPictureButton*>())
+            if (picture->isVisible())
+                QVERIFY2(reached.contains(picture->objectName()), qPrintable(picture->objectName()));
+
+        QTest::keyClicks(PriceText(w, 3), "1.2345");
+        auto* clearRow = Child<TPictureButton>(w, "ClearShortRowPicture");
+        clearRow->setFocus();
+        QTest::keyClick(clearRow, Qt::Key_Space);
+        QCOMPARE(PriceText(w, 3)->text(), QString());
+
+        TypePrices(w);
+        QTest::keyClick(PriceText(w, 5), Qt::Key_F9);
+        QVERIFY(!w.Logic().NotCalculated());
+        QVERIFY(Child<QWidget>(w, "ShortSignalPicture")->isVisible());
+        auto* clear = Child<TPictureButton>(w, "ClearButton");
+        clear->setFocus();
+        QTest::keyClick(clear, Qt::Key_Return);
+        QVERIFY(w.Logic().NotCalculated());
     }
 
     void calculateShowsBothColumnsAndPaintsTheCharts() {
