@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -32,6 +33,28 @@ QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
     return button;
 }
 
+// The manual's pages as the browser can lay them out: its figures and their captions become
+// blocks of their own (the browser knows neither element and would run a figure that follows a
+// list into the list's last line, out of sight at its right).
+class TManualBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::HtmlResource || resource.typeId() != QMetaType::QByteArray)
+            return resource;
+        QString html = QString::fromUtf8(resource.toByteArray());
+        static const QRegularExpression open(QStringLiteral("<(figure|figcaption)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression close(QStringLiteral("</(figure|figcaption)>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        html.replace(open, QStringLiteral("<div"));
+        html.replace(close, QStringLiteral("</div>"));
+        return html;
+    }
+};
+
 } // namespace
 
 THelpWindow::THelpWindow(const QString& index, QWidget* parent)
@@ -46,7 +69,7 @@ THelpWindow::THelpWindow(const QString& index, QWidget* parent)
     TWindowPlaces::Restore(*this, QStringLiteral("Help"));
     TWindowPlaces::KeepWhenHidden(*this, QStringLiteral("Help"));
 
-    Browser_ = new QTextBrowser(this);
+    Browser_ = new TManualBrowser(this);
     Browser_->setObjectName(QStringLiteral("ManualBrowser"));
     // Links are followed here: pages of the manual in this window, anything else on the desktop.
     Browser_->setOpenLinks(false);

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextList>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -49,7 +50,8 @@ private slots:
         QVERIFY(bare.save(dir.filePath("images/bare.png")));
         QFile page(dir.filePath("index.html"));
         QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<html><body><p>A wide picture:</p><figure><img src=\"images/wide.png\" width=\"1200\" "
+        page.write("<html><body><ul><li>A list, then a wide picture:</li></ul><figure><img "
+                   "src=\"images/wide.png\" width=\"1200\" "
                    "height=\"300\"></figure><p>A small one <img src=\"images/small.png\"> in a line.</p>"
                    "<p><img src=\"images/bare.png\"></p></body></html>");
         page.close();
@@ -69,6 +71,9 @@ private slots:
         QVERIFY(sizes[2].width() < room);
         QVERIFY(qAbs(sizes[2].height() - sizes[2].width() / 2) < 0.5);
         QTRY_COMPARE(browser.horizontalScrollBar()->maximum(), 0);
+        // The figure after the list is a block of its own, not a part of the list's last line.
+        for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next())
+            if (block.text().contains(QChar::ObjectReplacementCharacter)) QVERIFY(!block.textList());
 
         // A wider window gives the pictures back their own size, no more.
         help.resize(1500, 700);
