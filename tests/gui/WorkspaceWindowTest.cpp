@@ -546,6 +546,14 @@ private slots:
                 QVERIFY(labels[i].second.contains(" Aug "));
                 if (i) QVERIFY(labels[i].first > labels[i - 1].first);
             }
+            // As drawn (the first one clear of the chart's left edge), no label touches the next.
+            int right = -1;
+            for (const auto& [x, text] : labels) {
+                const int w = chart->fontMetrics().horizontalAdvance(text);
+                const int left = std::clamp(x - w / 2, 0, chart->width() - w);
+                QVERIFY2(left > right, qPrintable(text));
+                right = left + w;
+            }
 
             // The levels: each line in the plot in its colour, its tag on the axis, no tag over another.
             const auto lines = chart->LevelLines();
