@@ -11,8 +11,8 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextBrowser>
-#include <QTextList>
 #include <QTextDocument>
+#include <QTextList>
 #include <QtTest>
 
 using namespace kestrova;
