@@ -35,7 +35,7 @@ QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
 
 // The manual's pages as the browser can lay them out: its figures and their captions become
 // blocks of their own (the browser knows neither element and would run a figure that follows a
-// list into the list's last line, out of sight at its right).
+// list into the list's last line, out of sight at its right), and its examples wrap.
 class TManualBrowser : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
@@ -51,6 +51,8 @@ public:
                                               QRegularExpression::CaseInsensitiveOption);
         html.replace(open, QStringLiteral("<div"));
         html.replace(close, QStringLiteral("</div>"));
+        // A long line of an example wraps rather than widen the page.
+        html.replace(QStringLiteral("<pre>"), QStringLiteral("<pre style=\"white-space: pre-wrap\">"));
         return html;
     }
 };

@@ -53,7 +53,8 @@ private slots:
         page.write("<html><body><ul><li>A list, then a wide picture:</li></ul><figure><img "
                    "src=\"images/wide.png\" width=\"1200\" "
                    "height=\"300\"></figure><p>A small one <img src=\"images/small.png\"> in a line.</p>"
-                   "<p><img src=\"images/bare.png\"></p></body></html>");
+                   "<p><img src=\"images/bare.png\"></p><pre>" +
+                   QByteArray("an example line ").repeated(40) + "</pre></body></html>");
         page.close();
 
         THelpWindow help(dir.filePath("index.html"));
