@@ -246,6 +246,12 @@ private slots:
             }
             QCOMPARE(place("PriceField1").width() > 120, size.width() > 1500);
             QCOMPARE(Child<QWidget>(w, "FromFileBand")->geometry(), QRect(2, 111, w.width() - 6, 64));
+            // The band's small chart lies beside its texts, never under one.
+            const QRect closes = place("FromFileCloses");
+            QVERIFY(place("FromFileBand").contains(closes) && closes.width() >= 100);
+            for (const char* text :
+                 {"FromFileNotice", "ImportNotice", "ImportWarning", "LongTermModeSelector"})
+                QVERIFY2(!closes.intersects(place(text)), qPrintable(text + at));
             QCOMPARE(place("ParametersCard").top(), place("ResultsCard").top());
             QVERIFY(place("ParametersCard").right() < place("ResultsCard").left());
             QVERIFY(place("ResultsCard").right() < w.width());
