@@ -93,7 +93,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     licence->setFont(small);
     licence->setGeometry(left, 262, width, 88);
 
-    auto* showLicence = new QPushButton(QStringLiteral("Licence..."), this);
+    auto* showLicence = new QPushButton(QStringLiteral("&Licence..."), this);
     showLicence->setObjectName(QStringLiteral("LicenceButton"));
     showLicence->setAutoDefault(false);
     showLicence->setGeometry(left, 360, 100, 28);

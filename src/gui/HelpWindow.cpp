@@ -1,6 +1,7 @@
 #include "gui/HelpWindow.h"
 
 #include "base/UserPrompt.h"
+#include "gui/WindowPlaces.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -31,6 +33,30 @@ QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
     return button;
 }
 
+// The manual's pages as the browser can lay them out: its figures and their captions become
+// blocks of their own (the browser knows neither element and would run a figure that follows a
+// list into the list's last line, out of sight at its right), and its examples wrap.
+class TManualBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::HtmlResource || resource.typeId() != QMetaType::QByteArray)
+            return resource;
+        QString html = QString::fromUtf8(resource.toByteArray());
+        static const QRegularExpression open(QStringLiteral("<(figure|figcaption)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression close(QStringLiteral("</(figure|figcaption)>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        html.replace(open, QStringLiteral("<div"));
+        html.replace(close, QStringLiteral("</div>"));
+        // A long line of an example wraps rather than widen the page.
+        html.replace(QStringLiteral("<pre>"), QStringLiteral("<pre style=\"white-space: pre-wrap\">"));
+        return html;
+    }
+};
+
 } // namespace
 
 THelpWindow::THelpWindow(const QString& index, QWidget* parent)
@@ -42,8 +68,10 @@ THelpWindow::THelpWindow(const QString& index, QWidget* parent)
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(960, 720);
+    TWindowPlaces::Restore(*this, QStringLiteral("Help"));
+    TWindowPlaces::KeepWhenHidden(*this, QStringLiteral("Help"));
 
-    Browser_ = new QTextBrowser(this);
+    Browser_ = new TManualBrowser(this);
     Browser_->setObjectName(QStringLiteral("ManualBrowser"));
     // Links are followed here: pages of the manual in this window, anything else on the desktop.
     Browser_->setOpenLinks(false);
@@ -55,11 +83,11 @@ THelpWindow::THelpWindow(const QString& index, QWidget* parent)
     });
     Browser_->viewport()->installEventFilter(this);
 
-    QPushButton* back = Button("BackButton", QStringLiteral("Back"), this);
-    QPushButton* forward = Button("ForwardButton", QStringLiteral("Forward"), this);
-    QPushButton* contents = Button("ContentsButton", QStringLiteral("Contents"), this);
-    QPushButton* browser = Button("OpenInBrowserButton", QStringLiteral("Open in Web Browser"), this);
-    QPushButton* close = Button("CloseButton", QStringLiteral("Close"), this);
+    QPushButton* back = Button("BackButton", QStringLiteral("&Back"), this);
+    QPushButton* forward = Button("ForwardButton", QStringLiteral("&Forward"), this);
+    QPushButton* contents = Button("ContentsButton", QStringLiteral("&Contents"), this);
+    QPushButton* browser = Button("OpenInBrowserButton", QStringLiteral("Open in &Web Browser"), this);
+    QPushButton* close = Button("CloseButton", QStringLiteral("C&lose"), this);
     back->setEnabled(false);
     forward->setEnabled(false);
     connect(Browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);

@@ -178,6 +178,7 @@ void TMainWindow::CreateActions() {
 
     QAction* helpAction =
         AddAction("HelpAction", QStringLiteral("&Detailed Instructions..."), &TMainWindow::ShowHelp);
+    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
     helpAction->setToolTip(QStringLiteral("Detailed Instruction"));
     helpAction->setIcon(PictureIcon(QStringLiteral("tool_help")));
 
@@ -576,6 +577,10 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     Closing_ = true;
     TWindowPlaces::Keep(*this, QString::fromLatin1(PlaceKey));
     if (Watchlist_) TWindowPlaces::Keep(*Watchlist_, QStringLiteral("Watchlist"));
+    // The tool windows still open keep their places too (the program ends without hiding them).
+    if (MoneyManager_ && MoneyManager_->isVisible())
+        TWindowPlaces::Keep(*MoneyManager_, QStringLiteral("MoneyManager"));
+    if (Help_ && Help_->isVisible()) TWindowPlaces::Keep(*Help_, QStringLiteral("Help"));
     if (QMdiSubWindow* sub = MdiArea_->currentSubWindow(); sub && sub != Watchlist_)
         TWindowPlaces::Keep(*sub, QStringLiteral("Workspace"));
     event->accept();

@@ -8,6 +8,7 @@
 #include "gui/ItemChartView.h"
 #include "gui/PictureButton.h"
 #include "gui/QtText.h"
+#include "gui/WindowPlaces.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -239,7 +240,9 @@ void TMoneyManagerWindow::reject() {
 
 void TMoneyManagerWindow::showEvent(QShowEvent* event) {
     if (!Placed_) {
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        if (!TWindowPlaces::Restore(*this, QStringLiteral("MoneyManager")))
+            if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        TWindowPlaces::KeepWhenHidden(*this, QStringLiteral("MoneyManager"));
         Placed_ = true;
     }
     QDialog::showEvent(event);

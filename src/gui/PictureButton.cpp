@@ -2,6 +2,7 @@
 
 #include "gui/Artwork.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -12,6 +13,8 @@ TPictureButton::TPictureButton(const QString& picture, const QString& toolTip, Q
     setCursor(Qt::PointingHandCursor);
     setToolTip(toolTip);
     setAttribute(Qt::WA_Hover);
+    // Tab, not a click, gives it the focus: clicking a picture leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     SetPicture(picture);
 }
 
@@ -40,6 +43,13 @@ void TPictureButton::paintEvent(QPaintEvent*) {
     const QRectF target = QRectF(rect()).translated(Pressed_ ? 1 : 0, Pressed_ ? 1 : 0);
     const QPixmap& face = (Hover_ && !Pressed_ && isEnabled()) ? LitPixmap_ : Pixmap_;
     painter.drawPixmap(target, face, QRectF(QPointF(0, 0), QSizeF(face.size())));
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen ring(palette().color(QPalette::Highlight), 1.5, Qt::DotLine);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
 }
 
 void TPictureButton::mousePressEvent(QMouseEvent* event) {
@@ -53,6 +63,32 @@ void TPictureButton::mouseReleaseEvent(QMouseEvent* event) {
     Pressed_ = false;
     update();
     if (rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void TPictureButton::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            if (isEnabled()) emit clicked();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TPictureButton::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TPictureButton::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void TPictureButton::enterEvent(QEnterEvent* event) {

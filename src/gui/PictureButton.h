@@ -1,5 +1,6 @@
 // A picture used as a button: the windows' commands are drawn pictures with a hand cursor and a
 // tool tip. It lights up under the mouse, sinks while pressed and reports a click on release.
+// Tab reaches it like any button (a dotted ring shows it has the focus) and Space or Enter press it.
 #pragma once
 
 #include <QPixmap>
@@ -30,6 +31,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString PictureName_;

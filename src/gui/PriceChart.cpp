@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 namespace kestrova::gui {
 
@@ -165,8 +166,19 @@ std::vector<std::pair<int, QString>> TPriceChart::TimeLabels() const {
     for (std::size_t i = 0; i < series.size(); ++i)
         widest = std::max(widest, fontMetrics().horizontalAdvance(text(i)));
     const double span = drawing.Points.back().X - drawing.Points.front().X;
-    for (std::size_t i : LabelledRows(series.size(), span, widest))
-        labels.emplace_back(plot.left() + drawing.Points[i].X, text(i));
+    // A label near the chart's left edge is drawn clear of it, to its right: one that would then
+    // touch the label before it is left out.
+    const QFontMetrics metrics = fontMetrics();
+    int lastRight = std::numeric_limits<int>::min();
+    for (std::size_t i : LabelledRows(series.size(), span, widest)) {
+        const int x = plot.left() + static_cast<int>(drawing.Points[i].X);
+        const QString shown = text(i);
+        const int w = metrics.horizontalAdvance(shown);
+        const int left = std::clamp(x - w / 2, 0, std::max(0, width() - w));
+        if (left < lastRight + metrics.horizontalAdvance(QLatin1Char(' '))) continue;
+        lastRight = left + w;
+        labels.emplace_back(x, shown);
+    }
     return labels;
 }
 

@@ -4,6 +4,7 @@
 #include "gui/LinesChartView.h"
 #include "gui/PictureButton.h"
 #include "gui/SetLinesPeriodWindow.h"
+#include "gui/WindowPlaces.h"
 
 #include <QChart>
 #include <QEasingCurve>
@@ -298,7 +299,9 @@ void TSupportLinesWindow::reject() {
 
 void TSupportLinesWindow::showEvent(QShowEvent* event) {
     if (!Placed_) {
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        if (!TWindowPlaces::Restore(*this, QStringLiteral("SupportLines")))
+            if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        TWindowPlaces::KeepWhenHidden(*this, QStringLiteral("SupportLines"));
         Placed_ = true;
     }
     QDialog::showEvent(event);

@@ -2,6 +2,7 @@
 
 #include "base/AppPaths.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -17,6 +18,24 @@ namespace {
 QSettings Store() {
     return QSettings(QString::fromStdString(InConfigFolder("windows.ini")), QSettings::IniFormat);
 }
+
+class TKeepWhenHidden : public QObject {
+public:
+    TKeepWhenHidden(QWidget& window, QString key) : QObject(&window), Window_(window), Key_(std::move(key)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &Window_ && event->type() == QEvent::Hide && !event->spontaneous())
+            TWindowPlaces::Keep(Window_, Key_);
+        return false;
+    }
+
+private:
+    QWidget& Window_;
+    QString Key_;
+};
 
 } // namespace
 
@@ -75,6 +94,10 @@ void TWindowPlaces::Keep(const QMdiSubWindow& window, const QString& key) {
     const bool maximized = window.isMaximized();
     if (!maximized && !window.isMinimized()) store.setValue(key + QStringLiteral("/Rect"), window.geometry());
     store.setValue(key + QStringLiteral("/Maximized"), maximized);
+}
+
+void TWindowPlaces::KeepWhenHidden(QWidget& window, const QString& key) {
+    new TKeepWhenHidden(window, key);
 }
 
 QVariant TWindowPlaces::Value(const QString& key, const QVariant& otherwise) {

@@ -25,6 +25,9 @@ public:
     static bool Restore(QMdiSubWindow& window, const QString& key);
     static void Keep(const QMdiSubWindow& window, const QString& key);
 
+    // Keeps the top-level window's place whenever it is hidden (closed, or Esc on a dialog).
+    static void KeepWhenHidden(QWidget& window, const QString& key);
+
     // The rectangle, moved and shrunk as little as needed to lie within `room`.
     static QRect Fitted(QRect rect, const QRect& room);
 

@@ -13,15 +13,18 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -178,10 +181,168 @@ private:
     QString Title_;
 };
 
+// ---- The input panel's cards and captions -------------------------------------------------------
+
+const QColor TitleColour(0x1d, 0x2b, 0x3a);
+const QColor HintColour(0x5b, 0x6b, 0x7d);
+const QColor AccentColour(0x2b, 0x7d, 0xe9);
+
+// A caption of the input panel in the given size and colour; it takes no focus.
+QLabel* Caption(const QString& text, QWidget* parent, int pixels, bool bold, const QColor& colour,
+                Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* label = new QLabel(text, parent);
+    QFont face = label->font();
+    face.setPixelSize(pixels);
+    face.setBold(bold);
+    label->setFont(face);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAlignment(alignment);
+    return label;
+}
+
+// A card's title: bold, with the blue mark at its left.
+class TCardTitle : public QLabel {
+public:
+    TCardTitle(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        QFont face = font();
+        face.setPixelSize(12);
+        face.setBold(true);
+        setFont(face);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, TitleColour);
+        setPalette(palette);
+        setIndent(8);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AccentColour);
+        p.drawRoundedRect(QRectF(0, (height() - 14) / 2.0, 3, 14), 1.5, 1.5);
+        p.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+// A thin upright line between groups of fields, dashed or solid, in the middle of its room.
+class TRule : public QWidget {
+public:
+    TRule(bool dashed, QWidget* parent) : QWidget(parent), Dashed_(dashed) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QPen pen(Dashed_ ? QColor(0xd0, 0xd9, 0xe3) : QColor(0xe1, 0xe7, 0xee), 1);
+        if (Dashed_) pen.setDashPattern({3, 3});
+        p.setPen(pen);
+        const qreal x = width() / 2 + 0.5;
+        p.drawLine(QPointF(x, 0), QPointF(x, height()));
+    }
+
+private:
+    bool Dashed_;
+};
+
+// A white rounded card with a faint shadow, drawn under the fields that lie on it.
+class TCard : public QWidget {
+public:
+    explicit TCard(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -1.5, -1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xb7, 0xc3, 0xd0, 89));
+        p.drawRoundedRect(card.translated(0, 1), 8, 8);
+        p.setPen(QPen(QColor(0xd0, 0xd9, 0xe3), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(card, 8, 8);
+    }
+};
+
+// A card whose form keeps its own arrangement (a dense group of fields and pictures drawn at
+// their places) and moves as one with the card: the card may grow, the form sits at its left or
+// in its middle. The form's widgets are the panel's widgets whose corner lies in the drawn rect.
+class TFormCard : public TCard {
+public:
+    TFormCard(QRect drawn, bool centred, QWidget* panel) : TCard(panel), Drawn_(drawn), Centred_(centred) {
+        for (QWidget* widget : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (widget != this && drawn.contains(widget->pos())) Members_.push_back({widget, widget->pos()});
+        setMinimumSize(drawn.size());
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(drawn.height());
+        lower();
+    }
+
+protected:
+    void moveEvent(QMoveEvent*) override { Follow(); }
+    void resizeEvent(QResizeEvent*) override { Follow(); }
+
+private:
+    void Follow() {
+        QPoint corner = pos();
+        if (Centred_) corner.rx() += (width() - Drawn_.width()) / 2;
+        const QPoint shift = corner - Drawn_.topLeft();
+        for (const auto& [widget, at] : Members_)
+            if (widget) widget->move(at + shift);
+    }
+
+    QRect Drawn_;
+    bool Centred_;
+    std::vector<std::pair<QPointer<QWidget>, QPoint>> Members_;
+};
+
+// Calls back whenever the watched widget changes size.
+class TResizeWatch : public QObject {
+public:
+    TResizeWatch(QWidget* watched, std::function<void()> resized)
+        : QObject(watched), Resized_(std::move(resized)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) Resized_();
+        return false;
+    }
+
+private:
+    std::function<void()> Resized_;
+};
+
+// The From File band's picture at another width: its rounded ends and the file sign at its
+// right stay as drawn, the plain middle stretches.
+QPixmap StretchedBand(int width) {
+    const QPixmap drawn = Picture(QStringLiteral("from_file_band"));
+    const qreal ratio = drawn.devicePixelRatio();
+    const QSizeF size = drawn.deviceIndependentSize();
+    if (drawn.isNull() || width == qRound(size.width())) return drawn;
+    constexpr qreal Left = 12, Right = 80;
+    QPixmap band(QSize(qRound(width * ratio), drawn.height()));
+    band.setDevicePixelRatio(ratio);
+    band.fill(Qt::transparent);
+    QPainter p(&band);
+    auto source = [&](qreal x, qreal w) { return QRectF(x * ratio, 0, w * ratio, drawn.height()); };
+    p.drawPixmap(QRectF(0, 0, Left, size.height()), drawn, source(0, Left));
+    p.drawPixmap(QRectF(Left, 0, width - Left - Right, size.height()), drawn,
+                 source(Left, size.width() - Left - Right));
+    p.drawPixmap(QRectF(width - Right, 0, Right, size.height()), drawn, source(size.width() - Right, Right));
+    return band;
+}
+
 } // namespace
 
 TWorkspaceWindow::TWorkspaceWindow(TMainWindow* mainWindow, QWidget* parent)
-    : QWidget(parent), MainWindow_(mainWindow), Background_(Picture(QStringLiteral("workspace_background"))) {
+    : QWidget(parent), MainWindow_(mainWindow) {
     setObjectName(QStringLiteral("WorkspaceWindow"));
     QFont face = font();
     face.setPixelSize(12);
@@ -190,11 +351,11 @@ TWorkspaceWindow::TWorkspaceWindow(TMainWindow* mainWindow, QWidget* parent)
     // The inputs and results on their drawn panel; the charts' cards below take the rest.
     Panel_ = new QWidget(this);
     Panel_->setObjectName(QStringLiteral("InputPanel"));
-    Panel_->setFixedSize(WindowSize.width(), InputPanelHeight);
+    Panel_->setFixedHeight(InputPanelHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel_, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(Panel_);
     ChartRow_ = new QHBoxLayout;
     ChartRow_->setContentsMargins(10, 1, 10, 4);
     ChartRow_->setSpacing(48);
@@ -202,6 +363,8 @@ TWorkspaceWindow::TWorkspaceWindow(TMainWindow* mainWindow, QWidget* parent)
 
     BuildInputs();
     BuildResultArea();
+    LayOutInputs();
+    AddKeys();
     setMinimumSize(WindowSize.width(), InputPanelHeight + ChartsMinimumHeight);
     resize(WindowSize);
 
@@ -509,6 +672,189 @@ void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
     ChartRow_->addWidget(card, 1);
 }
 
+// ---- Laying out the inputs ----------------------------------------------------------------------
+
+void TWorkspaceWindow::LayOutInputs() {
+    auto child = [this](const char* name) {
+        QWidget* widget = Panel_->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        widget->setFixedSize(widget->size());
+        return widget;
+    };
+    std::vector<QWidget*> captions;
+    auto caption = [&](const QString& text, int pixels, bool bold, const QColor& colour, QRect at = {},
+                       Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+        QLabel* label = Caption(text, Panel_, pixels, bold, colour, alignment);
+        if (!at.isNull()) label->setGeometry(at);
+        captions.push_back(label);
+        return label;
+    };
+
+    // The heading: the program's name, then the commands' pictures.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(54, 16, 16, 4);
+    header->setSpacing(0);
+    auto* names = new QVBoxLayout;
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(0);
+    QLabel* name = caption(QStringLiteral("Kestrova"), 20, true, Qt::white);
+    name->setFixedWidth(234);
+    names->addWidget(name);
+    names->addWidget(caption(QStringLiteral("neural signal workspace"), 10, false, QColor(0x9f, 0xb3, 0xc8)));
+    names->addStretch(1);
+    header->addLayout(names);
+    for (const char* command : {"LoadButton", "SaveButton", "ClearButton", "OptionsPicture", "HelpPicture"})
+        header->addWidget(child(command), 0, Qt::AlignTop);
+    header->addStretch(1);
+
+    // The card of prices: the two rows of ten fields share the width; the next price's field and
+    // its Add picture stay at the right.
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(10, 3, 72, 4);
+    grid->setSpacing(0);
+    for (int i = 0; i < PricesPerRow; ++i) {
+        grid->setColumnStretch(i, 1);
+        grid->setColumnMinimumWidth(i, 60);
+        for (const THorizon row : WorkspaceHorizons) {
+            QLineEdit* field = PriceField(row, i);
+            field->setMinimumWidth(60);
+            field->setFixedHeight(FieldHeight);
+            grid->addWidget(field, row == THorizon::Short ? 1 : 3, i, Qt::AlignTop);
+        }
+        grid->addWidget(
+            caption(QString::number(i + 1), 9, false, QColor(0x9a, 0xa8, 0xb7), {}, Qt::AlignCenter), 4, i);
+    }
+    for (const auto& [row, height] : {std::pair{0, 25}, {1, 23}, {2, 25}, {3, 23}, {4, 16}})
+        grid->setRowMinimumHeight(row, height);
+    auto* rule = new TRule(true, Panel_);
+    rule->setFixedWidth(48);
+    grid->addWidget(rule, 1, 10, 3, 1);
+    grid->setColumnMinimumWidth(11, 98);
+    grid->setColumnMinimumWidth(12, 40);
+    auto titleRow = [&](const QString& title, const char* help, const char* clear, int gap,
+                        const QString& hint, int top) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, top, 0, 0);
+        row->setSpacing(0);
+        auto* label = new TCardTitle(title, Panel_);
+        label->setFixedSize(185, 18);
+        captions.push_back(label);
+        row->addWidget(label, 0, Qt::AlignTop);
+        row->addWidget(child(help), 0, Qt::AlignTop);
+        row->addSpacing(8);
+        row->addWidget(child(clear), 0, Qt::AlignTop);
+        row->addSpacing(gap);
+        QLabel* hintLabel = caption(hint, 10, false, HintColour);
+        hintLabel->setFixedHeight(18);
+        hintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row->addWidget(hintLabel, 1, Qt::AlignTop);
+        return row;
+    };
+    grid->addLayout(
+        titleRow(QStringLiteral("Short term prices"), "ShortRowHelpImage", "ClearShortRowPicture", 11,
+                 QStringLiteral("Step 1: the last 10 closing prices, oldest first; price 10 is the "
+                                "current price"),
+                 0),
+        0, 0, 1, 11);
+    // Room is left after the long row's Clear picture for the mode selector, which sits there
+    // while the row is typed in.
+    grid->addLayout(titleRow(QStringLiteral("Long term prices"), "LongRowHelpImage", "ClearLongRowPicture",
+                             123, QStringLiteral("the last 10 important peaks and valleys, oldest first"), 2),
+                    2, 0, 1, 11);
+    for (const auto& [row, text] : {std::pair{0, "Next price"}, {2, "Next peak"}}) {
+        QLabel* label = caption(QString::fromLatin1(text), 10, true, HintColour);
+        label->setFixedHeight(row == 0 ? 18 : 20);
+        grid->addWidget(label, row, 11, Qt::AlignLeft | Qt::AlignTop);
+    }
+    for (QLineEdit* add : {ShortTermAdd_, LongTermAdd_}) {
+        add->setFixedSize(PriceFieldWidth, FieldHeight);
+        grid->addWidget(add, add == ShortTermAdd_ ? 1 : 3, 11, Qt::AlignLeft | Qt::AlignTop);
+    }
+    grid->addWidget(child("AddShortButton"), 1, 12, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(child("AddHelpImage"), 2, 12, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(child("AddLongButton"), 3, 12, Qt::AlignLeft | Qt::AlignTop);
+    auto* prices = new TCard(Panel_);
+    prices->setObjectName(QStringLiteral("PricesCard"));
+    prices->setFixedHeight(119);
+    prices->lower();
+    auto* pricesCell = new QGridLayout;
+    pricesCell->setContentsMargins(6, 2, 6, 0);
+    pricesCell->addWidget(prices, 0, 0);
+    pricesCell->addLayout(grid, 0, 0);
+
+    // The cards of parameters and results keep their forms; their captions join them first.
+    const QColor text = TitleColour;
+    auto* step2 = new TCardTitle(QStringLiteral("Step 2: Set Parameters"), Panel_);
+    step2->setGeometry(16, 187, 250, 18);
+    captions.push_back(step2);
+    caption(QStringLiteral("TimeFrame"), 11, false, text, {24, 208, 90, FieldHeight});
+    caption(QStringLiteral("Currency"), 11, false, text, {24, 232, 90, FieldHeight});
+    caption(QStringLiteral("Market"), 11, false, text, {24, 256, 90, FieldHeight});
+    caption(QStringLiteral("Stop loss, pips"), 10, true, HintColour, {296, 203, 95, 14});
+    caption(QStringLiteral("Take profit, pips"), 10, true, HintColour, {392, 203, 97, 14});
+    caption(QStringLiteral("Decimals"), 10, true, HintColour, {490, 203, 58, 14});
+    auto* parametersRule = new TRule(false, Panel_);
+    parametersRule->setGeometry(252, 208, 9, 92);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    caption(QStringLiteral("Result signals"), 12, true, text, {694, 186, 160, 16});
+    caption(QStringLiteral("Short term signal :"), 11, true, text, {560, 217, 156, 14}, right);
+    caption(QStringLiteral("Long term signal :"), 11, true, text, {778, 217, 154, 14}, right);
+    for (const auto& [left, end] : {std::pair{560, 652}, {778, 868}}) {
+        caption(QStringLiteral("Stop Loss :"), 10, false, HintColour, {left, 238, end - left, 14}, right);
+        caption(QStringLiteral("Take Profit :"), 10, false, HintColour, {left, 260, end - left, 14}, right);
+        caption(QStringLiteral("Predicted price:"), 10, false, HintColour, {left, 282, end - left, 14},
+                right);
+    }
+    auto* resultsRule = new TRule(false, Panel_);
+    resultsRule->setGeometry(772, 232, 9, 70);
+    auto* parameters = new TFormCard({6, 182, 544, 127}, false, Panel_);
+    parameters->setObjectName(QStringLiteral("ParametersCard"));
+    auto* results = new TFormCard({554, 182, 440, 127}, true, Panel_);
+    results->setObjectName(QStringLiteral("ResultsCard"));
+    auto* lower = new QHBoxLayout;
+    lower->setContentsMargins(6, 3, 6, 3);
+    lower->setSpacing(4);
+    lower->addWidget(parameters, 544);
+    lower->addWidget(results, 440);
+
+    auto* panel = new QVBoxLayout(Panel_);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(0);
+    panel->addLayout(header);
+    panel->addLayout(pricesCell);
+    panel->addLayout(lower);
+    panel->addStretch(1);
+
+    // The captions lie under the From File band, as the cards do.
+    for (QWidget* label : captions)
+        label->stackUnder(Band_);
+    rule->stackUnder(Band_);
+    new TResizeWatch(Panel_, [this] { PlaceFromFileBand(); });
+}
+
+void TWorkspaceWindow::PlaceFromFileBand() {
+    const int width = Panel_->width() - 6;
+    Band_->setGeometry(2, 111, width, 64);
+    Band_->setPixmap(StretchedBand(width));
+    // What the import told runs from the mode selector's right to the file sign; the export's last
+    // closes sit at the right below the first line, beside the warning and never under a text.
+    constexpr int TextLeft = 545;
+    const int textRight = 2 + width - 74;
+    const int closesWidth = std::clamp((textRight - TextLeft) / 3, 100, 324);
+    const int warningWidth = textRight - TextLeft - closesWidth - 12;
+    ImportNotice_->setGeometry(TextLeft, 116, textRight - TextLeft, 18);
+    ImportWarning_->setGeometry(TextLeft, 134, warningWidth, 40);
+    if (auto* closes = Band_->findChild<QWidget*>(QStringLiteral("FromFileCloses")))
+        closes->setGeometry(textRight - closesWidth - 2, 25, closesWidth, 36);
+    ShowWhole(*ImportWarning_, Q(Logic_.ImportWarning));
+}
+
+void TWorkspaceWindow::AddKeys() {
+    auto* calculate = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    calculate->setObjectName(QStringLiteral("CalculateShortcut"));
+    calculate->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(calculate, &QShortcut::activated, this, [this] { Run([this] { Logic_.Calculate(); }); });
+}
+
 // ---- Showing the state --------------------------------------------------------------------------
 
 void TWorkspaceWindow::Refresh() {
@@ -604,9 +950,15 @@ void TWorkspaceWindow::paintEvent(QPaintEvent*) {
     head.setColorAt(1, QColor(0x1a, 0x28, 0x38));
     painter.fillRect(QRect(0, 0, width(), 58), head);
     painter.fillRect(QRect(0, 58, width(), 1), QColor(0x0f, 0x1a, 0x26));
-    const qreal ratio = Background_.devicePixelRatio();
-    painter.drawPixmap(QRectF(0, 0, WindowSize.width(), InputPanelHeight), Background_,
-                       QRectF(0, 0, WindowSize.width() * ratio, InputPanelHeight * ratio));
+    // The program's mark left of its name: a rising line on a blue tile.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2b, 0x7d, 0xe9));
+    painter.drawRoundedRect(QRectF(16, 15, 28, 28), 7, 7);
+    painter.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(QPolygonF({{21, 35}, {27, 27}, {31, 31}, {39, 21}}));
+    painter.drawPolyline(QPolygonF({{34, 21}, {39, 21}, {39, 26}}));
 }
 
 // ---- Commands ---------------------------------------------------------------------------------------

@@ -72,6 +72,12 @@ private:
 
     void BuildInputs();
     void BuildResultArea();
+    // Puts the inputs into layouts that follow the window: the heading, the cards of prices,
+    // parameters and results with their captions; then the From File band over the long row.
+    void LayOutInputs();
+    void PlaceFromFileBand();
+    // Keys for the commands that have a picture but no menu entry: F9 calculates.
+    void AddKeys();
     void BuildColumn(TColumn& column, THorizon horizon);
     TPictureButton* AddPicture(const char* objectName, const QString& picture, const QString& tip, QPoint at,
                                std::function<void()> handler);
@@ -90,9 +96,8 @@ private:
     TWorkspaceLogic Logic_;
     QPointer<TMainWindow> MainWindow_;
     TWorkspaceLogic::TRowNotice ShownNotice_; // the incomplete-row notice last shown
-    QPixmap Background_;
-    QWidget* Panel_ = nullptr;        // the inputs and results at their drawn places
-    QHBoxLayout* ChartRow_ = nullptr; // the charts' cards, which take the rest of the window
+    QWidget* Panel_ = nullptr;                // the inputs and results at their drawn places
+    QHBoxLayout* ChartRow_ = nullptr;         // the charts' cards, which take the rest of the window
 
     std::array<QLineEdit*, 2 * PricesPerRow> PriceFields_{};
     QLineEdit* ShortTermAdd_ = nullptr;

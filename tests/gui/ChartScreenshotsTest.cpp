@@ -1,4 +1,4 @@
-// Screenshots of the workspace and Backtest windows for the manual. Made only when KESTROVA_SHOTS
+// Screenshots of the workspace, Backtest and help windows for the manual. Made only when KESTROVA_SHOTS
 // names a folder, under a virtual X screen of the size wanted:
 //   KESTROVA_SHOTS=/tmp/shots xvfb-run -s "-screen 0 1366x768x24"
 //   build/tests/gui/tests_gui_ChartScreenshotsTest
@@ -7,6 +7,7 @@
 
 #include "base/ScriptedPrompt.h"
 #include "gui/BacktestWindow.h"
+#include "gui/HelpWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/PictureButton.h"
 #include "gui/StartUp.h"
@@ -15,11 +16,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace kestrova;
 using namespace kestrova::gui;
@@ -58,15 +61,25 @@ private slots:
         if (ShotFolder().isEmpty()) QSKIP("KESTROVA_SHOTS names no folder");
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
+        {
+            TWorkspaceWindow w;
+            w.show();
+            Save(w, QStringLiteral("workspace-new"));
+        }
         for (const char* file : {"EURUSD60", "USDJPY1440", "XAUUSD_H1"}) {
             TWorkspaceWindow w;
             w.Logic().Random().SetFixedSeed(7);
             w.show();
             prompt.FileNames.push_back(std::string(KESTROVA_TEST_DATA "/") + file + ".csv");
             QTest::mouseClick(w.findChild<TPictureButton*>("LoadButton"), Qt::LeftButton);
+            Save(w, QStringLiteral("workspace-loaded-") + file);
             QTest::mouseClick(w.findChild<TPictureButton*>("CalculateButton"), Qt::LeftButton);
             QVERIFY(!w.Logic().NotCalculated());
             Save(w, QStringLiteral("workspace-") + file);
+            // Filling the screen, as a maximised window does: the charts take the room.
+            const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+            w.resize(room.width(), room.height() - 48);
+            Save(w, QStringLiteral("workspace-wide-") + file);
         }
     }
 
@@ -98,6 +111,19 @@ private slots:
         run();
         window->Trades()->selectRow(1);
         Save(*window, "backtest-one-position");
+    }
+
+    void helpViewer() {
+        if (ShotFolder().isEmpty()) QSKIP("KESTROVA_SHOTS names no folder");
+        THelpWindow help(QDir::cleanPath(QStringLiteral(KESTROVA_TEST_DATA "/../../docs/manual/index.html")));
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        help.resize(std::min(960, room.width()), room.height() - 48);
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        QTest::qWait(300);
+        help.Browser()->scrollToAnchor(QStringLiteral("import"));
+        QTest::qWait(300);
+        Save(help, QStringLiteral("help"));
     }
 };
 

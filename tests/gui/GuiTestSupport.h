@@ -16,10 +16,13 @@
 
 namespace kestrova::test {
 
+// The temporary folder that stands in for the program's folder while no TGuiTempDir does.
+const std::string& TestRunFolder();
+
 class TGuiTempDir {
 public:
     TGuiTempDir() { SetExecutableDir(Dir_.path().toStdString()); }
-    ~TGuiTempDir() { SetExecutableDir(""); }
+    ~TGuiTempDir() { SetExecutableDir(TestRunFolder()); }
     QString File(const QString& name) const { return Dir_.filePath(name); }
     std::string Path(const QString& name) const { return File(name).toStdString(); }
     QString Read(const QString& name) const {

@@ -8,6 +8,7 @@
 #include "gui/QtUserPrompt.h"
 #include "gui/SetLinesPeriodWindow.h"
 #include "gui/SupportLinesWindow.h"
+#include "gui/WindowPlaces.h"
 
 #include <QChart>
 #include <QLegend>
@@ -71,6 +72,26 @@ class SupportLinesWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Closed, it keeps its place; opened again, it goes back there (fitted to the screen as any
+    // kept place is) instead of to the middle of the screen.
+    void keepsItsPlaceWhenClosedAndOpensThere() {
+        test::TGuiTempDir dir;
+        QPoint centred;
+        {
+            TLinesFixture f;
+            centred = f.Window.pos();
+            f.Window.move(centred + QPoint(-40, 30));
+            f.Window.reject(); // Close and Esc
+        }
+        QVERIFY(dir.Read("windows.ini").contains("[SupportLines]"));
+        QWidget probe;
+        probe.setFixedSize(870, 593);
+        QVERIFY(TWindowPlaces::Restore(probe, "SupportLines"));
+        TLinesFixture again;
+        QVERIFY((again.Window.pos() - probe.pos()).manhattanLength() <= 8); // a frame's width apart at most
+        QVERIFY(again.Window.pos() != centred);
+    }
+
     void windowStripAndSeries() {
         TLinesFixture f;
         QCOMPARE(f.Window.size(), QSize(870, 593));

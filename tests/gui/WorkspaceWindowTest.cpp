@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSet>
 #include <QTest>
 #include <QWindow>
 
@@ -146,76 +147,118 @@ private slots:
             QVERIFY2(w.rect().contains(place(name)), name);
     }
 
-    void everyElementAtItsPlace() {
+    void everyElementInItsCardAtAnyWidth() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;
         TWorkspaceWindow w;
         w.show();
         QCOMPARE(w.size(), QSize(1000, 649));
         QCOMPARE(w.windowTitle(), QString("Calculate"));
+        const auto place = [&](const char* name) {
+            QWidget* widget = Child<QWidget>(w, name);
+            return widget ? QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size()) : QRect();
+        };
 
+        // The pictures and fields, each in its card (the heading, prices, parameters, results).
         const struct {
             const char* Name;
-            QRect Place; // a height of 0 leaves the height to the widget
+            const char* Card; // nullptr: the heading
             const char* Tip;
         } elements[] = {
-            {"LoadButton", {288, 16, 121, 38}, "Load data from file"},
-            {"SaveButton", {410, 16, 122, 38}, "Save data to file"},
-            {"ClearButton", {530, 16, 120, 38}, "Clear"},
-            {"OptionsPicture", {650, 16, 121, 38}, "Options"},
-            {"HelpPicture", {772, 16, 121, 37}, "Help"},
-            {"ShortRowHelpImage", {201, 63, 40, 18}, "Help"},
-            {"ClearShortRowPicture", {249, 63, 40, 18}, "Clear"},
-            {"AddShortButton", {882, 87, 36, 20}, "Add"},
-            {"LongRowHelpImage", {201, 113, 40, 18}, "Help"},
-            {"ClearLongRowPicture", {249, 113, 40, 18}, "Clear"},
-            {"AddHelpImage", {880, 112, 40, 18}, "Help"},
-            {"AddLongButton", {882, 135, 36, 20}, "Add"},
-            {"ResultHelpImage", {648, 184, 40, 18}, "Help"},
-            {"ParametersHelpImage", {145, 281, 40, 18}, "Help"},
-            {"PipsHelpImage", {297, 249, 40, 18}, "Help"},
-            {"DecimalsHelpImage", {500, 249, 40, 18}, "Help"},
-            {"CalculateButton", {344, 240, 148, 37}, "Calculate"},
-            {"PriceField1", {16, 88, 73, 0}, nullptr},
-            {"PriceField10", {664, 88, 73, 0}, nullptr},
-            {"ShortAddField", {784, 88, 73, 0}, nullptr},
-            {"PriceField11", {16, 136, 73, 0}, nullptr},
-            {"PriceField20", {664, 136, 73, 0}, nullptr},
-            {"LongAddField", {784, 136, 73, 0}, nullptr},
-            {"LongTermModeSelector", {304, 112, 97, 0}, nullptr},
-            {"TimeFrameSelector", {120, 208, 97, 0}, nullptr},
-            {"CurrencySelector", {120, 232, 97, 0}, nullptr},
-            {"MarketSelector", {120, 256, 97, 0}, nullptr},
-            {"StopLossField", {296, 218, 73, 0}, nullptr},
-            {"TakeProfitField", {392, 218, 73, 0}, nullptr},
-            {"DecimalsSelector", {490, 218, 56, 0}, nullptr},
-            {"CalculationProgress", {312, 280, 209, 17}, nullptr},
-            {"FromFileBand", {2, 111, 994, 64}, nullptr},
-            {"FromFileNotice", {16, 124, 504, 34}, nullptr},
-            {"ShortSignalPicture", {710, 246, 63, 56}, nullptr},
-            {"LongSignalPicture", {927, 246, 63, 56}, nullptr},
-            {"ShortArrow", {720, 209, 39, 35}, nullptr},
-            {"LongArrow", {936, 209, 39, 35}, nullptr},
-            {"ShortStopLoss", {656, 234, 0, 0}, nullptr},
-            {"ShortTakeProfit", {656, 256, 0, 0}, nullptr},
-            {"ShortPredictedPrice", {656, 278, 0, 0}, nullptr},
-            {"LongStopLoss", {872, 234, 0, 0}, nullptr},
-            {"LongTakeProfit", {872, 256, 0, 0}, nullptr},
-            {"LongPredictedPrice", {872, 278, 0, 0}, nullptr},
+            {"LoadButton", nullptr, "Load data from file"},
+            {"SaveButton", nullptr, "Save data to file"},
+            {"ClearButton", nullptr, "Clear"},
+            {"OptionsPicture", nullptr, "Options"},
+            {"HelpPicture", nullptr, "Help"},
+            {"ShortRowHelpImage", "PricesCard", "Help"},
+            {"ClearShortRowPicture", "PricesCard", "Clear"},
+            {"AddShortButton", "PricesCard", "Add"},
+            {"LongRowHelpImage", "PricesCard", "Help"},
+            {"ClearLongRowPicture", "PricesCard", "Clear"},
+            {"AddHelpImage", "PricesCard", "Help"},
+            {"AddLongButton", "PricesCard", "Add"},
+            {"ShortAddField", "PricesCard", nullptr},
+            {"LongAddField", "PricesCard", nullptr},
+            {"LongTermModeSelector", "PricesCard", nullptr},
+            {"ParametersHelpImage", "ParametersCard", "Help"},
+            {"PipsHelpImage", "ParametersCard", "Help"},
+            {"DecimalsHelpImage", "ParametersCard", "Help"},
+            {"CalculateButton", "ParametersCard", "Calculate"},
+            {"TimeFrameSelector", "ParametersCard", nullptr},
+            {"CurrencySelector", "ParametersCard", nullptr},
+            {"MarketSelector", "ParametersCard", nullptr},
+            {"StopLossField", "ParametersCard", nullptr},
+            {"TakeProfitField", "ParametersCard", nullptr},
+            {"DecimalsSelector", "ParametersCard", nullptr},
+            {"CalculationProgress", "ParametersCard", nullptr},
+            {"ResultHelpImage", "ResultsCard", "Help"},
+            {"ShortSignalPicture", "ResultsCard", nullptr},
+            {"LongSignalPicture", "ResultsCard", nullptr},
+            {"ShortArrow", "ResultsCard", nullptr},
+            {"LongArrow", "ResultsCard", nullptr},
+            {"ShortStopLoss", "ResultsCard", nullptr},
+            {"ShortTakeProfit", "ResultsCard", nullptr},
+            {"ShortPredictedPrice", "ResultsCard", nullptr},
+            {"LongStopLoss", "ResultsCard", nullptr},
+            {"LongTakeProfit", "ResultsCard", nullptr},
+            {"LongPredictedPrice", "ResultsCard", nullptr},
         };
         for (const auto& e : elements) {
             QWidget* widget = Child<QWidget>(w, e.Name);
             QVERIFY2(widget, e.Name);
-            QCOMPARE(widget->pos(), e.Place.topLeft());
-            if (e.Place.width()) QCOMPARE(widget->width(), e.Place.width());
-            if (e.Place.height()) QCOMPARE(widget->height(), e.Place.height());
             if (e.Tip) {
                 QCOMPARE(widget->toolTip(), QString(e.Tip));
                 QCOMPARE(widget->cursor().shape(), Qt::PointingHandCursor);
             }
         }
-        for (int n = 1; n <= 20; ++n)
-            QCOMPARE(PriceText(w, n)->pos(), QPoint(16 + 72 * ((n - 1) % 10), n <= 10 ? 88 : 136));
+        // The captions are labels of their own.
+        for (const char* text :
+             {"Short term prices", "Long term prices", "Next price", "Next peak", "Step 2: Set Parameters",
+              "TimeFrame", "Currency", "Market", "Stop loss, pips", "Take profit, pips", "Decimals",
+              "Result signals", "Short term signal :", "Long term signal :", "Predicted price:"}) {
+            bool found = false;
+            for (QLabel* label : w.findChildren<QLabel*>())
+                found = found || label->text() == QString::fromLatin1(text);
+            QVERIFY2(found, text);
+        }
+
+        // At the designed size, at a maximised one and back: every element in its card, a row's
+        // fields side by side sharing the width, the band over the long row from edge to edge.
+        for (const QSize size : {QSize(1000, 649), QSize(1900, 1000), QSize(1000, 649)}) {
+            w.resize(size);
+            QTRY_COMPARE(w.size(), size);
+            const QString at = QStringLiteral(" at %1x%2").arg(size.width()).arg(size.height());
+            for (const auto& e : elements) {
+                const QRect card = e.Card ? place(e.Card) : QRect(0, 0, w.width(), 58);
+                QVERIFY2(card.contains(place(e.Name)), qPrintable(e.Name + at));
+            }
+            for (const int first : {1, 11}) {
+                QCOMPARE(PriceText(w, first)->pos(), QPoint(16, first == 1 ? 88 : 136));
+                for (int n = first + 1; n < first + 10; ++n) {
+                    const QRect left = place(qPrintable(QStringLiteral("PriceField%1").arg(n - 1)));
+                    const QRect right = place(qPrintable(QStringLiteral("PriceField%1").arg(n)));
+                    QCOMPARE(right.top(), left.top());
+                    QVERIFY(right.left() > left.left() && right.left() <= left.right() + 1);
+                    QVERIFY(qAbs(right.width() - left.width()) <= 1);
+                }
+                const QRect last = place(qPrintable(QStringLiteral("PriceField%1").arg(first + 9)));
+                QVERIFY(last.right() < place(first == 1 ? "ShortAddField" : "LongAddField").left());
+            }
+            QCOMPARE(place("PriceField1").width() > 120, size.width() > 1500);
+            QCOMPARE(Child<QWidget>(w, "FromFileBand")->geometry(), QRect(2, 111, w.width() - 6, 64));
+            // The band's small chart lies beside its texts, never under one.
+            const QRect closes = place("FromFileCloses");
+            QVERIFY(place("FromFileBand").contains(closes) && closes.width() >= 100);
+            for (const char* text :
+                 {"FromFileNotice", "ImportNotice", "ImportWarning", "LongTermModeSelector"})
+                QVERIFY2(!closes.intersects(place(text)), qPrintable(text + at));
+            QCOMPARE(place("ParametersCard").top(), place("ResultsCard").top());
+            QVERIFY(place("ParametersCard").right() < place("ResultsCard").left());
+            QVERIFY(place("ResultsCard").right() < w.width());
+        }
+        QCOMPARE(Child<QWidget>(w, "LongTermModeSelector")->pos(), QPoint(304, 112));
+        QCOMPARE(place("CalculateButton"), QRect(344, 240, 148, 37));
+        QCOMPARE(place("ShortSignalPicture"), QRect(710, 246, 63, 56));
         // The charts' cards below the inputs, side by side, with the probability line at their foot.
         for (const char* name : {"ShortChart", "LongChart", "ShortProbability", "LongProbability",
                                  "ShortProbabilityHelpImage", "LongProbabilityHelpImage"}) {
@@ -301,6 +344,41 @@ private slots:
         Click(w, "ClearButton");
         QVERIFY(PriceText(w, 20)->text().isEmpty());
         QCOMPARE(Child<QComboBox>(w, "TimeFrameSelector")->currentText(), QString("1 Day"));
+    }
+
+    // Every picture is a stop of Tab and pressed with Space or Enter; F9 calculates from any field.
+    void everyCommandIsReachedFromTheKeyboard() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TWorkspaceWindow w;
+        w.Logic().Random().SetFixedSeed(7);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        PriceText(w, 1)->setFocus();
+        QSet<QString> reached;
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (auto* picture = qobject_cast<TPictureButton*>(QApplication::focusWidget()))
+                reached.insert(picture->objectName());
+        }
+        for (TPictureButton* picture : w.findChildren<TPictureButton*>())
+            if (picture->isVisible())
+                QVERIFY2(reached.contains(picture->objectName()), qPrintable(picture->objectName()));
+
+        QTest::keyClicks(PriceText(w, 3), "1.2345");
+        auto* clearRow = Child<TPictureButton>(w, "ClearShortRowPicture");
+        clearRow->setFocus();
+        QTest::keyClick(clearRow, Qt::Key_Space);
+        QCOMPARE(PriceText(w, 3)->text(), QString());
+
+        TypePrices(w);
+        QTest::keyClick(PriceText(w, 5), Qt::Key_F9);
+        QVERIFY(!w.Logic().NotCalculated());
+        QVERIFY(Child<QWidget>(w, "ShortSignalPicture")->isVisible());
+        auto* clear = Child<TPictureButton>(w, "ClearButton");
+        clear->setFocus();
+        QTest::keyClick(clear, Qt::Key_Return);
+        QVERIFY(w.Logic().NotCalculated());
     }
 
     void calculateShowsBothColumnsAndPaintsTheCharts() {
@@ -473,6 +551,14 @@ private slots:
             for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
                 QVERIFY(labels[i].second.contains(" Aug "));
                 if (i) QVERIFY(labels[i].first > labels[i - 1].first);
+            }
+            // As drawn (the first one clear of the chart's left edge), no label touches the next.
+            int right = -1;
+            for (const auto& [x, text] : labels) {
+                const int w = chart->fontMetrics().horizontalAdvance(text);
+                const int left = std::clamp(x - w / 2, 0, chart->width() - w);
+                QVERIFY2(left > right, qPrintable(text));
+                right = left + w;
             }
 
             // The levels: each line in the plot in its colour, its tag on the axis, no tag over another.
