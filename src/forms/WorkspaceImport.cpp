@@ -255,12 +255,29 @@ const char* SourceWord(const std::optional<TSettingSource>& source) {
 
 std::string TWorkspaceLogic::SourcesNotice() const {
     if (!ImportSettings_ || Mode_ != ModeFromFile) return {};
-    const std::string distances =
-        SourceWord(Sources_.StopLoss) == std::string_view(SourceWord(Sources_.TakeProfit))
-            ? fmt::format("distances {}", SourceWord(Sources_.StopLoss))
-            : fmt::format("SL {}, TP {}", SourceWord(Sources_.StopLoss), SourceWord(Sources_.TakeProfit));
-    return fmt::format("Sources: time frame {}, decimals {}, {}", SourceWord(Sources_.TimeFrame),
-                       SourceWord(Sources_.Decimals), distances);
+    // The settings grouped by where they came from, in the order of the fields.
+    const bool sameDistances =
+        SourceWord(Sources_.StopLoss) == std::string_view(SourceWord(Sources_.TakeProfit));
+    const std::pair<const char*, const char*> settings[] = {
+        {"time frame", SourceWord(Sources_.TimeFrame)},
+        {"decimals", SourceWord(Sources_.Decimals)},
+        {sameDistances ? "distances" : "stop loss", SourceWord(Sources_.StopLoss)},
+        {sameDistances ? nullptr : "take profit", SourceWord(Sources_.TakeProfit)},
+    };
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    for (const auto& [name, source] : settings) {
+        if (!name) continue;
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [source](const auto& g) { return g.first == source; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {source, {}});
+        group->second.emplace_back(name);
+    }
+    std::vector<std::string> parts;
+    for (const auto& [source, names] : groups)
+        parts.push_back(fmt::format("{}: {}", fmt::join(names, ", "), source));
+    std::string text = fmt::format("{}", fmt::join(parts, "; "));
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
 }
 
 bool TWorkspaceLogic::CanFitDistances() const {

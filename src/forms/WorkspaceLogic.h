@@ -194,8 +194,8 @@ public:
         std::optional<TSettingSource> TimeFrame, Decimals, StopLoss, TakeProfit;
     };
     const TSettingSources& SettingSources() const { return Sources_; }
-    // "Sources: time frame export, decimals export, distances fitted" while an export is shown,
-    // else empty.
+    // The settings grouped by where they came from, "Time frame, decimals: export; distances:
+    // fitted", while an export is shown; else empty.
     std::string SourcesNotice() const;
     // Fit distances to this export: the stop loss and take profit from the export's volatility, by
     // the rule of FitDistances, stored for the instrument. Offered while an export is shown.

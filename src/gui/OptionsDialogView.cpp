@@ -96,6 +96,9 @@ TOptionsDialogView::TOptionsDialogView(QWidget* parent, std::optional<TTimeFrame
         QDialog::done(Logic_.ModalResult() == TModalResult::OK ? Accepted : Rejected);
     };
 
+    // Defaults are the built-in distances: offered on their page.
+    connect(Pages_, &QTabWidget::currentChanged, defaults,
+            [defaults](int page) { defaults->setEnabled(page == 0); });
     connect(defaults, &QPushButton::clicked, this,
             [this] { RunCommand([this] { Logic_.RestoreDefaults(); }); });
     connect(apply, &QPushButton::clicked, this, [this] { RunCommand([this] { Logic_.Apply(); }); });
@@ -295,8 +298,8 @@ void TOptionsDialogView::RefreshInstruments() {
                                   new QTableWidgetItem(Q(Logic_.InstrumentText(r, InstrumentColumns[c]))));
     }
     const QString frame = Q(std::string(TimeFrameName(Logic_.InstrumentTimeFrame())));
-    Instruments_->horizontalHeaderItem(8)->setText(QStringLiteral("Stop loss ") + frame);
-    Instruments_->horizontalHeaderItem(9)->setText(QStringLiteral("Take profit ") + frame);
+    Instruments_->horizontalHeaderItem(8)->setToolTip(QStringLiteral("Stop loss of %1, pips").arg(frame));
+    Instruments_->horizontalHeaderItem(9)->setToolTip(QStringLiteral("Take profit of %1, pips").arg(frame));
     NoInstruments_->setVisible(rows.empty());
 }
 

@@ -42,12 +42,12 @@ TEST_F(InstrumentWorkspaceTest, WarningsFollowEverySettingAndGoWhenTheyNoLongerH
     // The hour's 50/70 pips ($0.50/$0.70) lie below the median move of a row ($0.84).
     EXPECT_NE(ws.ImportWarning.find("The stop loss of 50 pips (0.50) is below"), std::string::npos);
     EXPECT_NE(ws.ImportWarning.find("The take profit of 70 pips (0.70) is below"), std::string::npos);
-    EXPECT_EQ(ws.SourcesNotice(), "Sources: time frame export, decimals export, distances options");
+    EXPECT_EQ(ws.SourcesNotice(), "Time frame, decimals: export; distances: options");
 
     ws.SetStopLossText("500");
     EXPECT_EQ(ws.ImportWarning.find("stop loss"), std::string::npos);
     EXPECT_NE(ws.ImportWarning.find("take profit of 70 pips"), std::string::npos);
-    EXPECT_EQ(ws.SourcesNotice(), "Sources: time frame export, decimals export, SL typed, TP options");
+    EXPECT_EQ(ws.SourcesNotice(), "Time frame, decimals: export; stop loss: typed; take profit: options");
     // A take profit far beyond what ten rows move is rarely reached.
     ws.SetTakeProfitText("5000");
     EXPECT_NE(ws.ImportWarning.find("The take profit of 5000 pips (50.00) lies beyond 95 in 100"),
@@ -81,7 +81,7 @@ TEST_F(InstrumentWorkspaceTest, FittingTakesTheCommandLinesRuleAndKeepsTheDistan
     ws.FitDistancesToExport();
     EXPECT_EQ(ws.StopLossText(), std::to_string(rule->StopLoss));
     EXPECT_EQ(ws.TakeProfitText(), std::to_string(rule->TakeProfit));
-    EXPECT_EQ(ws.SourcesNotice(), "Sources: time frame export, decimals export, distances fitted");
+    EXPECT_EQ(ws.SourcesNotice(), "Time frame, decimals: export; distances: fitted");
     EXPECT_EQ(ws.ImportWarning.find("below"), std::string::npos) << ws.ImportWarning;
     const auto section = ReadInstrumentSettings("XAUUSD");
     ASSERT_TRUE(section);
@@ -94,7 +94,7 @@ TEST_F(InstrumentWorkspaceTest, FittingTakesTheCommandLinesRuleAndKeepsTheDistan
     TWorkspaceLogic again;
     Load(again, DataFile("XAUUSD_H1.csv"));
     EXPECT_EQ(again.StopLossText(), std::to_string(rule->StopLoss));
-    EXPECT_EQ(again.SourcesNotice(), "Sources: time frame export, decimals instrument, distances instrument");
+    EXPECT_EQ(again.SourcesNotice(), "Time frame: export; decimals, distances: instrument");
 
     // Too few rows to fit: said, and nothing changes.
     TWorkspaceLogic shortExport;

@@ -157,7 +157,8 @@ private slots:
         auto* table = dlg.findChild<QTableWidget*>("InstrumentsTable");
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->item(0, 0)->text(), QString("XAUUSD"));
-        QCOMPARE(table->horizontalHeaderItem(8)->text(), QString("Stop loss 1 Hour"));
+        QCOMPARE(table->horizontalHeaderItem(8)->toolTip(), QString("Stop loss of 1 Hour, pips"));
+        QVERIFY(!dlg.findChild<QPushButton*>("DefaultsButton")->isEnabled());
         QCOMPARE(table->item(0, 8)->text(), QString("500"));
         QVERIFY(!(table->item(0, 0)->flags() & Qt::ItemIsEditable));
         QVERIFY(!dlg.findChild<QLabel*>("NoInstrumentsNote")->isVisible());

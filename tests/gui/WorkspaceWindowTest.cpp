@@ -570,7 +570,7 @@ private slots:
         Child<QComboBox>(*yen, "DecimalsSelector")->setCurrentIndex(2);
         Child<QLineEdit>(*yen, "StopLossField")->setText(QStringLiteral("120"));
         QCOMPARE(Child<QLabel>(*yen, "SettingSources")->text(),
-                 QString("Sources: time frame export, decimals typed, SL typed, TP options"));
+                 QString("Time frame: export; decimals, stop loss: typed; take profit: options"));
 
         auto* menu = main.findChild<QMenu*>(QStringLiteral("OptionsMenu"));
         auto* fit = main.findChild<QAction*>(QStringLiteral("FitDistancesAction"));
@@ -580,7 +580,7 @@ private slots:
         QVERIFY(fit->isEnabled());
         fit->trigger();
         QVERIFY(Child<QLineEdit>(*yen, "StopLossField")->text() != QString("120"));
-        QVERIFY(Child<QLabel>(*yen, "SettingSources")->text().endsWith("distances fitted"));
+        QVERIFY(Child<QLabel>(*yen, "SettingSources")->text().endsWith("distances: fitted"));
 
         main.NewWorkspace();
         auto* fresh = dynamic_cast<TWorkspaceWindow*>(main.Workspaces().back());
