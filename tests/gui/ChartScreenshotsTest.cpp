@@ -97,6 +97,8 @@ private slots:
         Save(options, "options-instruments");
         options.findChild<QTabWidget*>("OptionsPages")->setCurrentIndex(1);
         Save(options, "options-account");
+        options.findChild<QTabWidget*>("OptionsPages")->setCurrentIndex(0);
+        Save(options, "options-distances");
     }
 
     void backtest() {
