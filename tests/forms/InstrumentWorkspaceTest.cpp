@@ -44,6 +44,16 @@ TEST_F(InstrumentWorkspaceTest, WarningsFollowEverySettingAndGoWhenTheyNoLongerH
     EXPECT_NE(ws.ImportWarning.find("The take profit of 70 pips (0.70) is below"), std::string::npos);
     EXPECT_EQ(ws.SourcesNotice(), "Time frame, decimals: export; distances: options");
 
+    // Options applied again (the Options dialog's OK) bring the time frame's new distances and
+    // their warnings; the export's decimals stay while the instrument keeps none of its own.
+    WriteTimeFrameParams(TTimeFrame::H1, 40, 300, 4);
+    ws.ApplyTimeFrame();
+    EXPECT_EQ(ws.Decimals(), 2);
+    EXPECT_EQ(ws.StopLossText(), "40");
+    EXPECT_EQ(ws.ImportWarning.rfind("The stop loss of 40 pips (0.40) is below", 0), 0u) << ws.ImportWarning;
+    EXPECT_EQ(ws.SourcesNotice(), "Time frame, decimals: export; distances: options");
+    WriteTimeFrameParams(TTimeFrame::H1, 50, 70, 4);
+    ws.ApplyTimeFrame();
     ws.SetStopLossText("500");
     EXPECT_EQ(ws.ImportWarning.find("stop loss"), std::string::npos);
     EXPECT_NE(ws.ImportWarning.find("take profit of 70 pips"), std::string::npos);
