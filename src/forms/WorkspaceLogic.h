@@ -204,8 +204,9 @@ public:
 
     // ---- Position size ------------------------------------------------------------------------
     // Beside a Buy or Sell of a workspace with an instrument: the lots its stop loss allows at the
-    // account's risk ("0.54 lots, risk 100.00 USD"), or why there is no size. Detail says it
-    // whole. Both empty for typed prices, a No trade or no signal on show.
+    // account's risk ("0.54 lots, risk 100.00 USD"), or why there is no size ("set the account in
+    // Options", the reason of SizePosition). Detail says it whole. Both empty for typed prices, a
+    // No trade or no signal on show.
     struct TPositionNotice {
         std::string Text;
         std::string Detail;

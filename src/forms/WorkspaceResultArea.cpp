@@ -41,7 +41,7 @@ TWorkspaceLogic::TPositionNotice TWorkspaceLogic::PositionNotice(THorizon horizo
         return {};
     const TAccountSettings account = ReadAccountSettings();
     if (!account.Complete())
-        return {"Lots: set the account in Options",
+        return {"set the account in Options",
                 "Give the account's size, currency and risk per trade (Options, Account) to see the lots "
                 "this stop loss allows."};
     // The stop loss as the signal shows it: its distance from the row's current price.
@@ -63,7 +63,7 @@ TWorkspaceLogic::TPositionNotice TWorkspaceLogic::PositionNotice(THorizon horizo
     request.Price = current;
     const TPositionSize size =
         SizePosition({*account.Size, *account.RiskPercent, *account.Currency}, request);
-    if (!size.Lots) return {"No size: " + size.Reason, size.Reason};
+    if (!size.Lots || *size.Lots == 0) return {size.Reason, PositionText(size)};
     std::string text =
         fmt::format("{} lots, risk {:.2f} {}", FormatGeneral(*size.Lots), size.RiskMoney, size.Currency);
     if (!size.Warning.empty()) text += " (capped)";

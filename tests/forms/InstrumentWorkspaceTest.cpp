@@ -128,7 +128,7 @@ TEST_F(InstrumentWorkspaceTest, ABuyOrSellShowsTheLotsItsStopLossAllowsOrWhyNot)
     ASSERT_EQ(ws.PriceText(THorizon::Short, 9), "1502.80");
     EXPECT_EQ(ws.PositionNotice(THorizon::Short), TWorkspaceLogic::TPositionNotice{});
     ws.ShowResult(THorizon::Short, TSignalKind::Buy, {"", "1510.00", "1497.80", "1509.80"});
-    EXPECT_EQ(ws.PositionNotice(THorizon::Short).Text, "Lots: set the account in Options");
+    EXPECT_EQ(ws.PositionNotice(THorizon::Short).Text, "set the account in Options");
 
     WriteAccountSettings({10000.0, std::string("USD"), 1.0});
     EXPECT_EQ(ws.PositionNotice(THorizon::Short).Text, "0.2 lots, risk 100.00 USD");
@@ -142,7 +142,11 @@ TEST_F(InstrumentWorkspaceTest, ABuyOrSellShowsTheLotsItsStopLossAllowsOrWhyNot)
     const auto cross = ws.PositionNotice(THorizon::Short);
     EXPECT_EQ(cross.Detail, "No rate of USD against EUR is known to convert the pip value into the account's "
                             "currency.");
-    EXPECT_EQ(cross.Text, "No size: " + cross.Detail);
+    EXPECT_EQ(cross.Text, cross.Detail);
+    // A risk too small for the smallest lot says so rather than showing 0 lots.
+    WriteAccountSettings({100.0, std::string("USD"), 1.0});
+    EXPECT_EQ(ws.PositionNotice(THorizon::Short).Text,
+              "The risk allows 0.002 lots, below the smallest lot of 0.01.");
 
     // Typed prices are no instrument's.
     ws.SetLongTermMode(ModeManual);
