@@ -152,8 +152,11 @@ void TWorkspaceLogic::Calculate() {
         ShowMessage("Input error", refusal, TMsgIcon::Error);
         return;
     }
+    // What is stored now comes back as it is: the settings keep the sources they were shown with.
+    const TSettingSources sources = Sources_;
     StoreSettings(stopLoss, takeProfit);
     ApplyTimeFrame();
+    Sources_ = sources;
     ResetResults();
 
     {

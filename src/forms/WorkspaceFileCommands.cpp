@@ -105,6 +105,7 @@ TWorkspaceDocument TWorkspaceLogic::Document() const {
     d.LongRowAddText = Horizon(THorizon::Short).AddText;
     d.TimeFrame = TimeFrameIndex(TimeFrame());
     d.Decimals = Decimals_;
+    d.Instrument = InstrumentShown();
     d.Market = Market();
     d.Currency = Currency();
     d.NotCalculated = NotCalculated_;
@@ -153,7 +154,15 @@ void TWorkspaceLogic::ShowDocument(const TWorkspaceDocument& d) {
     for (std::size_t i = 0; i + 1 < longChart.size(); ++i)
         LongTermSource_.Add(FormatGeneral(longChart[i]));
 
-    if (const std::optional<TTimeFrame> timeFrame = TimeFrameAt(d.TimeFrame)) SetTimeFrame(*timeFrame);
+    // The instrument the file keeps brings its own distances and decimals, as its export did.
+    const bool instrumentChanged = Instrument_ != d.Instrument;
+    Instrument_ = d.Instrument;
+    if (const std::optional<TTimeFrame> timeFrame = TimeFrameAt(d.TimeFrame)) {
+        if (*timeFrame != TimeFrame() || !instrumentChanged)
+            SetTimeFrame(*timeFrame);
+        else
+            ApplyTimeFrame();
+    }
     // The time frame brings the options' decimals; a file that keeps its own shows them.
     if (d.Decimals) SetDecimals(*d.Decimals);
     SetMarket(d.Market);

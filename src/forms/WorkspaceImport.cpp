@@ -147,6 +147,7 @@ void TWorkspaceLogic::ImportPriceFile() {
     SourceTimes_ = {};
     DropStaleResults();
     ExportDetection_.reset();
+    Instrument_.clear();
     ImportSettings_.reset();
     ImportNotice.clear();
     ImportWarning.clear();
@@ -159,6 +160,7 @@ void TWorkspaceLogic::ImportPriceFile() {
     LongTermSource_ = std::move(read->History);
     SourceTimes_ = ReadRowTimes(fileName, LongTermSource_.Count());
     ExportDetection_ = read->Detection;
+    Instrument_ = read->Detection.Instrument.Symbol;
     const TExportSettings settings = ResolveExportSettings(
         fileName, read->Detection, given, [this](TTimeFrame frame) { return ImportOptions(frame); },
         TimeFrame());
@@ -187,6 +189,8 @@ void TWorkspaceLogic::ApplyImportSettings(const TExportSettings& settings, const
     if (own(settings.TakeProfitFrom)) SetTakeProfitText(FormatInt(settings.TakeProfit));
     if (instrument.Market && *instrument.Market != Market_) SetMarket(*instrument.Market);
     if (instrument.Currency && *instrument.Currency != Currency_) SetCurrency(*instrument.Currency);
+    Sources_ = {settings.TimeFrameFrom, settings.DecimalsFrom, settings.StopLossFrom,
+                settings.TakeProfitFrom};
     ImportSettings_ = settings;
     ImportSettings_->StopLoss = TryParseInteger(StopLossText_).value_or(0);
     ImportSettings_->TakeProfit = TryParseInteger(TakeProfitText_).value_or(0);
@@ -201,12 +205,101 @@ void TWorkspaceLogic::ApplyImportSettings(const TExportSettings& settings, const
                         : fmt::format("{} decimals", Decimals_));
     ImportNotice = fmt::format("{}", fmt::join(parts, ", "));
 
-    const std::string stopWarning = DistanceWarning("stop loss", ImportSettings_->StopLoss, Decimals_,
-                                                    detected.TypicalMove, detected.Digits);
-    const std::string takeWarning = DistanceWarning("take profit", ImportSettings_->TakeProfit, Decimals_,
-                                                    detected.TypicalMove, detected.Digits);
-    ImportWarning = stopWarning.empty() || takeWarning.empty() ? stopWarning + takeWarning
-                                                               : stopWarning + " " + takeWarning;
+    Changed();
+}
+
+void TWorkspaceLogic::UpdateWarnings() {
+    if (!ImportSettings_ || Mode_ != ModeFromFile) {
+        ImportWarning.clear();
+        return;
+    }
+    TExportSettings shown = *ImportSettings_;
+    shown.TimeFrame = TimeFrame();
+    shown.Decimals = Decimals_;
+    // A time frame the trader chose after the import settles what the file name and rows told.
+    if (shown.TimeFrame != ImportSettings_->TimeFrame) shown.NameTimeFrame.reset();
+    const std::optional<int> stopLoss = TryParseInteger(StopLossText_);
+    const std::optional<int> takeProfit = TryParseInteger(TakeProfitText_);
+    shown.StopLoss = stopLoss.value_or(0);
+    shown.TakeProfit = takeProfit.value_or(0);
+    std::vector<std::string> texts;
+    for (TSettingsWarning& w : SettingsWarningsOf(shown)) {
+        switch (w.Kind) {
+        case TSettingsWarningKind::TimeFrameUnknown: // the notice says so
+            continue;
+        case TSettingsWarningKind::StopLossBelowRowMove:
+            if (!stopLoss) continue;
+            break;
+        case TSettingsWarningKind::TakeProfitBelowRowMove:
+        case TSettingsWarningKind::TakeProfitRarelyReached:
+            if (!takeProfit) continue;
+            break;
+        case TSettingsWarningKind::TimeFramesDisagree:
+            break;
+        }
+        texts.push_back(std::move(w.Text));
+    }
+    ImportWarning = fmt::format("{}", fmt::join(texts, " "));
+}
+
+namespace {
+
+// A setting's source in the window's words.
+const char* SourceWord(const std::optional<TSettingSource>& source) {
+    if (!source) return "typed";
+    if (*source == TSettingSource::Flag) return "given";
+    return SettingSourceName(*source);
+}
+
+} // namespace
+
+std::string TWorkspaceLogic::SourcesNotice() const {
+    if (!ImportSettings_ || Mode_ != ModeFromFile) return {};
+    // The settings grouped by where they came from, in the order of the fields.
+    const bool sameDistances =
+        SourceWord(Sources_.StopLoss) == std::string_view(SourceWord(Sources_.TakeProfit));
+    const std::pair<const char*, const char*> settings[] = {
+        {"time frame", SourceWord(Sources_.TimeFrame)},
+        {"decimals", SourceWord(Sources_.Decimals)},
+        {sameDistances ? "distances" : "stop loss", SourceWord(Sources_.StopLoss)},
+        {sameDistances ? nullptr : "take profit", SourceWord(Sources_.TakeProfit)},
+    };
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    for (const auto& [name, source] : settings) {
+        if (!name) continue;
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [source](const auto& g) { return g.first == source; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {source, {}});
+        group->second.emplace_back(name);
+    }
+    std::vector<std::string> parts;
+    for (const auto& [source, names] : groups)
+        parts.push_back(fmt::format("{}: {}", fmt::join(names, ", "), source));
+    std::string text = fmt::format("{}", fmt::join(parts, "; "));
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+bool TWorkspaceLogic::CanFitDistances() const {
+    return Mode_ == ModeFromFile && ImportSettings_.has_value() && !Calculating_;
+}
+
+void TWorkspaceLogic::FitDistancesToExport() {
+    if (RefuseWhileCalculating() || !CanFitDistances()) return;
+    const std::optional<TFittedDistances> fitted = FitDistances(ImportSettings_->HoldMoveMedian, Decimals_);
+    if (!fitted) {
+        ShowMessage(
+            "Information",
+            fmt::format("The export holds too few prices to fit distances to it: at least {} are needed.",
+                        HoldRows + 1),
+            TMsgIcon::Information);
+        return;
+    }
+    SetStopLossText(FormatInt(fitted->StopLoss));
+    SetTakeProfitText(FormatInt(fitted->TakeProfit));
+    Sources_.StopLoss = TSettingSource::Fitted;
+    Sources_.TakeProfit = TSettingSource::Fitted;
+    if (!InstrumentShown().empty()) StoreSettings(fitted->StopLoss, fitted->TakeProfit);
     Changed();
 }
 

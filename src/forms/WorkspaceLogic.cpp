@@ -7,6 +7,7 @@
 #include "base/NumberText.h"
 #include "base/UserPrompt.h"
 #include "forms/ToolLinks.h"
+#include "prices/ExportSettings.h"
 
 #include <algorithm>
 
@@ -24,6 +25,7 @@ TWorkspaceLogic::TWorkspaceLogic(TWorkspaceOptions& options) : Options_(options)
 TWorkspaceLogic::~TWorkspaceLogic() = default;
 
 void TWorkspaceLogic::Changed() {
+    UpdateWarnings();
     if (OnChanged) OnChanged();
 }
 
@@ -53,6 +55,7 @@ void TWorkspaceLogic::SetAddText(THorizon row, const std::string& text) {
 void TWorkspaceLogic::SetTimeFrame(TTimeFrame timeFrame) {
     if (timeFrame == TimeFrame_ || RefuseWhileCalculating()) return;
     TimeFrame_ = timeFrame;
+    Sources_.TimeFrame.reset();
     DropStaleResults();
     ApplyTimeFrame();
 }
@@ -73,6 +76,7 @@ void TWorkspaceLogic::SetDecimals(int decimals) {
     if (decimals < MinDecimals || decimals > MaxDecimals || decimals == Decimals_ || RefuseWhileCalculating())
         return;
     Decimals_ = decimals;
+    Sources_.Decimals.reset();
     DropStaleResults();
     ApplyDecimals();
 }
@@ -80,6 +84,7 @@ void TWorkspaceLogic::SetDecimals(int decimals) {
 void TWorkspaceLogic::SetStopLossText(const std::string& text) {
     if (StopLossText_ == text || RefuseWhileCalculating()) return;
     StopLossText_ = text;
+    Sources_.StopLoss.reset();
     DropStaleResults();
     Changed();
 }
@@ -87,6 +92,7 @@ void TWorkspaceLogic::SetStopLossText(const std::string& text) {
 void TWorkspaceLogic::SetTakeProfitText(const std::string& text) {
     if (TakeProfitText_ == text || RefuseWhileCalculating()) return;
     TakeProfitText_ = text;
+    Sources_.TakeProfit.reset();
     DropStaleResults();
     Changed();
 }
@@ -209,8 +215,13 @@ void TWorkspaceLogic::ClearAll() {
 void TWorkspaceLogic::ApplyTimeFrame() {
     if (!TimeFrame_ || RefuseWhileCalculating()) return;
     const std::string instrument = InstrumentShown();
-    const TTimeFrameParams stored =
+    TTimeFrameParams stored =
         instrument.empty() ? Options_.Read(*TimeFrame_) : Options_.ReadForInstrument(instrument, *TimeFrame_);
+    // An instrument that keeps no decimals of its own keeps those its export's prices tell.
+    const bool exportDecimals =
+        !instrument.empty() && ExportDetection_ && ExportDetection_->Decimals &&
+        !Options_.InstrumentSection(instrument).value_or(TInstrumentSettings{}).Decimals;
+    if (exportDecimals) stored.Decimals = *ExportDetection_->Decimals;
     StopLossPips_ = stored.StopLoss;
     TakeProfitPips_ = stored.TakeProfit;
     SetStopLossText(FormatInt(StopLossPips_));
@@ -218,12 +229,24 @@ void TWorkspaceLogic::ApplyTimeFrame() {
     // The workspace offers 1 .. 5 decimals; a stored value outside them is brought into range.
     SetDecimals(std::clamp(stored.Decimals, MinDecimals, MaxDecimals));
     PipDivisor_ = PipDivisorOf(Decimals_);
+    NoteStoredSources(instrument);
+    if (exportDecimals) Sources_.Decimals = TSettingSource::Export;
     Changed();
 }
 
+void TWorkspaceLogic::NoteStoredSources(const std::string& instrument) {
+    const std::optional<TInstrumentSettings> section =
+        instrument.empty() ? std::nullopt : Options_.InstrumentSection(instrument);
+    const auto i = static_cast<std::size_t>(TimeFrameIndex(TimeFrame()));
+    const TSettingSource options = OptionsOrDefaults();
+    Sources_.StopLoss = section && section->StopLoss[i] ? TSettingSource::Instrument : options;
+    Sources_.TakeProfit = section && section->TakeProfit[i] ? TSettingSource::Instrument : options;
+    Sources_.Decimals = section && section->Decimals ? TSettingSource::Instrument : options;
+}
+
 std::string TWorkspaceLogic::InstrumentShown() const {
-    if (Mode_ != ModeFromFile || !ExportDetection_) return {};
-    return ExportDetection_->Instrument.Symbol;
+    if (Mode_ != ModeFromFile) return {};
+    return Instrument_;
 }
 
 void TWorkspaceLogic::StoreSettings(int stopLoss, int takeProfit) {

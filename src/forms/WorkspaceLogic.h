@@ -179,7 +179,40 @@ public:
     // After an import that adopted the export's settings: what it took ("EURUSD, 1 Hour, 4
     // decimals (prices written with 5)") and the distances an ordinary row of it passes (else empty).
     std::string ImportNotice;
+    // What does not fit in the settings on show for the export shown: distances below its median
+    // move from one row to the next, a take profit rarely reached within the rows a trade is held,
+    // its file name and rows disagreeing on the time frame. Recomputed on every change, so a
+    // warning goes as soon as it no longer holds; empty without an export.
     std::string ImportWarning;
+
+    // ---- The instrument and where the settings came from -----------------------------------------
+    // The instrument the workspace shows: its export's ("XAUUSD"), or the one its workspace file
+    // kept; empty for typed prices and while the long-term mode is "Manual".
+    std::string InstrumentShown() const;
+    // Where each setting on show came from; none: typed by the user.
+    struct TSettingSources {
+        std::optional<TSettingSource> TimeFrame, Decimals, StopLoss, TakeProfit;
+    };
+    const TSettingSources& SettingSources() const { return Sources_; }
+    // The settings grouped by where they came from, "Time frame, decimals: export; distances:
+    // fitted", while an export is shown; else empty.
+    std::string SourcesNotice() const;
+    // Fit distances to this export: the stop loss and take profit from the export's volatility, by
+    // the rule of FitDistances, stored for the instrument. Offered while an export is shown.
+    bool CanFitDistances() const;
+    void FitDistancesToExport();
+
+    // ---- Position size ------------------------------------------------------------------------
+    // Beside a Buy or Sell of a workspace with an instrument: the lots its stop loss allows at the
+    // account's risk ("0.54 lots, risk 100.00 USD"), or why there is no size ("set the account in
+    // Options", the reason of SizePosition). Detail says it whole. Both empty for typed prices, a
+    // No trade or no signal on show.
+    struct TPositionNotice {
+        std::string Text;
+        std::string Detail;
+        bool operator==(const TPositionNotice&) const = default;
+    };
+    TPositionNotice PositionNotice(THorizon horizon) const;
 
     // True while Calculate runs; commands that would disturb it are refused meanwhile.
     bool Calculating() const { return Calculating_; }
@@ -304,12 +337,16 @@ private:
     // True (and the view is told to refresh) while a calculation runs: the caller stops.
     bool RefuseWhileCalculating();
 
-    // The instrument of the export shown ("EURUSD"); empty for typed prices and workspace files.
-    std::string InstrumentShown() const;
+    // Recomputes ImportWarning from the export's settings and the settings on show.
+    void UpdateWarnings();
+    // Where the time frame's distances and decimals just read came from.
+    void NoteStoredSources(const std::string& instrument);
     // Stores the distances and decimals where they belong: the instrument's section when the
     // workspace shows an instrument's export, else the options of the time frame.
     void StoreSettings(int stopLoss, int takeProfit);
     TWorkspaceOptions& Options_;
+    std::string Instrument_; // of the export shown or the workspace file read
+    TSettingSources Sources_;
     bool Importing_ = false; // an export's settings are being applied
     std::optional<TExportDetection> ExportDetection_;
     std::optional<TExportSettings> ImportSettings_;

@@ -160,6 +160,12 @@ void TMainWindow::CreateActions() {
     optionsAction->setToolTip(QStringLiteral("Options"));
     optionsAction->setIcon(PictureIcon(QStringLiteral("tool_options")));
 
+    QAction* fitAction = AddAction("FitDistancesAction", QStringLiteral("&Fit Distances to This Export"),
+                                   &TMainWindow::FitDistances);
+    fitAction->setToolTip(
+        QStringLiteral("Stop loss and take profit from the export's volatility, kept for its "
+                       "instrument"));
+
     QAction* watchlistAction =
         AddAction("WatchlistAction", QStringLiteral("&Watchlist"), &TMainWindow::ShowWatchlist);
     watchlistAction->setToolTip(QStringLiteral("Watchlist"));
@@ -209,6 +215,10 @@ void TMainWindow::CreateActions() {
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("OptionsMenu"));
     options->addAction(optionsAction);
+    options->addSeparator();
+    options->addAction(fitAction);
+    // Whether the active workspace shows an export changes inside it: asked when the menu opens.
+    connect(options, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
     window->setObjectName(QStringLiteral("WindowMenu"));
@@ -257,6 +267,8 @@ void TMainWindow::UpdateActions() {
     enable("SupportLinesAction", SupportLines_ != nullptr);
     enable("BacktestAction", BacktestOpener_ && ActiveWorkspace() != nullptr);
     enable("WatchlistAction", static_cast<bool>(WatchlistFactory_));
+    const TWorkspaceCommands* workspace = ActiveCommands();
+    enable("FitDistancesAction", workspace && workspace->CanFitDistances());
 }
 
 void TMainWindow::SetWorkspaceFactory(TWorkspaceFactory factory) {
@@ -429,6 +441,11 @@ void TMainWindow::SaveWorkspace() {
 
 void TMainWindow::ClearWorkspace() {
     if (TWorkspaceCommands* workspace = ActiveCommands()) workspace->ClearAll();
+}
+
+void TMainWindow::FitDistances() {
+    if (TWorkspaceCommands* workspace = ActiveCommands(); workspace && workspace->CanFitDistances())
+        workspace->FitDistances();
 }
 
 void TMainWindow::Exit() {

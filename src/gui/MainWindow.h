@@ -81,6 +81,8 @@ public slots:
     void OpenFile();
     void SaveWorkspace();
     void ClearWorkspace();
+    // Fits the active workspace's distances to its export (Options menu); offered while it shows one.
+    void FitDistances();
     void Exit();
     void ShowMoneyManager();
     void ShowSupportLines();

@@ -1,4 +1,5 @@
 // The options dialog on screen: shows the state of TOptionsLogic and passes the user's actions on.
+// Three pages: the distances of each time frame, the account, the instruments.
 #pragma once
 
 #include "forms/OptionsLogic.h"
@@ -8,7 +9,11 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
+class QLineEdit;
 class QSpinBox;
+class QTableWidget;
+class QTabWidget;
 
 namespace kestrova::gui {
 
@@ -26,12 +31,23 @@ public slots:
 
 private:
     void Refresh();
+    QWidget* BuildDistancesPage();
+    QWidget* BuildAccountPage();
+    QWidget* BuildInstrumentsPage();
+    void RefreshInstruments();
 
     TOptionsLogic Logic_;
     QComboBox* TimeFrame_ = nullptr;
     QSpinBox* StopLoss_ = nullptr;
     QSpinBox* TakeProfit_ = nullptr;
     QComboBox* Decimals_ = nullptr;
+    QTabWidget* Pages_ = nullptr;
+    QLineEdit* AccountSize_ = nullptr;
+    QLineEdit* AccountCurrency_ = nullptr;
+    QLineEdit* RiskPercent_ = nullptr;
+    QComboBox* InstrumentTimeFrame_ = nullptr;
+    QTableWidget* Instruments_ = nullptr;
+    QLabel* NoInstruments_ = nullptr;
 };
 
 } // namespace kestrova::gui

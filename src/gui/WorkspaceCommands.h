@@ -24,6 +24,9 @@ public:
     virtual bool SaveResults() = 0;
     // The workspace's time frame, where it has one: the options dialog opens at it.
     virtual std::optional<TTimeFrame> WorkspaceTimeFrame() const { return std::nullopt; }
+    // Fit distances to this export: offered while the workspace shows an export.
+    virtual bool CanFitDistances() const { return false; }
+    virtual void FitDistances() {}
 };
 
 } // namespace kestrova::gui

@@ -120,8 +120,15 @@ public:
     TChartCard(const QString& title, QWidget* parent) : QWidget(parent), Title_(title) {}
     static constexpr int HeadHeight = 46;
     static constexpr int FootHeight = 31;
+    // A line of text under the title, across the head (the size of the signal's position).
+    void SetHeadNote(QLabel* note) {
+        HeadNote_ = note;
+        PlaceHeadNote();
+    }
 
 protected:
+    void resizeEvent(QResizeEvent*) override { PlaceHeadNote(); }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -178,7 +185,12 @@ protected:
     }
 
 private:
+    void PlaceHeadNote() {
+        if (HeadNote_) HeadNote_->setGeometry(18, 29, std::max(0, width() - 36), 16);
+    }
+
     QString Title_;
+    QLabel* HeadNote_ = nullptr;
 };
 
 // ---- The input panel's cards and captions -------------------------------------------------------
@@ -362,6 +374,7 @@ TWorkspaceWindow::TWorkspaceWindow(TMainWindow* mainWindow, QWidget* parent)
     layout->addLayout(ChartRow_, 1);
 
     BuildInputs();
+    BuildBandSources();
     BuildResultArea();
     LayOutInputs();
     AddKeys();
@@ -564,6 +577,64 @@ void TWorkspaceWindow::BuildResultArea() {
     AddHelpPicture("ResultHelpImage", TWorkspaceBalloon::Results, {648, 184});
     BuildColumn(Short_, THorizon::Short);
     BuildColumn(Long_, THorizon::Long);
+    BuildPositionNotices();
+}
+
+void TWorkspaceWindow::BuildPositionNotices() {
+    for (const THorizon horizon : WorkspaceHorizons) {
+        const bool isShort = horizon == THorizon::Short;
+        auto* card = dynamic_cast<TChartCard*>(findChild<QWidget*>(
+            isShort ? QStringLiteral("ShortChartCard") : QStringLiteral("LongChartCard")));
+        auto* note = new QLabel(card);
+        note->setObjectName(isShort ? QStringLiteral("ShortPosition") : QStringLiteral("LongPosition"));
+        QFont small = note->font();
+        small.setPixelSize(11);
+        small.setBold(true);
+        note->setFont(small);
+        QPalette ink = note->palette();
+        ink.setColor(QPalette::WindowText, QColor(0x1f, 0x5f, 0xa8));
+        note->setPalette(ink);
+        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        card->SetHeadNote(note);
+        Positions_[static_cast<std::size_t>(horizon)] = note;
+    }
+}
+
+void TWorkspaceWindow::RefreshPositionNotices() {
+    for (const THorizon horizon : WorkspaceHorizons) {
+        QLabel* note = Positions_[static_cast<std::size_t>(horizon)];
+        const TWorkspaceLogic::TPositionNotice position = Logic_.PositionNotice(horizon);
+        note->setVisible(!position.Text.empty());
+        if (position.Text.empty()) continue;
+        ShowWhole(*note, Q("Position: " + position.Text));
+        note->setToolTip(Q(position.Detail));
+    }
+}
+
+void TWorkspaceWindow::BuildBandSources() {
+    // Under what the import took: where each setting came from; the warnings below, in a smaller hand.
+    Sources_ = new QLabel(Panel_);
+    Sources_->setObjectName(QStringLiteral("SettingSources"));
+    Sources_->setGeometry(545, 132, 375, 15);
+    QFont small = Sources_->font();
+    small.setPixelSize(11);
+    Sources_->setFont(small);
+    QPalette pale = Sources_->palette();
+    pale.setColor(QPalette::WindowText, QColor(0xdc, 0xe6, 0xf2));
+    Sources_->setPalette(pale);
+    ImportWarning_->setGeometry(545, 147, 375, 28);
+    ImportWarning_->setFont(small);
+}
+
+void TWorkspaceWindow::RefreshBandSources() {
+    Sources_->setVisible(Logic_.FromFileBandVisible);
+    ShowWhole(*Sources_, Q(Logic_.SourcesNotice()));
+    ShowWhole(*ImportNotice_, Q(Logic_.ImportNotice));
+    ShowWhole(*ImportWarning_, Q(Logic_.ImportWarning));
+}
+
+void TWorkspaceWindow::FitDistances() {
+    Run([this] { Logic_.FitDistancesToExport(); });
 }
 
 void TWorkspaceWindow::BuildColumn(TColumn& column, THorizon horizon) {
@@ -890,9 +961,6 @@ void TWorkspaceWindow::Refresh() {
     Mode_->move(Logic_.ModeSelectorOnBand ? ModeSelectorOnBand : ModeSelectorAboveRow);
     Mode_->raise();
 
-    ImportNotice_->setText(Q(Logic_.ImportNotice));
-    ShowWhole(*ImportWarning_, Q(Logic_.ImportWarning));
-
     Progress_->setVisible(Logic_.ProgressVisible);
     ShowProgress();
 
@@ -906,6 +974,8 @@ void TWorkspaceWindow::Refresh() {
 
     RefreshColumn(Short_, Logic_.Horizon(THorizon::Short));
     RefreshColumn(Long_, Logic_.Horizon(THorizon::Long));
+    RefreshBandSources();
+    RefreshPositionNotices();
 }
 
 void TWorkspaceWindow::RefreshColumn(TColumn& column, const TWorkspaceHorizon& horizon) {

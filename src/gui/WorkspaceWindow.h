@@ -45,6 +45,8 @@ public:
     void ClearAll() override;
     void ApplyTimeFrame() override;
     std::optional<TTimeFrame> WorkspaceTimeFrame() const override { return Logic_.TimeFrame(); }
+    bool CanFitDistances() const override { return Logic_.CanFitDistances(); }
+    void FitDistances() override;
 
     // Shows the logic's state in the widgets, without running any handler.
     void Refresh();
@@ -91,6 +93,12 @@ private:
     // handler left behind.
     void Run(const std::function<void()>& handler);
     void RefreshColumn(TColumn& column, const TWorkspaceHorizon& horizon);
+    // The sources line of the "From File" band, and the warnings below it.
+    void BuildBandSources();
+    void RefreshBandSources();
+    // The size of a position under each result column.
+    void BuildPositionNotices();
+    void RefreshPositionNotices();
     void ShowProgress();
 
     TWorkspaceLogic Logic_;
@@ -112,8 +120,10 @@ private:
     QComboBox* Mode_ = nullptr;
     QLabel* Band_ = nullptr;
     QLabel* Notice_ = nullptr;
-    QLabel* ImportNotice_ = nullptr;  // what the last import took from the export
-    QLabel* ImportWarning_ = nullptr; // distances an ordinary row of it passes
+    QLabel* ImportNotice_ = nullptr;     // what the last import took from the export
+    QLabel* ImportWarning_ = nullptr;    // what does not fit in the settings for the export
+    QLabel* Sources_ = nullptr;          // where each setting came from
+    std::array<QLabel*, 2> Positions_{}; // the lots of each horizon's signal
     QProgressBar* Progress_ = nullptr;
     TColumn Short_;
     TColumn Long_;

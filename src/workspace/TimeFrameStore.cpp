@@ -66,18 +66,21 @@ void StoreInstrumentParams(const std::string& instrument, TTimeFrame timeFrame, 
     book.Save();
 }
 
-TTimeFrameParams ReadInstrumentParams(const std::string& instrument, TTimeFrame timeFrame,
-                                      TTimeFrameParams fallback) {
-    std::optional<TInstrumentSettings> section;
+std::optional<TInstrumentSettings> ReadInstrumentSection(const std::string& instrument) {
     {
         TInstrumentOverlay& overlay = InstrumentOverlay();
         std::lock_guard<std::mutex> hold(overlay.Lock);
         if (OptionsFileReadOnly()) {
             const auto at = overlay.Sections.find(instrument);
-            if (at != overlay.Sections.end()) section = at->second;
+            if (at != overlay.Sections.end()) return at->second;
         }
     }
-    if (!section) section = ReadInstrumentSettings(instrument);
+    return ReadInstrumentSettings(instrument);
+}
+
+TTimeFrameParams ReadInstrumentParams(const std::string& instrument, TTimeFrame timeFrame,
+                                      TTimeFrameParams fallback) {
+    const std::optional<TInstrumentSettings> section = ReadInstrumentSection(instrument);
     if (!section) return fallback;
     const auto i = static_cast<std::size_t>(TimeFrameIndex(timeFrame));
     fallback.StopLoss = section->StopLoss[i].value_or(fallback.StopLoss);

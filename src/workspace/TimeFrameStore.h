@@ -1,9 +1,11 @@
 // How a workspace stores its time frame's pip distances and the decimals in the options file.
 #pragma once
 
+#include "app/InstrumentStore.h"
 #include "app/OptionsStore.h"
 #include "base/TimeFrame.h"
 
+#include <optional>
 #include <string>
 
 namespace kestrova {
@@ -21,6 +23,9 @@ void StoreInstrumentParams(const std::string& instrument, TTimeFrame timeFrame, 
 
 // The instrument's decimals and distances of the time frame, as stored (in memory first, then its
 // section); what it holds none of comes from fallback.
+// The instrument's section as stored: in memory first, then the instruments file; none without one.
+std::optional<TInstrumentSettings> ReadInstrumentSection(const std::string& instrument);
+
 TTimeFrameParams ReadInstrumentParams(const std::string& instrument, TTimeFrame timeFrame,
                                       TTimeFrameParams fallback);
 

@@ -60,6 +60,17 @@ TIniFile LoadIni(const std::string& fileName) {
     return TIniFile::Parse(text);
 }
 
+// An instrument's name as the file may keep it: up to 32 letters, digits, '.', '-' and '_';
+// anything else counts as none.
+std::string InstrumentName(const std::string& text) {
+    if (text.empty() || text.size() > 32) return {};
+    for (const char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '-' || c == '_'))
+            return {};
+    return text;
+}
+
 } // namespace
 
 TWorkspaceDocument ReadWorkspaceDocument(const std::string& fileName) {
@@ -86,6 +97,7 @@ TWorkspaceDocument ReadWorkspaceDocument(const std::string& fileName) {
         const std::optional<int> value = TryParseInteger(*decimals);
         if (value && *value >= 1 && *value <= 5) d.Decimals = value;
     }
+    d.Instrument = InstrumentName(ini.ReadString(Section, "Instrument", ""));
     d.Market = ReadIndex(ini, "Market", MarketCount);
     d.Currency = ReadIndex(ini, "Currency", CurrencyCount);
     d.ShortKind = ReadKind(ini, "BuySell");
@@ -120,6 +132,7 @@ void WriteWorkspaceDocument(const TWorkspaceDocument& d, const std::string& file
         ini.WriteFloat(Section, fmt::format("SumSignal_2{}", i), d.LongChart[i]);
     ini.WriteInteger(Section, "TimeFrame", d.TimeFrame);
     if (d.Decimals) ini.WriteInteger(Section, "Decimals", *d.Decimals);
+    if (!InstrumentName(d.Instrument).empty()) ini.WriteString(Section, "Instrument", d.Instrument);
     ini.WriteInteger(Section, "Market", d.Market);
     ini.WriteInteger(Section, "Currency", d.Currency);
     ini.WriteInteger(Section, "BuySell", SignalKindCode(d.ShortKind));

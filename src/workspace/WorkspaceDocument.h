@@ -21,6 +21,9 @@ struct TWorkspaceDocument {
     std::vector<double> LongChart;
     int TimeFrame = 0;           // selector indices, each within its selector's items
     std::optional<int> Decimals; // 1..5; none in files written before it was kept
+    // The instrument of the export the workspace showed ("XAUUSD"); empty for typed prices and
+    // in files written before it was kept. Written only when there is one.
+    std::string Instrument;
     int Market = 0;
     int Currency = 0;
     TSignalKind ShortKind = TSignalKind::Buy;

@@ -19,6 +19,9 @@ public:
                             int decimals) override {
         StoreInstrumentParams(instrument, timeFrame, stopLoss, takeProfit, decimals);
     }
+    std::optional<TInstrumentSettings> InstrumentSection(const std::string& instrument) const override {
+        return ReadInstrumentSection(instrument);
+    }
 };
 
 } // namespace

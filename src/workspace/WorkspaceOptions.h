@@ -2,8 +2,10 @@
 // where it stores them back: the program's options file, or whatever a caller hands it.
 #pragma once
 
+#include "app/InstrumentStore.h"
 #include "app/OptionsStore.h"
 
+#include <optional>
 #include <string>
 
 namespace kestrova {
@@ -24,6 +26,12 @@ public:
                                     int takeProfit, int decimals) {
         (void)instrument;
         Store(timeFrame, stopLoss, takeProfit, decimals);
+    }
+    // The instrument's own section as stored: what its settings and facts come from. None where a
+    // caller keeps no instruments.
+    virtual std::optional<TInstrumentSettings> InstrumentSection(const std::string& instrument) const {
+        (void)instrument;
+        return std::nullopt;
     }
 };
 

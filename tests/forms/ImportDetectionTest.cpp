@@ -46,20 +46,24 @@ TEST_F(ImportDetectionTest, EachKindOfExportSetsItsTimeFrameDecimalsAndCurrency)
         std::optional<int> Currency; // none: the name tells no instrument
         const char* LastPrice;
         const char* Notice;
+        const char* Warning; // how the warnings begin; empty: none
     };
     const Case cases[] = {
         {"EURUSD60.csv", TTimeFrame::H1, 4, CurrencyNamed("EUR/USD"), "1.0999",
-         "EURUSD, 1 Hour, 4 decimals (prices written with 5)"},
+         "EURUSD, 1 Hour, 4 decimals (prices written with 5)", ""},
         {"USDJPY1440.csv", TTimeFrame::D1, 2, CurrencyNamed("USD/JPY"), "102.86",
-         "USDJPY, 1 Day, 2 decimals (prices written with 3)"},
+         "USDJPY, 1 Day, 2 decimals (prices written with 3)", ""},
         {"XAUUSD_H1.csv", TTimeFrame::H1, 2, CurrencyNamed("GOLD"), "1502.80",
-         "XAUUSD, 1 Hour, 2 decimals (prices written with 2)"},
+         "XAUUSD, 1 Hour, 2 decimals (prices written with 2)",
+         "The stop loss of 50 pips (0.50) is below the export's median move"},
         {"eurusd_export.csv", TTimeFrame::M30, 4, CurrencyNamed("EUR/USD"), "1.1094",
-         "EURUSD, 30 Min, 4 decimals (prices written with 5)"},
+         "EURUSD, 30 Min, 4 decimals (prices written with 5)",
+         "The take profit of 50 pips (0.0050) lies beyond 95 in 100 of the export's moves over 10 rows"},
         {"usdjpy_semicolons.csv", TTimeFrame::H1, 2, CurrencyNamed("USD/JPY"), "105.61",
-         "USDJPY, 1 Hour, 2 decimals (prices written with 3)"},
+         "USDJPY, 1 Hour, 2 decimals (prices written with 3)",
+         "The take profit of 70 pips (0.70) lies beyond 95 in 100 of the export's moves over 10 rows"},
         {"closes_only.csv", TTimeFrame::M15, 4, std::nullopt, "1.3074",
-         "time frame not told by the export (15 Min kept), 4 decimals (prices written with 4)"},
+         "time frame not told by the export (15 Min kept), 4 decimals (prices written with 4)", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Fixture);
@@ -77,14 +81,12 @@ TEST_F(ImportDetectionTest, EachKindOfExportSetsItsTimeFrameDecimalsAndCurrency)
         EXPECT_EQ(ws.PriceText(THorizon::Short, 9), c.LastPrice);
         EXPECT_EQ(ws.PriceText(THorizon::Long, 9), c.LastPrice);
         EXPECT_EQ(ws.ImportNotice, c.Notice);
-        // Gold's hour moves more than the hourly distances (0.84 against 0.50): the one warning.
-        if (std::string(c.Fixture) == "XAUUSD_H1.csv") {
-            EXPECT_EQ(ws.ImportWarning.rfind(
-                          "The stop loss of 50 pips (0.50) is below the export's median move", 0),
-                      0u);
-        } else {
+        // Gold's hour moves more than the hourly distances (0.84 against 0.50); a take profit
+        // beyond what ten rows of the export mostly move is rarely reached.
+        if (*c.Warning)
+            EXPECT_EQ(ws.ImportWarning.rfind(c.Warning, 0), 0u) << ws.ImportWarning;
+        else
             EXPECT_EQ(ws.ImportWarning, "");
-        }
     }
 }
 

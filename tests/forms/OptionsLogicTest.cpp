@@ -189,3 +189,77 @@ TEST(OptionsDialog, FailedWriteReportsTheFileAndDoesNotClose) {
     EXPECT_FALSE(closed);
     EXPECT_EQ(dlg.ModalResult(), TModalResult::None);
 }
+
+// The account and the instruments are applied with the distances, all or nothing: one value that
+// cannot be used leaves every file as it was and says which value it is.
+TEST(OptionsDialog, AccountAndInstrumentsAreStoredWithOkAndRefusedWhole) {
+    TTempDir dir;
+    dir.Write("instruments.ini", "[XAUUSD]\r\nDecimals=2\r\nStopLoss3=500\r\nTakeProfit3=700\r\n"
+                                 "[EURUSD]\r\nCost=1\r\n[USDJPY]\r\nDecimals=2\r\n");
+    TOptionsLogic dlg;
+    dlg.Open();
+    ASSERT_EQ(dlg.Instruments().size(), 3u);
+    EXPECT_EQ(dlg.AccountSizeText(), "");
+    dlg.SetInstrumentTimeFrame(TTimeFrame::H1);
+    EXPECT_EQ(dlg.InstrumentText(0, TInstrumentField::StopLoss), "500");
+    EXPECT_EQ(dlg.InstrumentText(0, TInstrumentField::Decimals), "2");
+    EXPECT_EQ(dlg.InstrumentText(1, TInstrumentField::StopLoss), "");
+
+    dlg.SetAccountSizeText("10000");
+    dlg.SetAccountCurrencyText("usd");
+    dlg.SetRiskPercentText("1");
+    dlg.SetInstrumentText(0, TInstrumentField::TakeProfit, "650");
+    dlg.SetInstrumentText(0, TInstrumentField::Cost, "30");
+    dlg.SetInstrumentTimeFrame(TTimeFrame::D1); // the edit of H1 is kept
+    dlg.SetInstrumentText(0, TInstrumentField::StopLoss, "2000");
+    dlg.RemoveInstrument(2);
+    const std::string instrumentsBefore = ReadFile(dir.File("instruments.ini"));
+
+    struct Refused {
+        std::size_t Row;
+        TInstrumentField Field;
+        const char* Text;
+        const char* Refusal;
+    } refusals[] = {
+        {0, TInstrumentField::LotStep, "-1", "XAUUSD: the lot step must be a number above 0, not '-1'."},
+        {1, TInstrumentField::Decimals, "7",
+         "EURUSD: the decimals must be a whole number from 1 to 5, not '7'."},
+        {1, TInstrumentField::QuoteCurrency, "dollar",
+         "EURUSD: the quote currency must be a code of three letters such as USD, not 'DOLLAR'."},
+        {1, TInstrumentField::TakeProfit, "0",
+         "EURUSD, 1 Day: The take profit must be from 1 to 100000 pips, not 0."},
+        {1, TInstrumentField::MinLot, "200", "EURUSD: the smallest lot (200) is above the largest (100)."},
+    };
+    for (const Refused& r : refusals) {
+        SCOPED_TRACE(r.Text);
+        const std::string kept = dlg.InstrumentText(r.Row, r.Field);
+        dlg.SetInstrumentText(r.Row, r.Field, r.Text);
+        if (r.Field == TInstrumentField::MinLot)
+            dlg.SetInstrumentText(r.Row, TInstrumentField::MaxLot, "100");
+        try {
+            dlg.Apply();
+            ADD_FAILURE() << "applied";
+        } catch (const EKestrovaError& e) {
+            EXPECT_EQ(std::string(e.what()), r.Refusal);
+        }
+        EXPECT_EQ(ReadFile(dir.File("instruments.ini")), instrumentsBefore);
+        EXPECT_FALSE(FileExists(dir.File("SYS")));
+        dlg.SetInstrumentText(r.Row, r.Field, kept);
+        dlg.SetInstrumentText(r.Row, TInstrumentField::MaxLot, "");
+    }
+    dlg.SetRiskPercentText("0");
+    EXPECT_THROW(dlg.Apply(), EKestrovaError);
+    dlg.SetRiskPercentText("1");
+
+    dlg.ApplyAndClose();
+    EXPECT_EQ(dlg.ModalResult(), TModalResult::OK);
+    EXPECT_EQ(ReadFile(dir.File("instruments.ini")),
+              "[EURUSD]\r\nCost=1\r\n"
+              "[XAUUSD]\r\nDecimals=2\r\nStopLoss3=500\r\nTakeProfit3=650\r\nStopLoss5=2000\r\nCost=30\r\n");
+    TOptionsLogic again;
+    again.Open();
+    EXPECT_EQ(again.AccountSizeText(), "10000");
+    EXPECT_EQ(again.AccountCurrencyText(), "USD");
+    EXPECT_EQ(again.RiskPercentText(), "1");
+    EXPECT_EQ(again.Instruments().size(), 2u);
+}

@@ -5,10 +5,12 @@
 // Fixed seeds make the same pictures on every run.
 #include "GuiTestSupport.h"
 
+#include "app/AccountStore.h"
 #include "base/ScriptedPrompt.h"
 #include "gui/BacktestWindow.h"
 #include "gui/HelpWindow.h"
 #include "gui/MainWindow.h"
+#include "gui/OptionsDialogView.h"
 #include "gui/PictureButton.h"
 #include "gui/StartUp.h"
 #include "gui/WorkspaceWindow.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -81,6 +84,34 @@ private slots:
             w.resize(room.width(), room.height() - 48);
             Save(w, QStringLiteral("workspace-wide-") + file);
         }
+    }
+
+    // A gold workspace with distances fitted to its export and the lots of its signals, and the
+    // Options dialog's Instruments page that lists what it kept.
+    void instruments() {
+        if (ShotFolder().isEmpty()) QSKIP("KESTROVA_SHOTS names no folder");
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        WriteAccountSettings({10000.0, std::string("USD"), 1.0});
+        for (const char* file : {"EURUSD60", "USDJPY1440", "XAUUSD_H1"}) {
+            TWorkspaceWindow w;
+            w.Logic().Random().SetFixedSeed(7);
+            w.show();
+            prompt.FileNames.push_back(std::string(KESTROVA_TEST_DATA "/") + file + ".csv");
+            QTest::mouseClick(w.findChild<TPictureButton*>("LoadButton"), Qt::LeftButton);
+            w.FitDistances();
+            QTest::mouseClick(w.findChild<TPictureButton*>("CalculateButton"), Qt::LeftButton);
+            QVERIFY(!w.Logic().NotCalculated());
+            Save(w, QStringLiteral("instrument-") + file);
+        }
+        TOptionsDialogView options(nullptr, TTimeFrame::H1);
+        options.show();
+        options.findChild<QTabWidget*>("OptionsPages")->setCurrentIndex(2);
+        Save(options, "options-instruments");
+        options.findChild<QTabWidget*>("OptionsPages")->setCurrentIndex(1);
+        Save(options, "options-account");
+        options.findChild<QTabWidget*>("OptionsPages")->setCurrentIndex(0);
+        Save(options, "options-distances");
     }
 
     void backtest() {

@@ -128,7 +128,8 @@ private slots:
         QCOMPARE(Texts(bar[1]->menu()->actions()), QStringList({"&Money Manager"}));
         QCOMPARE(Texts(bar[2]->menu()->actions()),
                  QStringList({"&Support / Resistance Levels", "&Backtest..."}));
-        QCOMPARE(Texts(bar[3]->menu()->actions()), QStringList({"&Options..."}));
+        QCOMPARE(Texts(bar[3]->menu()->actions()),
+                 QStringList({"&Options...", "-", "&Fit Distances to This Export"}));
         QCOMPARE(Texts(bar[4]->menu()->actions()), QStringList({"&Watchlist", "-", "&Cascade", "&Tile", "-",
                                                                 "&Next Window", "&Previous Window"}));
         QCOMPARE(Texts(bar[5]->menu()->actions()),

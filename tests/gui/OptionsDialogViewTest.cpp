@@ -6,8 +6,12 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace kestrova;
@@ -42,7 +46,7 @@ private slots:
         test::TGuiTempDir dir;
         TOptionsDialogView dlg;
         QCOMPARE(dlg.windowTitle(), QString("Options"));
-        QCOMPARE(dlg.size(), QSize(329, 177));
+        QCOMPARE(dlg.size(), QSize(760, 360));
         TControls c = Controls(dlg);
         QVERIFY(c.TimeFrame && c.StopLoss && c.TakeProfit && c.Decimals);
         QStringList frames;
@@ -133,6 +137,51 @@ private slots:
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
             QCOMPARE(dir.Read("SYS"), before);
         }
+    }
+
+    // The Instruments page lists the sections of instruments.ini; an edit that cannot be used is
+    // refused by OK with the instrument and the value named, and Remove drops a section.
+    void theInstrumentsPageEditsAndRemovesInstruments() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        QFile file(dir.File("instruments.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[XAUUSD]\r\nDecimals=2\r\nStopLoss3=500\r\n[USDJPY]\r\nDecimals=2\r\n");
+        file.close();
+        TOptionsDialogView dlg(nullptr, TTimeFrame::H1);
+        dlg.show();
+        auto* pages = dlg.findChild<QTabWidget*>("OptionsPages");
+        QCOMPARE(pages->count(), 3);
+        QCOMPARE(pages->tabText(2), QString("I&nstruments"));
+        pages->setCurrentIndex(2);
+        auto* table = dlg.findChild<QTableWidget*>("InstrumentsTable");
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 0)->text(), QString("XAUUSD"));
+        QCOMPARE(table->horizontalHeaderItem(8)->toolTip(), QString("Stop loss of 1 Hour, pips"));
+        QVERIFY(!dlg.findChild<QPushButton*>("DefaultsButton")->isEnabled());
+        QCOMPARE(table->item(0, 8)->text(), QString("500"));
+        QVERIFY(!(table->item(0, 0)->flags() & Qt::ItemIsEditable));
+        QVERIFY(!dlg.findChild<QLabel*>("NoInstrumentsNote")->isVisible());
+
+        table->item(0, 2)->setText("thirty");
+        Click(dlg, "OkButton");
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(prompt.Shown.size(), size_t(1));
+        QCOMPARE(prompt.Shown[0].Text,
+                 std::string("XAUUSD: the cost in pips must be a number from 0, not 'thirty'."));
+        table->item(0, 2)->setText("30");
+        table->setCurrentCell(1, 0);
+        Click(dlg, "RemoveInstrumentButton");
+        QCOMPARE(table->rowCount(), 1);
+        auto* size = dlg.findChild<QLineEdit*>("AccountSizeField");
+        QTest::keyClicks(size, "5000");
+        QTest::keyClicks(dlg.findChild<QLineEdit*>("AccountCurrencyField"), "usd");
+        QTest::keyClicks(dlg.findChild<QLineEdit*>("RiskPercentField"), "2");
+        Click(dlg, "OkButton");
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dir.Read("instruments.ini"),
+                 QString("[XAUUSD]\r\nDecimals=2\r\nStopLoss3=500\r\nCost=30\r\n"));
+        QVERIFY(dir.Read("SYS").contains("[Account]\r\nSize=5000\r\nCurrency=USD\r\nRiskPercent=2\r\n"));
     }
 
     void aFailedWriteIsReportedAndTheDialogStaysOpen() {

@@ -1,9 +1,12 @@
 #include "GuiTestSupport.h"
 
+#include "app/AccountStore.h"
+#include "app/OptionsStore.h"
 #include "base/Random.h"
 #include "base/ScriptedPrompt.h"
 #include "gui/Artwork.h"
 #include "gui/BalloonHint.h"
+#include "gui/MainWindow.h"
 #include "gui/PictureButton.h"
 #include "gui/PriceChart.h"
 #include "gui/QtUserPrompt.h"
@@ -11,9 +14,11 @@
 #include "gui/WorkspaceWindow.h"
 #include "tools/ChartAxes.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QSet>
 #include <QTest>
@@ -632,6 +637,69 @@ private slots:
             QVERIFY(warning->text().endsWith(QChar(0x2026)));
             QVERIFY(whole.startsWith(warning->text().chopped(1)));
         }
+    }
+
+    // After a yen workspace whose decimals and distances the trader changed, File > New starts at
+    // the options'; the Options menu offers the fit only while the active workspace shows an export.
+    void fileNewStartsCleanAndTheFitIsOfferedForAnExportOnly() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TMainWindow main;
+        main.SetWorkspaceFactory([&main] { return new TWorkspaceWindow(&main); });
+        main.show();
+        main.NewWorkspace();
+        auto* yen = dynamic_cast<TWorkspaceWindow*>(main.Workspaces().back());
+        QVERIFY(yen);
+        const TTimeFrameParams options = ReadTimeFrameParams(TTimeFrame::M15);
+        prompt.FileNames.push_back(KESTROVA_TEST_DATA "/USDJPY1440.csv");
+        Click(*yen, "LoadButton");
+        Child<QComboBox>(*yen, "DecimalsSelector")->setCurrentIndex(2);
+        Child<QLineEdit>(*yen, "StopLossField")->setText(QStringLiteral("120"));
+        QCOMPARE(Child<QLabel>(*yen, "SettingSources")->text(),
+                 QString("Time frame: export; decimals, stop loss: typed; take profit: options"));
+
+        auto* menu = main.findChild<QMenu*>(QStringLiteral("OptionsMenu"));
+        auto* fit = main.findChild<QAction*>(QStringLiteral("FitDistancesAction"));
+        QVERIFY(menu && fit);
+        QCOMPARE(fit->text(), QString("&Fit Distances to This Export"));
+        emit menu->aboutToShow();
+        QVERIFY(fit->isEnabled());
+        fit->trigger();
+        QVERIFY(Child<QLineEdit>(*yen, "StopLossField")->text() != QString("120"));
+        QVERIFY(Child<QLabel>(*yen, "SettingSources")->text().endsWith("distances: fitted"));
+
+        main.NewWorkspace();
+        auto* fresh = dynamic_cast<TWorkspaceWindow*>(main.Workspaces().back());
+        QVERIFY(fresh && fresh != yen);
+        QCOMPARE(Child<QComboBox>(*fresh, "TimeFrameSelector")->currentText(), QString("15 Min"));
+        QCOMPARE(Child<QComboBox>(*fresh, "DecimalsSelector")->currentText(),
+                 QString::number(options.Decimals));
+        QCOMPARE(Child<QLineEdit>(*fresh, "StopLossField")->text(), QString::number(options.StopLoss));
+        QCOMPARE(Child<QLineEdit>(*fresh, "TakeProfitField")->text(), QString::number(options.TakeProfit));
+        QVERIFY(!Child<QLabel>(*fresh, "SettingSources")->isVisible());
+        if (main.ActiveWorkspace() == fresh) {
+            emit menu->aboutToShow();
+            QVERIFY(!fit->isEnabled());
+        }
+    }
+
+    // A Buy or Sell of an instrument's export says the lots its stop loss allows, under the
+    // chart's title, and the whole reason when there is no size.
+    void aSignalOfAnInstrumentShowsItsLots() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        WriteAccountSettings({10000.0, std::string("USD"), 1.0});
+        TWorkspaceWindow w;
+        w.show();
+        prompt.FileNames.push_back(KESTROVA_TEST_DATA "/XAUUSD_H1.csv");
+        Click(w, "LoadButton");
+        auto* lots = Child<QLabel>(w, "ShortPosition");
+        QVERIFY(lots && !lots->isVisible());
+        w.Logic().ShowResult(THorizon::Short, TSignalKind::Sell, {"", "1495.00", "1507.80", "1495.80"});
+        QVERIFY(lots->isVisible());
+        QCOMPARE(lots->text(), QString("Position: 0.2 lots, risk 100.00 USD"));
+        QCOMPARE(lots->toolTip(), QString("0.2 lots (risk 100.00 USD, pip value 1.00 USD)"));
+        QVERIFY(!Child<QLabel>(w, "LongPosition")->isVisible());
     }
 
     void saveAndReopen() {
