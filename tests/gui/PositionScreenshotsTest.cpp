@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -42,6 +43,26 @@ class PositionScreenshotsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void moneyManagerWithATypedPipCost() {
+        if (ShotFolder().isEmpty()) QSKIP("KESTROVA_SHOTS names no folder");
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        test::TFakeWorkspace workspace;
+        test::TActiveWorkspaceGuard active(&workspace);
+        workspace.NotCalculated_ = false;
+        workspace.CurrentPrice = "1.0819";
+        workspace.Short = {TSignalKind::Sell, "1.0869", "1.0749"};
+        workspace.Long.Kind = TSignalKind::NoTrade;
+        TMoneyManagerWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QLineEdit*>("AccountField")->setText("5000");
+        window.findChild<QLineEdit*>("RiskField")->setText("2");
+        Save(window, "money-manager-1");
+        Click(window, "NextImage");
+        Save(window, "money-manager-2");
+    }
+
     void moneyManager() {
         if (ShotFolder().isEmpty()) QSKIP("KESTROVA_SHOTS names no folder");
         test::TGuiTempDir dir;
@@ -92,7 +113,7 @@ private slots:
         config.Records = false;
         config.Account = TAccount{10000, 1, "USD"};
         TWatchlistWindow window(config);
-        window.resize(1100, 420);
+        window.resize(1000, 300);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.Start();
@@ -105,8 +126,13 @@ private slots:
                         [](const TWatchRow& r) { return r.State == TWatchState::UpToDate; }) &&
                 window.Logic().Rows().size() == 4u,
             300000);
+        // The records are not calculated here: their columns make room for the lots.
+        window.SetColumnShown(static_cast<int>(TWatchColumn::ShortRecord), false);
+        window.SetColumnShown(static_cast<int>(TWatchColumn::LongRecord), false);
         QTest::qWait(400);
         Save(window, "watchlist-lots");
+        // The reason of a row without a size is its cell's tooltip.
+        QCOMPARE(window.Logic().Lots(files[3].toStdString()).Text, std::string("no size"));
     }
 };
 
