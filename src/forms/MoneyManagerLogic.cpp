@@ -202,8 +202,7 @@ void TMoneyManagerLogic::AccountFieldsChange() {
         const double account = ParsePrice(Text(TMoneyField::Account));
         RiskMoney_ = account * ParsePrice(Text(TMoneyField::Risk)) / 100;
         ShowPipValue();
-        SetLabel(TMoneyLabel::RiskMoney,
-                 fmt::format("{:.2f} {}", RiskMoney_, Text(TMoneyField::AccountCurrency)));
+        SetLabel(TMoneyLabel::RiskMoney, fmt::format("{:.2f} {}", RiskMoney_, AccountOf().Currency));
         RiskChart_.Clear();
         RiskChart_.Add("Risk", 0, RiskMoney_, ColorRed);
         RiskChart_.Add("Account", 1, account, ColorGreen);
@@ -248,7 +247,11 @@ void TMoneyManagerLogic::ShowPipValue() {
     // The pip value of one lot, as a stop of one pip sizes it.
     const TPositionRequest request =
         PositionRequestOf(Facts_, Decimals_, 1, TryParsePrice(Text(TMoneyField::OpenPrice)));
-    const TPositionSize one = SizePosition(AccountOf(), request);
+    TPositionSize one = SizePosition(AccountOf(), request);
+    if (std::string refusal = CurrencyRefusal(); !refusal.empty()) {
+        one = TPositionSize();
+        one.Reason = std::move(refusal);
+    }
     PipValue_ = one.PipValue;
     TFieldState& pipCost = Fields_[Index(TMoneyField::PipCost)];
     const std::string text = PipValue_ ? Format2(*PipValue_) : std::string();
@@ -258,6 +261,13 @@ void TMoneyManagerLogic::ShowPipValue() {
         Changed();
     }
     SetLabel(TMoneyLabel::SizeReason, PipValue_ ? std::string() : one.Reason);
+}
+
+std::string TMoneyManagerLogic::CurrencyRefusal() const {
+    const std::string currency = AccountOf().Currency;
+    if (currency.size() == 3 && currency.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos)
+        return {};
+    return "'" + Text(TMoneyField::AccountCurrency) + "' is no currency code of three letters (USD, EUR).";
 }
 
 TAccount TMoneyManagerLogic::AccountOf() const {
@@ -350,7 +360,7 @@ void TMoneyManagerLogic::CalculateLots() {
 
 void TMoneyManagerLogic::CalculateSizedLots(double open, double limit, double stop) {
     TChangeNotifier::TUpdateScope scope(Notifier_);
-    const std::string currency = " " + Text(TMoneyField::AccountCurrency);
+    const std::string currency = AccountOf().Currency;
     try {
         Results_.RiskPips = Checked(std::fabs(open - stop) * PipMultiplier_);
         Results_.RewardPips = Checked(std::fabs(limit - open) * PipMultiplier_);
@@ -361,6 +371,10 @@ void TMoneyManagerLogic::CalculateSizedLots(double open, double limit, double st
     }
     ShowPipValue();
     Size_ = SizePosition(AccountOf(), PositionRequestOf(Facts_, Decimals_, Results_.RiskPips, open));
+    if (std::string refusal = CurrencyRefusal(); !refusal.empty()) {
+        Size_ = TPositionSize();
+        Size_.Reason = std::move(refusal);
+    }
     const double lots = Size_.Lots.value_or(0);
     const double pipValue = Size_.PipValue.value_or(0);
     Results_.TradeRisk = lots * Results_.RiskPips * pipValue;
@@ -370,8 +384,8 @@ void TMoneyManagerLogic::CalculateSizedLots(double open, double limit, double st
     SetLabel(TMoneyLabel::RewardPips, Format2(Results_.RewardPips));
     SetLabel(TMoneyLabel::ProfitRatio, Format2(Results_.ProfitRatio));
     if (Size_.Lots) {
-        SetLabel(TMoneyLabel::TradeRisk, Format2(Results_.TradeRisk) + currency);
-        SetLabel(TMoneyLabel::TradeReward, Format2(Results_.TradeReward) + currency);
+        SetLabel(TMoneyLabel::TradeRisk, fmt::format("{} {}", Format2(Results_.TradeRisk), currency));
+        SetLabel(TMoneyLabel::TradeReward, fmt::format("{} {}", Format2(Results_.TradeReward), currency));
         SetLabel(TMoneyLabel::LotsToTrade, FormatGeneral(lots));
     } else {
         for (TMoneyLabel label : {TMoneyLabel::TradeRisk, TMoneyLabel::TradeReward, TMoneyLabel::LotsToTrade})
@@ -406,7 +420,7 @@ void TMoneyManagerLogic::TakeWorkspaceSignal() {
         ShowMessage("Error", NoTradeText, TMsgIcon::Error);
         return;
     }
-    if (const std::string instrument = workspace->Instrument(); !instrument.empty())
+    if (const std::string instrument = WorkspaceInstrument(*workspace); !instrument.empty())
         SetText(TMoneyField::Instrument, instrument);
     // The workspace's decimals hold over the instrument's section: its levels are written with them.
     SetDecimals(workspace->Decimals());

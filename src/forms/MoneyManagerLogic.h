@@ -182,6 +182,8 @@ private:
     void ShowPipValue();
     void SetPipCostEditable();
     TAccount AccountOf() const;
+    // Why the account's currency cannot be used; empty when it can.
+    std::string CurrencyRefusal() const;
     void CalculateSizedLots(double open, double limit, double stop);
     void SetLabel(TMoneyLabel label, std::string text);
     void SetPage(int page);

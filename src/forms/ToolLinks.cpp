@@ -1,6 +1,7 @@
 #include "forms/ToolLinks.h"
 
 #include "forms/ToolWorkspace.h"
+#include "forms/WorkspaceLogic.h"
 
 namespace kestrova {
 
@@ -25,6 +26,13 @@ void RefreshMoneyManager() {
 }
 void SetMoneyManagerRefresh(std::function<void()> refresh) {
     g_moneyManagerRefresh = std::move(refresh);
+}
+
+std::string WorkspaceInstrument(const TToolWorkspace& workspace) {
+    if (std::string name = workspace.Instrument(); !name.empty()) return name;
+    const auto* logic = dynamic_cast<const TWorkspaceLogic*>(&workspace);
+    if (!logic || logic->LongTermMode() != ModeFromFile || !logic->ExportDetection()) return {};
+    return logic->ExportDetection()->Instrument.Symbol;
 }
 
 TToolWorkspace* ActiveWorkspace() {

@@ -31,6 +31,10 @@ public:
     virtual std::string Instrument() const { return {}; }
 };
 
+// The instrument of the export a workspace shows: its own Instrument(), else, for the program's
+// workspace, the instrument its import detected while it shows that export; empty otherwise.
+std::string WorkspaceInstrument(const TToolWorkspace& workspace);
+
 // The active workspace, or nullptr when none is open.
 TToolWorkspace* ActiveWorkspace();
 void SetActiveWorkspaceProvider(std::function<TToolWorkspace*()> provider);

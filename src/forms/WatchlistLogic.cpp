@@ -483,7 +483,13 @@ bool TWatchlistLogic::ListWanted(const std::string& listFile) {
 }
 
 void TWatchlistLogic::ReadOptions() {
-    Account_ = Config_.Account ? *Config_.Account : ReadAccountSettings();
+    // An options file that cannot be read sizes at the built-in account; the time frames' options
+    // below say why it cannot be read.
+    try {
+        Account_ = Config_.Account ? *Config_.Account : ReadAccountSettings();
+    } catch (const EKestrovaError&) {
+        Account_ = ReadAccountSettings(TIniFile());
+    }
     Instruments_ = TInstrumentBook::Load();
     if (Config_.TimeFrameParams) return;
     std::array<TTimeFrameParams, TimeFrameCount> options{};

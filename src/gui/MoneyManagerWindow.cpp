@@ -317,7 +317,7 @@ void TMoneyManagerWindow::TakeWorkspacePrices() {
     const std::string from = current + "/" + std::to_string(workspace->Decimals());
     if (from == PricesFrom_) return;
     PricesFrom_ = from;
-    if (const std::string instrument = workspace->Instrument(); !instrument.empty())
+    if (const std::string instrument = WorkspaceInstrument(*workspace); !instrument.empty())
         Logic_.SetText(TMoneyField::Instrument, instrument);
     Logic_.SetDecimals(workspace->Decimals());
     if (!workspace->NotCalculated())

@@ -6,6 +6,7 @@
 #include "base/ScriptedPrompt.h"
 #include "forms/MoneyManagerLogic.h"
 #include "forms/ToolLinks.h"
+#include "forms/WorkspaceLogic.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -424,6 +425,10 @@ TEST_F(MoneyManager, WithoutASizeTheReasonIsShownAndAnEmptyInstrumentTypesThePip
     EXPECT_EQ(Window.PageIndex(), 2);
     EXPECT_EQ(Window.LabelText(L::LotsToTrade), "-");
     EXPECT_NE(Window.LabelText(L::SizeReason).find("No rate of GBP"), std::string::npos);
+    // An account's currency that is no code says so.
+    Window.SetText(F::AccountCurrency, "US");
+    EXPECT_EQ(Window.LabelText(L::SizeReason), "'US' is no currency code of three letters (USD, EUR).");
+    Window.SetText(F::AccountCurrency, "usd");
     // Below the smallest lot: 0 and why (1 % of 100 over 50 pips of 10 USD is 0.002 lots).
     Window.PreviousPage();
     Window.PreviousPage();
@@ -491,4 +496,13 @@ TEST_F(MoneyManager, TheAccountOfTheOptionsIsTakenOnShow) {
     EXPECT_EQ(shown.Text(F::Account), "25000");
     EXPECT_EQ(shown.Text(F::Risk), "2");
     EXPECT_EQ(shown.Text(F::AccountCurrency), "EUR");
+}
+
+TEST_F(MoneyManager, TheProgramsWorkspaceTellsTheInstrumentOfTheExportItShows) {
+    TWorkspaceLogic workspace;
+    EXPECT_EQ(WorkspaceInstrument(workspace), "");
+    workspace.Open(kestrova::test::DataFile("USDJPY1440.csv"));
+    EXPECT_EQ(WorkspaceInstrument(workspace), "USDJPY");
+    workspace.SetLongTermMode(ModeManual); // typed prices: no instrument
+    EXPECT_EQ(WorkspaceInstrument(workspace), "");
 }
