@@ -54,6 +54,11 @@ bool Blank(std::string_view text) {
 
 } // namespace
 
+std::optional<TAccount> SizingAccountOf(const TAccountSettings& account) {
+    if (!account.Complete()) return std::nullopt;
+    return TAccount{*account.Size, *account.RiskPercent, *account.Currency};
+}
+
 TAccountSettings ReadAccountSettings() {
     {
         TAccountOverlay& overlay = AccountOverlay();

@@ -4,6 +4,8 @@
 // read it here.
 #pragma once
 
+#include "tools/PositionSize.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,9 @@ struct TAccountSettings {
     bool Complete() const { return Size && Currency && RiskPercent; }
     bool operator==(const TAccountSettings&) const = default;
 };
+
+// The account a position is sized at: the stored one when all three are set, else none.
+std::optional<TAccount> SizingAccountOf(const TAccountSettings& account);
 
 // The account stored in the options file. A missing file, section or key, or a value out of its
 // bounds, reads as not set.

@@ -167,4 +167,19 @@ TInstrumentFacts InstrumentFactsOf(std::string_view name, const std::optional<TI
     return f;
 }
 
+TPositionRequest PositionRequestOf(const TInstrumentFacts& facts, int decimals, double stopLossPips,
+                                   std::optional<double> price) {
+    TPositionRequest request;
+    request.ContractSize = facts.ContractSize;
+    request.BaseCurrency = facts.BaseCurrency;
+    request.QuoteCurrency = facts.QuoteCurrency;
+    request.LotStep = facts.LotStep;
+    request.MinLot = facts.MinLot;
+    request.MaxLot = facts.MaxLot;
+    request.Decimals = decimals;
+    request.StopLossPips = stopLossPips;
+    request.Price = price;
+    return request;
+}
+
 } // namespace kestrova

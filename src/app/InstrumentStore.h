@@ -10,6 +10,7 @@
 
 #include "base/IniFile.h"
 #include "base/TimeFrame.h"
+#include "tools/PositionSize.h"
 
 #include <array>
 #include <optional>
@@ -83,6 +84,12 @@ struct TInstrumentFacts {
 // names none. Anything else has no contract size until its section gives one. Lots: step 0.01,
 // from 0.01 to 100.
 TInstrumentFacts InstrumentFactsOf(std::string_view name, const std::optional<TInstrumentSettings>& section);
+
+// What a position size needs of an instrument with these facts: the decimals of its pip, the
+// stop-loss distance in pips and its own price (its last close, or the order's open price). Every
+// caller that sizes a position for an instrument builds its request here.
+TPositionRequest PositionRequestOf(const TInstrumentFacts& facts, int decimals, double stopLossPips,
+                                   std::optional<double> price);
 
 // Whether the three letters are a currency code the program knows ("EUR", "USD", "JPY", ...).
 bool IsCurrencyCode(std::string_view code);

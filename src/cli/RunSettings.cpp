@@ -79,24 +79,17 @@ void CheckPositionFlags(const TPositionFlags& f) {
 }
 
 std::optional<TPositionSize> PositionOf(const TExportSettings& settings, const TPositionFlags& flags,
-                                        std::optional<double> lastPrice) {
+                                        std::optional<double> lastPrice, const TRates& listed) {
     if (!flags.Given()) return std::nullopt;
     const std::string name = settings.Instrument.value_or("");
     const TInstrumentFacts facts = InstrumentFactsOf(name, ReadInstrumentSettings(name));
-    TPositionRequest request;
-    request.ContractSize = facts.ContractSize;
-    request.BaseCurrency = facts.BaseCurrency;
-    request.QuoteCurrency = facts.QuoteCurrency;
-    request.LotStep = facts.LotStep;
-    request.MinLot = facts.MinLot;
-    request.MaxLot = facts.MaxLot;
-    request.Decimals = settings.Decimals;
-    request.StopLossPips = settings.StopLoss;
-    request.Price = lastPrice;
+    const TPositionRequest request =
+        PositionRequestOf(facts, settings.Decimals, settings.StopLoss, lastPrice);
     TRates rates;
     for (const std::string& text : flags.Rates)
         if (const auto rate = ParseRate(text)) rates[rate->first] = rate->second;
-    return SizePosition({*flags.Account, *flags.Risk, *flags.Currency}, request, rates);
+    return SizePosition({*flags.Account, *flags.Risk, *flags.Currency}, request,
+                        WithFallbackRates(rates, listed));
 }
 
 nlohmann::json PositionJson(const TPositionSize& size) {

@@ -57,9 +57,10 @@ void CheckPositionFlags(const TPositionFlags& flags);
 
 // The size of a position a horizon's stop loss allows, for an export (or typed prices) with these
 // settings, the instrument's facts from its section and name, and its last price; none when the
-// flags ask for none.
+// flags ask for none. A pair given by no --rate takes its rate from `listed` (the closes of the
+// watched exports) when it is there.
 std::optional<TPositionSize> PositionOf(const TExportSettings& settings, const TPositionFlags& flags,
-                                        std::optional<double> lastPrice);
+                                        std::optional<double> lastPrice, const TRates& listed = {});
 
 // {"lots": x, "risk_money": x, "pip_value": x, "currency": text} (with "reason" when the lots are 0
 // and "warning" when they were capped), or {"lots": null, "reason": text}.

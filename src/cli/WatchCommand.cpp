@@ -13,6 +13,7 @@
 #include "backtest/ListVerdicts.h"
 #include "base/AppPaths.h"
 #include "base/NumberText.h"
+#include "forms/WatchlistLogic.h"
 #include "prices/ExportDetection.h"
 #include "watch/SignalJson.h"
 #include "watch/WatchEngine.h"
@@ -92,16 +93,19 @@ nlohmann::json PrintableTexts(const std::vector<std::string>& texts) {
 }
 
 // A horizon, with the size of a position when it is a Buy or Sell and one is asked for.
-nlohmann::json HorizonOfRow(const TWatchRow& row, std::size_t horizon, const TPositionFlags& position) {
+nlohmann::json HorizonOfRow(const TWatchRow& row, std::size_t horizon, const TPositionFlags& position,
+                            const TRates& listed) {
     const TShownHorizon& h = *row.Horizons[horizon];
     nlohmann::json json = HorizonJson(h);
     if (position.Given() && !h.NoData && (h.Kind == TSignalKind::Buy || h.Kind == TSignalKind::Sell))
-        if (const auto size = PositionOf(*row.Settings, position, row.LastClose))
+        if (const auto size = PositionOf(*row.Settings, position, row.LastClose, listed))
             json["position"] = PositionJson(*size);
     return json;
 }
 
-nlohmann::json RowJson(const TWatchRow& row, bool record, const TPositionFlags& position) {
+// The rates of a cross come from --rate, else from the last close of a listed export of the pair.
+nlohmann::json RowJson(const TWatchRow& row, bool record, const TPositionFlags& position,
+                       const TRates& listed) {
     const bool ok = row.State != TWatchState::Error && row.Settings && row.Horizons[0] && row.Horizons[1];
     nlohmann::json json = {
         {"file", PrintableText(row.File)},
@@ -112,8 +116,8 @@ nlohmann::json RowJson(const TWatchRow& row, bool record, const TPositionFlags& 
         {"warnings", row.Settings ? PrintableTexts(row.Settings->Warnings) : nlohmann::json::array()},
         {"last_time", ok ? OrNull(row.LastTime) : nlohmann::json(nullptr)},
         {"last_close", ok ? OrNull(row.LastClose) : nlohmann::json(nullptr)},
-        {"short", ok ? HorizonOfRow(row, 0, position) : nlohmann::json(nullptr)},
-        {"long", ok ? HorizonOfRow(row, 1, position) : nlohmann::json(nullptr)}};
+        {"short", ok ? HorizonOfRow(row, 0, position, listed) : nlohmann::json(nullptr)},
+        {"long", ok ? HorizonOfRow(row, 1, position, listed) : nlohmann::json(nullptr)}};
     if (record) json["record"] = RecordJson(row.Record, row.Settings ? row.Settings->Cost : 0);
     return json;
 }
@@ -218,7 +222,7 @@ bool Follow(TWatchEngine& engine, const TWatchOptions& o, std::mutex& eventLock,
                 if (!records) records = AdjustAcrossList(rows);
                 line["records"] = *records;
             }
-            line["row"] = RowJson(row, o.Record, o.Position);
+            line["row"] = RowJson(row, o.Record, o.Position, WatchListRates(rows));
             if (!PrintLine(line)) return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -287,8 +291,9 @@ int RunWatch(const TWatchOptions& o) {
     }
     if (o.Json || o.Follow) {
         nlohmann::json list = nlohmann::json::array();
+        const TRates listed = WatchListRates(rows);
         for (const TWatchRow& row : rows)
-            list.push_back(RowJson(row, o.Record, o.Position));
+            list.push_back(RowJson(row, o.Record, o.Position, listed));
         nlohmann::json out = {{"rows", list}};
         if (o.Record) out["records"] = records;
         if (o.Follow) {

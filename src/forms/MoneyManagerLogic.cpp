@@ -1,5 +1,6 @@
 #include "forms/MoneyManagerLogic.h"
 
+#include "app/AccountStore.h"
 #include "app/OptionsStore.h"
 #include "base/ChartColors.h"
 #include "base/Errors.h"
@@ -12,14 +13,16 @@
 #include <climits>
 #include <cmath>
 #include <fmt/format.h>
+#include <iterator>
 
 namespace kestrova {
 
-const std::array<const char*, 6> TMoneyManagerLogic::FieldNames = {
-    "AccountField", "RiskField", "PipCostField", "OpenPriceField", "LimitPriceField", "StopLossPriceField"};
-const std::array<const char*, 7> TMoneyManagerLogic::LabelNames = {
-    "RiskMoneyLabel",   "RiskPipsLabel",    "TradeRiskLabel",  "RewardPipsLabel",
-    "TradeRewardLabel", "ProfitRatioLabel", "LotsToTradeLabel"};
+const std::array<const char*, 8> TMoneyManagerLogic::FieldNames = {
+    "AccountField",    "RiskField",          "PipCostField",    "OpenPriceField",
+    "LimitPriceField", "StopLossPriceField", "InstrumentField", "AccountCurrencyField"};
+const std::array<const char*, 8> TMoneyManagerLogic::LabelNames = {
+    "RiskMoneyLabel",   "RiskPipsLabel",    "TradeRiskLabel",   "RewardPipsLabel",
+    "TradeRewardLabel", "ProfitRatioLabel", "LotsToTradeLabel", "SizeReasonLabel"};
 const std::array<const char*, 2> TMoneyManagerLogic::AccountTypes = {"MiniForex", "Standard"};
 const std::array<const char*, 3> TMoneyManagerLogic::PriceSources = {"Manual", "Short Term", "Long Term"};
 const std::array<const char*, 3> TMoneyManagerLogic::PageTitles = {
@@ -30,7 +33,8 @@ const std::array<const char*, 3> TMoneyManagerLogic::HelpPictures = {"AccountHel
 const std::array<const char*, 3> TMoneyManagerLogic::HelpTexts = {
     "Step 1: Please set your account details: size of deposit, Account type and Pips cost.\r\nAlso you "
     "should set the maximum risk of the trade.\r\nKestrova only recommends using 1-2% of your account on "
-    "any one trade and never more than 5%.",
+    "any one trade and never more than 5%.\r\nName the instrument (EURUSD, XAUUSD) and the account's "
+    "currency to take its pip value, lot step and lot limits instead of a typed pip cost.",
     "Step 2: Please input your order parameters: Open order price value, Limit (take profit) price and Stop "
     "loss price.\r\nYou can set them manually or take from Kestrova signal result calculations.",
     "Here you can see the results of money management calculation:\r\nyour trade risk and reward and the "
@@ -46,6 +50,8 @@ const char* const TMoneyManagerLogic::IncorrectInputText = "Incorrect input valu
 const char* const TMoneyManagerLogic::CalculationErrorText = "Error in calculations";
 const char* const TMoneyManagerLogic::NotCalculatedText =
     "Before loading signal results into Money Manager please calculate them first in main Kestrova Window";
+const char* const TMoneyManagerLogic::NoWorkspaceText =
+    "No workspace is open: open an export or type prices in a workspace and calculate them first.";
 const char* const TMoneyManagerLogic::NoTradeText =
     "Kestrova calculated No-Trade Signal - that means it recommends not to open any trades now.\r\nTry "
     "again later or use price data from other currency or timeframe!";
@@ -54,10 +60,6 @@ namespace {
 
 constexpr TMoneyField PriceFields[] = {TMoneyField::OpenPrice, TMoneyField::LimitPrice,
                                        TMoneyField::StopLossPrice};
-
-bool IsAccountField(TMoneyField field) {
-    return field <= TMoneyField::PipCost;
-}
 
 // A step of the lot calculation that gives no usable number fails it.
 double Checked(double value) {
@@ -86,8 +88,8 @@ int PowerOfTen(int exponent) {
 } // namespace
 
 TMoneyManagerLogic::TMoneyManagerLogic() {
-    Fields_ = {TFieldState{"10000"},  TFieldState{"4"},      TFieldState{"1"},
-               TFieldState{"1.2000"}, TFieldState{"1.2100"}, TFieldState{"1.1950"}};
+    Fields_ = {TFieldState{"10000"},  TFieldState{"4"},      TFieldState{"1"}, TFieldState{"1.2000"},
+               TFieldState{"1.2100"}, TFieldState{"1.1950"}, TFieldState{""},  TFieldState{"USD"}};
     for (TItemChart* chart : {&RiskChart_, &PricesChart_, &RiskRewardChart_})
         chart->OnChange = [this] { Changed(); };
     StartOnFirstPage();
@@ -177,6 +179,8 @@ void TMoneyManagerLogic::Show() {
     Visible_ = true;
     Changed();
     ReadDecimals();
+    InstrumentNames_ = TInstrumentBook::Load().Names();
+    ReadAccount();
 }
 
 void TMoneyManagerLogic::Close() {
@@ -189,6 +193,22 @@ void TMoneyManagerLogic::Close() {
 
 void TMoneyManagerLogic::AccountFieldsChange() {
     TChangeNotifier::TUpdateScope scope(Notifier_);
+    if (Sized()) {
+        // With an instrument the account and the risk may have decimals (0.5 %), and the risk
+        // money is the share of the account: the pip value goes into the lots, not the money.
+        if (ParsePrice(Text(TMoneyField::Risk)) > MaxRiskPercent &&
+            !AskYesNo(RiskQuestionCaption, RiskQuestionText, TMsgIcon::Warning))
+            SetText(TMoneyField::Risk, FormatInt(MaxRiskPercent));
+        const double account = ParsePrice(Text(TMoneyField::Account));
+        RiskMoney_ = account * ParsePrice(Text(TMoneyField::Risk)) / 100;
+        ShowPipValue();
+        SetLabel(TMoneyLabel::RiskMoney, fmt::format("{:.2f} {}", RiskMoney_, AccountOf().Currency));
+        RiskChart_.Clear();
+        RiskChart_.Add("Risk", 0, RiskMoney_, ColorRed);
+        RiskChart_.Add("Account", 1, account, ColorGreen);
+        return;
+    }
+    SetPipCostEditable();
     if (ParseInteger(Text(TMoneyField::Risk)) > MaxRiskPercent &&
         !AskYesNo(RiskQuestionCaption, RiskQuestionText, TMsgIcon::Warning))
         SetText(TMoneyField::Risk, FormatInt(MaxRiskPercent));
@@ -201,6 +221,61 @@ void TMoneyManagerLogic::AccountFieldsChange() {
     RiskChart_.Clear();
     RiskChart_.Add("Risk", 0, RiskMoney_, ColorRed);
     RiskChart_.Add("Account", 1, account, ColorGreen);
+}
+
+void TMoneyManagerLogic::SetPipCostEditable() {
+    TFieldState& pipCost = Fields_[Index(TMoneyField::PipCost)];
+    if (pipCost.Enabled) return;
+    // Back to a typed pip cost: the account type's.
+    pipCost.Enabled = true;
+    pipCost.Text = AccountType_ == AccountStandard ? "10.0" : "1.0";
+    PipValue_.reset();
+    Changed();
+}
+
+void TMoneyManagerLogic::ShowPipValue() {
+    std::string name = Text(TMoneyField::Instrument);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (name != FactsOf_) {
+        // A new instrument brings its facts, and the decimals of its pip when its section has them.
+        FactsOf_ = name;
+        const std::optional<TInstrumentSettings> section = ReadInstrumentSettings(name);
+        Facts_ = InstrumentFactsOf(name, section);
+        if (section && section->Decimals && *section->Decimals != Decimals_) SetDecimals(*section->Decimals);
+    }
+    // The pip value of one lot, as a stop of one pip sizes it.
+    const TPositionRequest request =
+        PositionRequestOf(Facts_, Decimals_, 1, TryParsePrice(Text(TMoneyField::OpenPrice)));
+    TPositionSize one = SizePosition(AccountOf(), request);
+    if (std::string refusal = CurrencyRefusal(); !refusal.empty()) {
+        one = TPositionSize();
+        one.Reason = std::move(refusal);
+    }
+    PipValue_ = one.PipValue;
+    TFieldState& pipCost = Fields_[Index(TMoneyField::PipCost)];
+    const std::string text = PipValue_ ? Format2(*PipValue_) : std::string();
+    if (pipCost.Text != text || pipCost.Enabled) {
+        pipCost.Text = text;
+        pipCost.Enabled = false;
+        Changed();
+    }
+    SetLabel(TMoneyLabel::SizeReason, PipValue_ ? std::string() : one.Reason);
+}
+
+std::string TMoneyManagerLogic::CurrencyRefusal() const {
+    const std::string currency = AccountOf().Currency;
+    if (currency.size() == 3 && currency.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos)
+        return {};
+    return "'" + Text(TMoneyField::AccountCurrency) + "' is no currency code of three letters (USD, EUR).";
+}
+
+TAccount TMoneyManagerLogic::AccountOf() const {
+    std::string currency = Text(TMoneyField::AccountCurrency);
+    for (char& c : currency)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return {TryParsePrice(Text(TMoneyField::Account)).value_or(0),
+            TryParsePrice(Text(TMoneyField::Risk)).value_or(0), currency};
 }
 
 void TMoneyManagerLogic::AccountTypeChange() {
@@ -223,6 +298,7 @@ void TMoneyManagerLogic::OrderFieldsChange() {
     PricesChart_.Add("Open", 0, *open, ColorRed);
     PricesChart_.Add("Limit", 1, *limit, ColorGreen);
     PricesChart_.Add("Close", 2, *stop, ColorBlue);
+    if (Sized()) ShowPipValue();
 }
 
 void TMoneyManagerLogic::PriceSourceChange() {
@@ -252,6 +328,10 @@ void TMoneyManagerLogic::CalculateLots() {
         const double open = ParsePrice(Text(TMoneyField::OpenPrice));
         const double limit = ParsePrice(Text(TMoneyField::LimitPrice));
         const double stop = ParsePrice(Text(TMoneyField::StopLossPrice));
+        if (Sized()) {
+            CalculateSizedLots(open, limit, stop);
+            return;
+        }
         const double pipCost = ParsePrice(Text(TMoneyField::PipCost));
 
         Results_.RiskPips = Checked(std::fabs(open - stop) * PipMultiplier_);
@@ -276,6 +356,96 @@ void TMoneyManagerLogic::CalculateLots() {
     SetPage(2);
     BackPage_ = 2;
     Changed();
+}
+
+void TMoneyManagerLogic::CalculateSizedLots(double open, double limit, double stop) {
+    TChangeNotifier::TUpdateScope scope(Notifier_);
+    const std::string currency = AccountOf().Currency;
+    try {
+        Results_.RiskPips = Checked(std::fabs(open - stop) * PipMultiplier_);
+        Results_.RewardPips = Checked(std::fabs(limit - open) * PipMultiplier_);
+        Results_.ProfitRatio = Divide(Results_.RewardPips, Results_.RiskPips);
+    } catch (const EKestrovaError&) {
+        ShowMessage("Error", CalculationErrorText, TMsgIcon::Error);
+        return;
+    }
+    ShowPipValue();
+    Size_ = SizePosition(AccountOf(), PositionRequestOf(Facts_, Decimals_, Results_.RiskPips, open));
+    if (std::string refusal = CurrencyRefusal(); !refusal.empty()) {
+        Size_ = TPositionSize();
+        Size_.Reason = std::move(refusal);
+    }
+    const double lots = Size_.Lots.value_or(0);
+    const double pipValue = Size_.PipValue.value_or(0);
+    Results_.TradeRisk = lots * Results_.RiskPips * pipValue;
+    Results_.TradeReward = lots * Results_.RewardPips * pipValue;
+    Results_.LotsToTrade = lots;
+    SetLabel(TMoneyLabel::RiskPips, Format2(Results_.RiskPips));
+    SetLabel(TMoneyLabel::RewardPips, Format2(Results_.RewardPips));
+    SetLabel(TMoneyLabel::ProfitRatio, Format2(Results_.ProfitRatio));
+    if (Size_.Lots) {
+        SetLabel(TMoneyLabel::TradeRisk, fmt::format("{} {}", Format2(Results_.TradeRisk), currency));
+        SetLabel(TMoneyLabel::TradeReward, fmt::format("{} {}", Format2(Results_.TradeReward), currency));
+        SetLabel(TMoneyLabel::LotsToTrade, FormatGeneral(lots));
+    } else {
+        for (TMoneyLabel label : {TMoneyLabel::TradeRisk, TMoneyLabel::TradeReward, TMoneyLabel::LotsToTrade})
+            SetLabel(label, "-");
+    }
+    SetLabel(TMoneyLabel::SizeReason, !Size_.Warning.empty() ? Size_.Warning : Size_.Reason);
+    RiskRewardChart_.Clear();
+    RiskRewardChart_.Add("Risk", 0, Results_.RiskPips, ColorRed);
+    RiskRewardChart_.Add("Reward", 1, Results_.RewardPips, ColorGreen);
+    SetPage(2);
+    BackPage_ = 2;
+    Changed();
+}
+
+void TMoneyManagerLogic::TakeWorkspaceSignal() {
+    TChangeNotifier::TUpdateScope scope(Notifier_);
+    TToolWorkspace* workspace = ActiveWorkspace();
+    if (!workspace) {
+        ShowMessage("Error", NoWorkspaceText, TMsgIcon::Error);
+        return;
+    }
+    if (workspace->NotCalculated()) {
+        ShowMessage("Error", NotCalculatedText, TMsgIcon::Error);
+        return;
+    }
+    std::optional<int> source;
+    for (const auto& [horizon, index] :
+         {std::pair{THorizon::Short, SourceShortTerm}, std::pair{THorizon::Long, SourceLongTerm}})
+        if (!source && !workspace->NoData(horizon) && workspace->SignalKind(horizon) != TSignalKind::NoTrade)
+            source = index;
+    if (!source) {
+        ShowMessage("Error", NoTradeText, TMsgIcon::Error);
+        return;
+    }
+    if (const std::string instrument = workspace->Instrument(); !instrument.empty())
+        SetText(TMoneyField::Instrument, instrument);
+    // The workspace's decimals hold over the instrument's section: its levels are written with them.
+    SetDecimals(workspace->Decimals());
+    PriceSource_ = *source;
+    Changed();
+    PriceSourceChange();
+    if (Sized()) AccountFieldsChange();
+}
+
+void TMoneyManagerLogic::ReadAccount() {
+    if (AccountRead_) return;
+    AccountRead_ = true;
+    const TAccountSettings account = ReadAccountSettings();
+    if (!account.Size && !account.Currency && !account.RiskPercent) return;
+    TChangeNotifier::TUpdateScope scope(Notifier_);
+    // A typed pip cost reads whole numbers only: an account or risk with decimals waits for an
+    // instrument.
+    const auto whole = [](double value) { return value == std::floor(value) && value < 2e9; };
+    if (account.Currency) Fields_[Index(TMoneyField::AccountCurrency)].Text = *account.Currency;
+    if (account.Size && (whole(*account.Size) || Sized()))
+        Fields_[Index(TMoneyField::Account)].Text = FormatGeneral(*account.Size);
+    if (account.RiskPercent && (whole(*account.RiskPercent) || Sized()))
+        Fields_[Index(TMoneyField::Risk)].Text = FormatGeneral(*account.RiskPercent);
+    Changed();
+    AccountFieldsChange();
 }
 
 // ---- Picture buttons --------------------------------------------------------------------------------
@@ -323,8 +493,13 @@ void TMoneyManagerLogic::StartOver() {
     // The start values go in as a whole and their handlers run once afterwards: a value typed
     // before (a risk above 5, a text that is not a number) then neither asks nor stops the reset.
     const char* const start[] = {"10000", "4", "1", "1", "1", "1"};
-    for (std::size_t i = 0; i < Fields_.size(); ++i)
+    for (std::size_t i = 0; i < std::size(start); ++i)
         Fields_[i].Text = start[i];
+    Fields_[Index(TMoneyField::Instrument)].Text.clear();
+    Fields_[Index(TMoneyField::PipCost)].Enabled = true;
+    PipValue_.reset();
+    Size_ = {};
+    SetLabel(TMoneyLabel::SizeReason, {});
     AccountType_ = AccountMiniForex;
     PriceSource_ = SourceManual;
     SetPriceFieldsEnabled(true);

@@ -1,23 +1,48 @@
 // The money manager as logic: a three-page wizard that turns an account size, a maximum risk and a
 // pip cost, with an order's open, limit and stop-loss prices, into the lots to trade and the risk
-// and reward of the trade. The view shows the fields, labels, charts, page and help balloon given
+// and reward of the trade. With an instrument named, the pip cost is the instrument's pip value
+// in the account's currency (its contract size, quote currency and pip decimals), and the lots are
+// rounded down to its lot step within its smallest and largest lot, the reason shown when there
+// is no size; without one, the pip cost is typed as before (an instrument the program does not
+// know). The view shows the fields, labels, charts, page and help balloon given
 // here and forwards typing, selections and picture clicks to the setters and handlers.
 //
 // Setting a field's text or a selector's index runs that control's change handler when the value
 // really changes, whoever sets it.
 #pragma once
 
+#include "app/InstrumentStore.h"
 #include "base/ItemChart.h"
 #include "forms/ChangeNotifier.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrova {
 
-enum class TMoneyField { Account, Risk, PipCost, OpenPrice, LimitPrice, StopLossPrice };
-enum class TMoneyLabel { RiskMoney, RiskPips, TradeRisk, RewardPips, TradeReward, ProfitRatio, LotsToTrade };
+enum class TMoneyField {
+    Account,
+    Risk,
+    PipCost,
+    OpenPrice,
+    LimitPrice,
+    StopLossPrice,
+    Instrument,
+    AccountCurrency
+};
+enum class TMoneyLabel {
+    RiskMoney,
+    RiskPips,
+    TradeRisk,
+    RewardPips,
+    TradeReward,
+    ProfitRatio,
+    LotsToTrade,
+    SizeReason // why there is no size, the lots are 0 or were capped; empty otherwise
+};
 
 // The price sources of page 2 and the account types of page 1.
 constexpr int SourceManual = 0, SourceShortTerm = 1, SourceLongTerm = 2;
@@ -38,8 +63,8 @@ public:
     static constexpr int PageCount = 3;
     static constexpr int MaxRiskPercent = 5;
 
-    static const std::array<const char*, 6> FieldNames;   // "AccountField" .. "StopLossPriceField"
-    static const std::array<const char*, 7> LabelNames;   // "RiskMoneyLabel" .. "LotsToTradeLabel"
+    static const std::array<const char*, 8> FieldNames;   // "AccountField" .. "AccountCurrencyField"
+    static const std::array<const char*, 8> LabelNames;   // "RiskMoneyLabel" .. "SizeReasonLabel"
     static const std::array<const char*, 2> AccountTypes; // the account type selector's items
     static const std::array<const char*, 3> PriceSources; // the price source selector's items
     static const std::array<const char*, 3> PageTitles;   // "Step 1 : ..." .. "Step 3 : ..."
@@ -51,6 +76,7 @@ public:
     static const char* const CalculationErrorText;
     static const char* const NotCalculatedText;
     static const char* const NoTradeText;
+    static const char* const NoWorkspaceText;
 
     // Creates the window on page 1 and registers ReadDecimals as the money manager refresh that
     // workspaces and the main window run.
@@ -66,7 +92,25 @@ public:
     bool Enabled(TMoneyField field) const { return Fields_[Index(field)].Enabled; }
     static const char* FieldName(TMoneyField field) { return FieldNames[Index(field)]; }
     // Page (0..2) a field sits on.
-    static int FieldPage(TMoneyField field) { return field <= TMoneyField::PipCost ? 0 : 1; }
+    static int FieldPage(TMoneyField field) { return IsAccountField(field) ? 0 : 1; }
+    static bool IsAccountField(TMoneyField field) {
+        return field <= TMoneyField::PipCost || field >= TMoneyField::Instrument;
+    }
+
+    // ---- The instrument ----------------------------------------------------------------------------
+    // Whether an instrument is named: its pip value stands in the pip cost field, which cannot be
+    // edited then.
+    bool Sized() const { return !Text(TMoneyField::Instrument).empty(); }
+    const TInstrumentFacts& Facts() const { return Facts_; }
+    // The pip value of one lot in the account's currency at the open price; none when it cannot
+    // be known (Size().Reason says why).
+    std::optional<double> PipValue() const { return PipValue_; }
+    // The size of the last lot calculation with an instrument named.
+    const TPositionSize& Size() const { return Size_; }
+    // The instruments of the instruments file, for the instrument field's list (read on each Show).
+    const std::vector<std::string>& InstrumentNames() const { return InstrumentNames_; }
+    // The account's size, risk and currency from the options file, once, when it names an account.
+    void ReadAccount();
 
     int AccountTypeIndex() const { return AccountType_; } // account type
     void SetAccountTypeIndex(int index);                  // runs AccountTypeChange
@@ -102,7 +146,8 @@ public:
     // ---- Handlers -------------------------------------------------------------------------------------
     // Reads the decimals of the options file (time frame "5 Min").
     void ReadDecimals();
-    // Shows the window: Visible, then ReadDecimals. The fields, page and charts stay as they were.
+    // Shows the window: Visible, then ReadDecimals, the instruments' names and, the first time, the
+    // account of the options. The fields, page and charts stay as they were.
     void Show();
     // The window's close box: hides it.
     void Close();
@@ -113,6 +158,10 @@ public:
     void PriceSourceChange();
     // The lot calculation; a failing step shows "Error in calculations".
     void CalculateLots();
+    // "From the workspace's signal": the active workspace's instrument (when it shows an export
+    // of one), its decimals, and the open, limit and stop-loss prices of its first horizon with
+    // a Buy or Sell. Says why when there is no workspace, no calculation or no trade.
+    void TakeWorkspaceSignal();
 
     void NextPage();
     void Calculate();
@@ -129,6 +178,13 @@ private:
     };
     template <typename E> static std::size_t Index(E e) { return static_cast<std::size_t>(e); }
     void SetPriceFieldsEnabled(bool enabled);
+    // The instrument's facts and pip value, shown in the pip cost field.
+    void ShowPipValue();
+    void SetPipCostEditable();
+    TAccount AccountOf() const;
+    // Why the account's currency cannot be used; empty when it can.
+    std::string CurrencyRefusal() const;
+    void CalculateSizedLots(double open, double limit, double stop);
     void SetLabel(TMoneyLabel label, std::string text);
     void SetPage(int page);
     // Page 1 with the charts of the start values.
@@ -142,10 +198,10 @@ public:
     std::function<void()>& OnChange{Notifier_.OnChange};
 
 private:
-    std::array<TFieldState, 6> Fields_;
+    std::array<TFieldState, 8> Fields_;
     int AccountType_ = AccountMiniForex;
     int PriceSource_ = SourceManual;
-    std::array<std::string, 7> Labels_;
+    std::array<std::string, 8> Labels_;
     TItemChart RiskChart_{TItemChartKind::Bars, true};
     TItemChart PricesChart_{TItemChartKind::Bars, false};
     TItemChart RiskRewardChart_{TItemChartKind::Pie, true};
@@ -157,6 +213,12 @@ private:
     int Decimals_ = 0;
     int PipMultiplier_ = 0;
     TMoneyResults Results_;
+    TInstrumentFacts Facts_;
+    std::string FactsOf_; // the instrument whose facts Facts_ holds
+    std::optional<double> PipValue_;
+    TPositionSize Size_;
+    std::vector<std::string> InstrumentNames_;
+    bool AccountRead_ = false;
 };
 
 } // namespace kestrova

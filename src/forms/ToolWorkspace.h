@@ -27,6 +27,8 @@ public:
     // The horizon's result levels as shown.
     virtual std::string StopLossLevelText(THorizon horizon) const = 0;
     virtual std::string TakeProfitLevelText(THorizon horizon) const = 0;
+    // The instrument of the export shown ("EURUSD"); empty for typed prices or when not known.
+    virtual std::string Instrument() const { return {}; }
 };
 
 // The active workspace, or nullptr when none is open.

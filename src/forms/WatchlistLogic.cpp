@@ -1,5 +1,6 @@
 #include "forms/WatchlistLogic.h"
 
+#include "app/AccountStore.h"
 #include "base/AppPaths.h"
 #include "base/Errors.h"
 #include "base/NumberText.h"
@@ -30,6 +31,7 @@ const std::array<const char*, WatchColumnCount> WatchColumnTitles = {"Instrument
                                                                      "Short\nrecord",
                                                                      "Long term",
                                                                      "Long\nrecord",
+                                                                     "Lots",
                                                                      "Short\npredicted",
                                                                      "Short\nstop loss",
                                                                      "Short\ntake profit",
@@ -248,6 +250,8 @@ std::string WatchCellText(const TWatchRow& row, TWatchColumn column) {
     case TWatchColumn::State:
         if (row.State == TWatchState::Error && !row.Error.empty()) return row.Error;
         return WatchStateName(row.State);
+    case TWatchColumn::Lots: // needs the account: WatchLotsOf
+        return {};
     case TWatchColumn::UpdatedAt:
         return row.UpdatedAt ? LocalTimeText(*row.UpdatedAt) : std::string();
     case TWatchColumn::Seed:
@@ -296,6 +300,7 @@ TWatchSortKey WatchSortKey(const TWatchRow& row, TWatchColumn column) {
         return NumberKey(std::chrono::duration<double>(row.UpdatedAt->time_since_epoch()).count());
     case TWatchColumn::Seed:
         return row.Settings ? NumberKey(static_cast<double>(row.Settings->Seed)) : TWatchSortKey{};
+    case TWatchColumn::Lots: // by the lots of WatchRowsOnShow
     case TWatchColumn::Instrument:
     case TWatchColumn::LastTime:
     case TWatchColumn::State:
@@ -304,8 +309,56 @@ TWatchSortKey WatchSortKey(const TWatchRow& row, TWatchColumn column) {
     return TextKey(WatchCellText(row, column));
 }
 
+TWatchLots WatchLotsOf(const TWatchRow& row, const std::optional<TAccount>& sizingAccount,
+                       const TRates& rates, const TInstrumentBook& book) {
+    const auto trades = [&](THorizon horizon) {
+        const std::optional<TSignalKind> kind = WatchSignalKind(row, horizon);
+        return kind && *kind != TSignalKind::NoTrade;
+    };
+    if (!row.Settings || row.State == TWatchState::Error ||
+        (!trades(THorizon::Short) && !trades(THorizon::Long)))
+        return {};
+    if (!sizingAccount)
+        return {"no size",
+                "Give the account's size, currency and risk per trade (Options, Account) to see the lots "
+                "this stop loss allows.",
+                std::nullopt};
+    const TAccount& account = *sizingAccount;
+    const TWatchSettings& s = *row.Settings;
+    const std::string name = s.Instrument.value_or(std::string());
+    const TInstrumentFacts facts = InstrumentFactsOf(name, name.empty() ? std::nullopt : book.Find(name));
+    const TPositionSize size =
+        SizePosition(account, PositionRequestOf(facts, s.Decimals, s.StopLoss, row.LastClose), rates);
+    TWatchLots lots;
+    lots.Lots = size.Lots;
+    const std::string stop =
+        fmt::format("stop loss {} pips, risk {}% of {} {}", s.StopLoss, FormatGeneral(account.RiskPercent),
+                    FormatGeneral(account.Size), account.Currency);
+    if (!size.Lots) {
+        lots.Text = "no size";
+        lots.Tip = size.Reason;
+        if (facts.QuoteCurrency && size.PipValue == std::nullopt && facts.ContractSize &&
+            size.Reason.find("No rate") == 0)
+            lots.Tip += fmt::format(" Add an export of {0}{1} or {1}{0} to the list to use its last close.",
+                                    *facts.QuoteCurrency, account.Currency);
+        return lots;
+    }
+    lots.Text = FormatGeneral(*size.Lots);
+    lots.Tip = PositionText(size) + "\n" + stop;
+    return lots;
+}
+
+TRates WatchListRates(const std::vector<TWatchRow>& rows) {
+    std::vector<TListedClose> closes;
+    for (const TWatchRow& row : rows)
+        if (row.State != TWatchState::Error && row.Settings && row.Settings->Instrument && row.LastClose)
+            closes.push_back(
+                {*row.Settings->Instrument, row.LastTime.value_or(std::string()), *row.LastClose});
+    return RatesOfCloses(closes);
+}
+
 std::vector<TWatchRow> WatchRowsOnShow(std::vector<TWatchRow> rows, bool buySellOnly, TWatchColumn column,
-                                       bool ascending) {
+                                       bool ascending, const std::map<std::string, TWatchLots>& lots) {
     if (buySellOnly) {
         const auto trades = [](const TWatchRow& row, THorizon h) {
             const std::optional<TSignalKind> kind = WatchSignalKind(row, h);
@@ -317,8 +370,14 @@ std::vector<TWatchRow> WatchRowsOnShow(std::vector<TWatchRow> rows, bool buySell
     }
     std::vector<std::pair<TWatchSortKey, std::size_t>> keys;
     keys.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        keys.emplace_back(WatchSortKey(rows[i], column), i);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (column != TWatchColumn::Lots) {
+            keys.emplace_back(WatchSortKey(rows[i], column), i);
+            continue;
+        }
+        const auto size = lots.find(rows[i].File);
+        keys.emplace_back(NumberKey(size == lots.end() ? std::nullopt : size->second.Lots), i);
+    }
     std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
         const TWatchSortKey& x = a.first;
         const TWatchSortKey& y = b.first;
@@ -399,7 +458,7 @@ TWatchOverrides TWatchOverridesForm::Overrides() const {
 
 TWatchlistLogic::TWatchlistLogic(TWatchlistConfig config)
     : Config_(std::move(config)), ListFile_(Config_.ListFile.empty() ? WatchListPath() : Config_.ListFile) {
-    if (!Config_.TimeFrameParams) ReadOptions();
+    ReadOptions();
     TWatchEngineConfig engine;
     engine.Threads = Config_.Threads;
     engine.Records = Config_.Records;
@@ -430,6 +489,15 @@ bool TWatchlistLogic::ListWanted(const std::string& listFile) {
 }
 
 void TWatchlistLogic::ReadOptions() {
+    // Without an account set in the options nothing is sized; an options file that cannot be read
+    // sets none (the time frames' options below say why it cannot be read).
+    try {
+        Account_ = Config_.Account ? Config_.Account : SizingAccountOf(ReadAccountSettings());
+    } catch (const EKestrovaError&) {
+        Account_.reset();
+    }
+    Instruments_ = TInstrumentBook::Load();
+    if (Config_.TimeFrameParams) return;
     std::array<TTimeFrameParams, TimeFrameCount> options{};
     for (const TTimeFrame frame : AllTimeFrames)
         options[static_cast<std::size_t>(TimeFrameIndex(frame))] = ReadTimeFrameParams(frame);
@@ -539,8 +607,11 @@ TWatchOverridesForm TWatchlistLogic::OverridesForm(const std::string& file) cons
 }
 
 void TWatchlistLogic::OptionsChanged() {
-    if (!Config_.TimeFrameParams) ReadOptions();
+    ReadOptions();
     Engine_->OptionsChanged();
+    SizeRows();
+    Shown_ = WatchRowsOnShow(All_, BuySellOnly_, SortColumn_, SortAscending_, Lots_);
+    Changed();
     Poll();
 }
 
@@ -562,7 +633,7 @@ void TWatchlistLogic::SetNotifications(bool on) {
 void TWatchlistLogic::SetBuySellOnly(bool on) {
     if (on == BuySellOnly_) return;
     BuySellOnly_ = on;
-    Shown_ = WatchRowsOnShow(All_, BuySellOnly_, SortColumn_, SortAscending_);
+    Shown_ = WatchRowsOnShow(All_, BuySellOnly_, SortColumn_, SortAscending_, Lots_);
     Changed();
 }
 
@@ -574,7 +645,7 @@ void TWatchlistLogic::SortBy(TWatchColumn column, bool ascending) {
     if (column == SortColumn_ && ascending == SortAscending_) return;
     SortColumn_ = column;
     SortAscending_ = ascending;
-    Shown_ = WatchRowsOnShow(All_, BuySellOnly_, SortColumn_, SortAscending_);
+    Shown_ = WatchRowsOnShow(All_, BuySellOnly_, SortColumn_, SortAscending_, Lots_);
     Changed();
 }
 
@@ -680,8 +751,23 @@ void TWatchlistLogic::Refresh() {
         ProgressTotal_ = total;
         ProgressRecords_ = true;
     }
-    Shown_ = WatchRowsOnShow(All_, BuySellOnly_, SortColumn_, SortAscending_);
+    FolderErrors_ = Engine_->FolderErrors();
+    SizeRows();
+    Shown_ = WatchRowsOnShow(All_, BuySellOnly_, SortColumn_, SortAscending_, Lots_);
     Changed();
+}
+
+void TWatchlistLogic::SizeRows() {
+    const TRates rates = WatchListRates(All_);
+    Lots_.clear();
+    for (const TWatchRow& row : All_)
+        Lots_[row.File] = WatchLotsOf(row, Account_, rates, Instruments_);
+}
+
+const TWatchLots& TWatchlistLogic::Lots(const std::string& file) const {
+    static const TWatchLots none;
+    const auto lots = Lots_.find(file);
+    return lots == Lots_.end() ? none : lots->second;
 }
 
 std::string TWatchlistLogic::ProgressText() const {
@@ -691,7 +777,11 @@ std::string TWatchlistLogic::ProgressText() const {
 }
 
 std::string TWatchlistLogic::StatusText() const {
-    if (All_.empty()) return "No exports: add files or a folder of price exports.";
+    // A folder that cannot be read leads the line: its exports are missing from the table.
+    std::string folders;
+    for (const std::string& error : FolderErrors_)
+        folders += error + (error.ends_with('.') ? " " : ". ");
+    if (All_.empty()) return folders + "No exports: add files or a folder of price exports.";
     int upToDate = 0, calculating = 0, waiting = 0, writing = 0, errors = 0, records = 0;
     std::string running;
     for (const TWatchRow& row : All_) {
@@ -717,8 +807,8 @@ std::string TWatchlistLogic::StatusText() const {
         if (row.Record.State == TWatchRecord::TState::Calculating && running.empty())
             running = fmt::format("{} {}/{}", WatchRowName(row), row.Record.Done, row.Record.Total);
     }
-    std::string text =
-        fmt::format("{} {}: {} up to date", All_.size(), All_.size() == 1 ? "export" : "exports", upToDate);
+    std::string text = folders + fmt::format("{} {}: {} up to date", All_.size(),
+                                             All_.size() == 1 ? "export" : "exports", upToDate);
     if (calculating) text += fmt::format(", {} calculating", calculating);
     if (waiting) text += fmt::format(", {} waiting", waiting);
     if (writing) text += fmt::format(", {} being written", writing);

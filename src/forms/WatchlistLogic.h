@@ -9,8 +9,10 @@
 // thread only. Without them the reports queue up until DeliverQueued runs them (tests).
 #pragma once
 
+#include "app/InstrumentStore.h"
 #include "backtest/ListVerdicts.h"
 #include "forms/BacktestLogic.h"
+#include "tools/PositionSize.h"
 #include "watch/WatchEngine.h"
 #include "watch/WatchListFile.h"
 
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,6 +45,7 @@ enum class TWatchColumn {
     ShortRecord,
     LongSignal,
     LongRecord,
+    Lots,
     ShortPredicted,
     ShortStopLoss,
     ShortTakeProfit,
@@ -70,6 +74,24 @@ std::optional<TSignalKind> WatchSignalKind(const TWatchRow& row, THorizon horizo
 // "calculating 57/200", "waiting", or why there is none.
 std::string WatchRecordText(const TWatchRecord& record, THorizon horizon);
 
+// The lots a row's stop loss allows at the account's risk: the text of the Lots column ("0.54",
+// empty while neither horizon has a Buy or Sell) and its tooltip (the risk and pip value, or why
+// there is no size). Lots is none when the row cannot be sized; 0 below the smallest lot.
+struct TWatchLots {
+    std::string Text;
+    std::string Tip;
+    std::optional<double> Lots;
+};
+// Both horizons share the row's stop-loss distance, so one size holds for either. The pip value
+// comes from the instrument's facts (its section in `book`, else its name) and the row's last
+// close, converted with `rates` (WatchListRates) when the account's currency is neither side.
+TWatchLots WatchLotsOf(const TWatchRow& row, const std::optional<TAccount>& account, const TRates& rates,
+                       const TInstrumentBook& book = {});
+
+// The conversion rates the list gives: the last close of each export of a currency pair
+// (RatesOfCloses), so that EURGBP in a USD account takes the close of a listed GBPUSD or USDGBP.
+TRates WatchListRates(const std::vector<TWatchRow>& rows);
+
 // What a sort compares: rows without a value last, numbers as numbers, then texts.
 struct TWatchSortKey {
     bool Missing = true;
@@ -79,9 +101,10 @@ struct TWatchSortKey {
 TWatchSortKey WatchSortKey(const TWatchRow& row, TWatchColumn column);
 
 // The rows the table shows: with buySellOnly those with a Buy or Sell on either horizon, sorted
-// by the column (stable; rows without a value last in either order).
+// by the column (stable; rows without a value last in either order). The Lots column sorts by
+// the rows' lots, by file.
 std::vector<TWatchRow> WatchRowsOnShow(std::vector<TWatchRow> rows, bool buySellOnly, TWatchColumn column,
-                                       bool ascending);
+                                       bool ascending, const std::map<std::string, TWatchLots>& lots = {});
 
 // The row's settings and where each came from, its file and the warnings: the tooltip of a row.
 std::string WatchRowDetails(const TWatchRow& row);
@@ -152,6 +175,9 @@ struct TWatchlistConfig {
     TTimeFrameOptions TimeFrameParams;
     std::chrono::milliseconds SettleTime{250};
     std::chrono::milliseconds IncompleteLineTime{10000};
+    // The account the Lots column sizes for; none: the options file's, read at start and when
+    // the options change, with the instruments file.
+    std::optional<TAccount> Account;
 };
 
 class TWatchlistLogic {
@@ -221,6 +247,12 @@ public:
     // The newest first.
     const std::deque<TWatchEventLine>& Events() const { return Events_; }
     const std::vector<TWatchSource>& Sources() const { return List_.Sources; }
+    // The Lots column of a row, by file (an empty text when the row is not there).
+    const TWatchLots& Lots(const std::string& file) const;
+    const std::map<std::string, TWatchLots>& AllLots() const { return Lots_; }
+    const std::optional<TAccount>& Account() const { return Account_; }
+    // Why watched folders cannot be read, one text each ("The folder 'PATH' cannot be read: WHY").
+    const std::vector<std::string>& FolderErrors() const { return FolderErrors_; }
     // "12 exports: 9 up to date, 2 calculating, 1 error (8 on show); records 7 of 12 (GBPUSD 57/200);
     // 1 of 14 horizons show an edge; about 0.7 would by chance"
     std::string StatusText() const;
@@ -269,6 +301,7 @@ private:
     // Writes the list file; the list was changed by the user.
     void SaveList();
     void ReadOptions();
+    void SizeRows();
 
     TWatchlistConfig Config_;
     std::string ListFile_;
@@ -281,6 +314,10 @@ private:
     std::vector<TWatchRow> All_;
     std::vector<TWatchRow> Shown_;
     std::set<std::string> NamedTwice_;
+    std::optional<TAccount> Account_; // none: no account set in the options
+    TInstrumentBook Instruments_;
+    std::map<std::string, TWatchLots> Lots_;
+    std::vector<std::string> FolderErrors_;
     std::deque<TWatchEventLine> Events_;
     bool BuySellOnly_ = false;
     TWatchColumn SortColumn_ = TWatchColumn::Instrument;

@@ -281,6 +281,7 @@ public:
     bool NotCalculated() const override { return NotCalculated_; }
     TSignalKind SignalKind(THorizon horizon) const override { return Horizon(horizon).Kind; }
     std::string CurrentPriceText() const override { return PriceText(THorizon::Short, PricesPerRow - 1); }
+    std::string Instrument() const override { return InstrumentShown(); }
     std::string StopLossLevelText(THorizon horizon) const override { return Horizon(horizon).Texts.StopLoss; }
     std::string TakeProfitLevelText(THorizon horizon) const override {
         return Horizon(horizon).Texts.TakeProfit;

@@ -39,8 +39,8 @@ TWorkspaceLogic::TPositionNotice TWorkspaceLogic::PositionNotice(THorizon horizo
     if (instrument.empty() || !h.Column.SignalVisible || !h.Column.Kind ||
         *h.Column.Kind == TSignalKind::NoTrade)
         return {};
-    const TAccountSettings account = ReadAccountSettings();
-    if (!account.Complete())
+    const std::optional<TAccount> account = SizingAccountOf(ReadAccountSettings());
+    if (!account)
         return {"set the account in Options",
                 "Give the account's size, currency and risk per trade (Options, Account) to see the lots "
                 "this stop loss allows."};
@@ -51,18 +51,7 @@ TWorkspaceLogic::TPositionNotice TWorkspaceLogic::PositionNotice(THorizon horizo
     if (current && stop)
         stopPips = std::round(std::fabs(*current - *stop) * std::pow(10.0, Decimals_) * 1e6) / 1e6;
     const TInstrumentFacts facts = InstrumentFactsOf(instrument, Options_.InstrumentSection(instrument));
-    TPositionRequest request;
-    request.ContractSize = facts.ContractSize;
-    request.BaseCurrency = facts.BaseCurrency;
-    request.QuoteCurrency = facts.QuoteCurrency;
-    request.LotStep = facts.LotStep;
-    request.MinLot = facts.MinLot;
-    request.MaxLot = facts.MaxLot;
-    request.Decimals = Decimals_;
-    request.StopLossPips = stopPips;
-    request.Price = current;
-    const TPositionSize size =
-        SizePosition({*account.Size, *account.RiskPercent, *account.Currency}, request);
+    const TPositionSize size = SizePosition(*account, PositionRequestOf(facts, Decimals_, stopPips, current));
     if (!size.Lots || *size.Lots == 0) return {size.Reason, PositionText(size)};
     std::string text =
         fmt::format("{} lots, risk {:.2f} {}", FormatGeneral(*size.Lots), size.RiskMoney, size.Currency);

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -35,6 +36,11 @@ const char* const ChartNames[] = {"RiskChart", "PricesChart", "RiskRewardChart"}
 // A field whose caption on the page picture has its baseline at `baseline`.
 QRect FieldAt(int baseline) {
     return QRect(FieldLeft, baseline - 15, FieldWidth, FieldHeight);
+}
+
+// The first page's rows stand closer: six of them share its card.
+QRect AccountFieldAt(int baseline) {
+    return QRect(FieldLeft, baseline - 14, FieldWidth, FieldHeight - 1);
 }
 
 } // namespace
@@ -60,18 +66,36 @@ TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
     QWidget* page2 = PageWidgets_[1];
     QWidget* page3 = PageWidgets_[2];
 
-    // Page 1: account and risk.
-    Fields_[0] = AddField(TMoneyField::Account, FieldAt(67));
+    // Page 1: account and risk, and the instrument whose pip value stands for a typed pip cost.
+    Fields_[0] = AddField(TMoneyField::Account, AccountFieldAt(62));
+    Fields_[7] = AddField(TMoneyField::AccountCurrency, AccountFieldAt(84));
+    Fields_[7]->setMaxLength(3);
+    Fields_[7]->setToolTip(QStringLiteral("The account's currency: three letters (USD, EUR, GBP)"));
+    Fields_[1] = AddField(TMoneyField::Risk, AccountFieldAt(106));
+    Instrument_ = new QComboBox(page1);
+    Instrument_->setObjectName(QStringLiteral("InstrumentComboBox"));
+    Instrument_->setEditable(true);
+    Instrument_->setInsertPolicy(QComboBox::NoInsert);
+    Instrument_->setGeometry(AccountFieldAt(128));
+    Instrument_->lineEdit()->setObjectName(
+        QString::fromLatin1(TMoneyManagerLogic::FieldName(TMoneyField::Instrument)));
+    Instrument_->lineEdit()->setPlaceholderText(QStringLiteral("none"));
+    Instrument_->setToolTip(QStringLiteral(
+        "The instrument (EURUSD, XAUUSD): its contract size, quote currency, pip decimals and lot step from "
+        "the instruments of the options, or what its name tells. Empty: the pip cost is typed."));
+    Fields_[6] = Instrument_->lineEdit();
+    connect(Instrument_->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        Run([&] { Logic_.SetText(TMoneyField::Instrument, text.trimmed().toStdString()); });
+    });
     AccountType_ = new QComboBox(page1);
     AccountType_->setObjectName(QStringLiteral("AccountTypeComboBox"));
     for (const char* item : TMoneyManagerLogic::AccountTypes)
         AccountType_->addItem(QString::fromLatin1(item));
-    AccountType_->setGeometry(FieldAt(97));
+    AccountType_->setGeometry(AccountFieldAt(150));
     connect(AccountType_, &QComboBox::currentIndexChanged, this,
             [this](int index) { Run([&] { Logic_.SetAccountTypeIndex(index); }); });
-    Fields_[1] = AddField(TMoneyField::Risk, FieldAt(127));
-    Fields_[2] = AddField(TMoneyField::PipCost, FieldAt(157));
-    AddLabel(TMoneyLabel::RiskMoney, QRect(88, 180, 154, 26), 18, true, QColor(0xc0, 0x39, 0x2b));
+    Fields_[2] = AddField(TMoneyField::PipCost, AccountFieldAt(172));
+    AddLabel(TMoneyLabel::RiskMoney, QRect(88, 189, 160, 24), 16, true, QColor(0xc0, 0x39, 0x2b));
     AddPicture(page1, "NextImage", QStringLiteral("mm_next"), QStringLiteral("Next"), {408, ButtonTop},
                &TMoneyManagerLogic::NextPage);
 
@@ -90,6 +114,13 @@ TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
                        &TMoneyManagerLogic::PreviousPage);
     AddPicture(page2, "CalculateImage", QStringLiteral("mm_calculate"), QStringLiteral("Calculate"),
                {408, ButtonTop}, &TMoneyManagerLogic::Calculate);
+    auto* fromSignal = new QPushButton(QStringLiteral("From the workspace's signal"), page2);
+    fromSignal->setObjectName(QStringLiteral("FromSignalButton"));
+    fromSignal->setToolTip(QStringLiteral(
+        "The instrument, the open price and the levels of the active workspace's Buy or Sell signal"));
+    fromSignal->setGeometry(18, 182, 224, 26);
+    connect(fromSignal, &QPushButton::clicked, this,
+            [this] { Run([this] { Logic_.TakeWorkspaceSignal(); }); });
 
     // Page 3: the results.
     const QColor ink(0x1d, 0x2b, 0x3a);
@@ -98,6 +129,11 @@ TMoneyManagerWindow::TMoneyManagerWindow(QWidget* parent)
     for (int i = 0; i < 5; ++i)
         AddLabel(results[i], QRect(150, 67 + 22 * i - 14, 92, 18), 12, true, ink);
     AddLabel(TMoneyLabel::LotsToTrade, QRect(150, 178, 92, 24), 16, true, QColor(0x1f, 0x5f, 0xbf));
+    // Why there is no size, or why it is 0 or capped: between the buttons, wrapped.
+    QLabel* reason =
+        AddLabel(TMoneyLabel::SizeReason, QRect(112, 219, 182, 44), 10, false, QColor(0xa3, 0x2a, 0x1f));
+    reason->setWordWrap(true);
+    reason->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     AddPicture(page3, "ResetImage", QStringLiteral("mm_reset"), QStringLiteral("Reset"), {298, ButtonTop},
                &TMoneyManagerLogic::StartOver);
     AddPicture(page3, "FinishImage", QStringLiteral("mm_finish"), QStringLiteral("Finish"), {408, ButtonTop},
@@ -145,6 +181,7 @@ QLineEdit* TMoneyManagerWindow::AddField(TMoneyField field, QRect at) {
 QLabel* TMoneyManagerWindow::AddLabel(TMoneyLabel label, QRect at, int pixelSize, bool bold,
                                       const QColor& color) {
     QWidget* page = PageWidgets_[label == TMoneyLabel::RiskMoney ? 0 : 2];
+    if (label == TMoneyLabel::SizeReason) page = this; // over the pages: page 1 shows it too
     auto* text = new QLabel(page);
     text->setObjectName(QString::fromLatin1(TMoneyManagerLogic::LabelName(label)));
     text->setGeometry(at);
@@ -203,6 +240,24 @@ void TMoneyManagerWindow::Refresh() {
         Source_->setCurrentIndex(Logic_.PriceSourceIndex());
     for (std::size_t i = 0; i < Labels_.size(); ++i)
         Labels_[i]->setText(Q(Logic_.LabelText(static_cast<TMoneyLabel>(i))));
+    QLabel* reason = Labels_[static_cast<std::size_t>(TMoneyLabel::SizeReason)];
+    reason->setToolTip(reason->text());
+    reason->raise();
+    Fields_[2]->setToolTip(
+        Logic_.Sized() ? QStringLiteral("The instrument's pip value of one lot in the account's currency")
+                       : QString());
+    QStringList names{QString()};
+    for (const std::string& name : Logic_.InstrumentNames())
+        names << Q(name);
+    QStringList listed;
+    for (int i = 0; i < Instrument_->count(); ++i)
+        listed << Instrument_->itemText(i);
+    if (listed != names) {
+        const QString typed = Instrument_->currentText();
+        Instrument_->clear();
+        Instrument_->addItems(names);
+        Instrument_->setEditText(typed);
+    }
     for (TItemChartView* chart : Charts_)
         chart->update();
 
@@ -265,6 +320,8 @@ void TMoneyManagerWindow::TakeWorkspacePrices() {
     const std::string from = current + "/" + std::to_string(workspace->Decimals());
     if (from == PricesFrom_) return;
     PricesFrom_ = from;
+    if (const std::string instrument = workspace->Instrument(); !instrument.empty())
+        Logic_.SetText(TMoneyField::Instrument, instrument);
     Logic_.SetDecimals(workspace->Decimals());
     if (!workspace->NotCalculated())
         for (const auto& [horizon, source] :

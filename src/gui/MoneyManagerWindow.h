@@ -54,9 +54,10 @@ private:
     TMoneyManagerLogic Logic_;
     QStackedWidget* Pages_ = nullptr;
     std::array<QWidget*, 3> PageWidgets_{};
-    std::array<QLineEdit*, 6> Fields_{};
-    std::array<QLabel*, 7> Labels_{};
+    std::array<QLineEdit*, 8> Fields_{};
+    std::array<QLabel*, 8> Labels_{};
     QComboBox* AccountType_ = nullptr;
+    QComboBox* Instrument_ = nullptr;
     QComboBox* Source_ = nullptr;
     std::array<TItemChartView*, 3> Charts_{};
     TPictureButton* Back_ = nullptr;

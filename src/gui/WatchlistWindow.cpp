@@ -70,6 +70,7 @@ bool NumberColumn(TWatchColumn column) {
     case TWatchColumn::LongPredicted:
     case TWatchColumn::LongStopLoss:
     case TWatchColumn::LongTakeProfit:
+    case TWatchColumn::Lots:
     case TWatchColumn::Seed:
         return true;
     default:
@@ -91,7 +92,9 @@ const QPixmap& KindPicture(TSignalKind kind) {
 
 TWatchlistModel::TWatchlistModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TWatchlistModel::SetRows(const std::vector<TWatchRow>& rows, const std::set<std::string>& namedTwice) {
+void TWatchlistModel::SetRows(const std::vector<TWatchRow>& rows, const std::set<std::string>& namedTwice,
+                              const std::map<std::string, TWatchLots>& lots) {
+    Lots_ = lots;
     const bool sameFiles =
         namedTwice == NamedTwice_ && rows.size() == Rows_.size() &&
         std::equal(rows.begin(), rows.end(), Rows_.begin(),
@@ -127,6 +130,12 @@ int TWatchlistModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : WatchColumnCount;
 }
 
+const TWatchLots& TWatchlistModel::LotsOf(const TWatchRow& row) const {
+    static const TWatchLots none;
+    const auto lots = Lots_.find(row.File);
+    return lots == Lots_.end() ? none : lots->second;
+}
+
 bool TWatchlistModel::IsRecordLink(const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= rowCount()) return false;
     const TWatchRow& row = Rows_[static_cast<std::size_t>(index.row())];
@@ -144,6 +153,7 @@ QVariant TWatchlistModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         if (column == TWatchColumn::Instrument)
             return Q(WatchShownName(WatchRowName(row), row.File, NamedTwice_.contains(row.File)));
+        if (column == TWatchColumn::Lots) return Q(LotsOf(row).Text);
         return Q(WatchCellText(row, column));
     case Qt::DecorationRole:
         if (signal)
@@ -151,6 +161,7 @@ QVariant TWatchlistModel::data(const QModelIndex& index, int role) const {
                 return KindPicture(*kind);
         return {};
     case Qt::ToolTipRole: {
+        if (column == TWatchColumn::Lots && !LotsOf(row).Tip.empty()) return Q(LotsOf(row).Tip);
         QString tip = Q(WatchRowDetails(row));
         // The state and record columns are narrow: their whole text (an error, why there is no
         // record) leads the tip.
@@ -183,6 +194,8 @@ QVariant TWatchlistModel::data(const QModelIndex& index, int role) const {
         if (IsRecordLink(index)) return QColor(0x1f, 0x5f, 0xb0);
         if (column == TWatchColumn::State && row.State != TWatchState::UpToDate)
             return QColor(0x6b, 0x77, 0x85);
+        if (column == TWatchColumn::Lots && LotsOf(row).Lots.value_or(0) == 0)
+            return QColor(0x6b, 0x77, 0x85);
         return {};
     default:
         return {};
@@ -201,6 +214,9 @@ QVariant TWatchlistModel::headerData(int section, Qt::Orientation orientation, i
                 "average pips a trade and the verdict, an edge only when it holds across the whole list");
         if (column == TWatchColumn::Seed)
             return QStringLiteral("The seed of the calculation, derived from the export's prices");
+        if (column == TWatchColumn::Lots)
+            return QStringLiteral("The lots the stop loss allows at the account's risk (Options), for a Buy "
+                                  "or Sell; the tooltip of a cell says why a row has no size");
     }
     return {};
 }
@@ -588,6 +604,10 @@ void TWatchlistWindow::Refresh() {
     RemoveButton_->setEnabled(selected);
     SettingsButton_->setEnabled(selected);
     Status_->setText(Q(Logic_.StatusText()));
+    // A folder that cannot be read is an error of the list: the line says so in red.
+    QPalette statusColors = palette();
+    if (!Logic_.FolderErrors().empty()) statusColors.setColor(QPalette::WindowText, QColor(0xc0, 0x1c, 0x28));
+    Status_->setPalette(statusColors);
     const int total = Logic_.ProgressTotal();
     const bool busy = total > 0 && Logic_.ProgressDone() < total;
     Progress_->setVisible(busy);
@@ -613,7 +633,7 @@ void TWatchlistWindow::ShowRows() {
                     [](const TWatchRow& a, const TWatchRow& b) { return a.File == b.File; });
     {
         const QSignalBlocker block(Table_->selectionModel());
-        Model_->SetRows(Logic_.Rows(), Logic_.FilesNamedTwice());
+        Model_->SetRows(Logic_.Rows(), Logic_.FilesNamedTwice(), Logic_.AllLots());
         if (reordered) {
             QItemSelection selection;
             for (const std::string& file : selected)

@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -33,8 +34,9 @@ class TWatchlistModel : public QAbstractTableModel {
 public:
     explicit TWatchlistModel(QObject* parent = nullptr);
 
-    // The rows, and the files whose rows name their file beside the instrument.
-    void SetRows(const std::vector<TWatchRow>& rows, const std::set<std::string>& namedTwice = {});
+    // The rows, the files whose rows name their file beside the instrument, and the rows' lots.
+    void SetRows(const std::vector<TWatchRow>& rows, const std::set<std::string>& namedTwice = {},
+                 const std::map<std::string, TWatchLots>& lots = {});
     const std::vector<TWatchRow>& Rows() const { return Rows_; }
     // The file of a row of the table; empty when out of range.
     std::string FileAt(int row) const;
@@ -45,12 +47,15 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The Lots column of a row (an empty text for a row that is not sized).
+    const TWatchLots& LotsOf(const TWatchRow& row) const;
     // Whether a cell is a record that opens the Backtest window when clicked.
     bool IsRecordLink(const QModelIndex& index) const;
 
 private:
     std::vector<TWatchRow> Rows_;
     std::set<std::string> NamedTwice_;
+    std::map<std::string, TWatchLots> Lots_;
 };
 
 class TWatchlistWindow : public QWidget {

@@ -105,6 +105,32 @@ std::optional<std::pair<std::string, double>> ParseRate(std::string_view text) {
     return std::pair{pair, *rate};
 }
 
+TRates RatesOfCloses(const std::vector<TListedClose>& closes) {
+    TRates rates;
+    std::map<std::string, std::string, std::less<>> newest;
+    for (const TListedClose& c : closes) {
+        std::string pair = c.Instrument;
+        for (char& ch : pair)
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        if (pair.size() != 6 || !IsCode(std::string_view(pair).substr(0, 3)) ||
+            !IsCode(std::string_view(pair).substr(3, 3)) || !std::isfinite(c.Close) || !(c.Close > 0))
+            continue;
+        const auto seen = newest.find(pair);
+        if (seen != newest.end() && !(c.Time > seen->second)) continue;
+        newest[pair] = c.Time;
+        rates[pair] = c.Close;
+    }
+    return rates;
+}
+
+TRates WithFallbackRates(TRates given, const TRates& fallback) {
+    for (const auto& [pair, rate] : fallback) {
+        const std::string reverse = pair.substr(3, 3) + pair.substr(0, 3);
+        if (!given.contains(pair) && !given.contains(reverse)) given.emplace(pair, rate);
+    }
+    return given;
+}
+
 std::string PositionText(const TPositionSize& size) {
     if (!size.Lots) return size.Reason;
     std::string text = fmt::format("{} lots (risk {:.2f} {}, pip value {:.2f} {})", FormatGeneral(*size.Lots),

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace kestrova {
 
@@ -56,6 +57,26 @@ TPositionSize SizePosition(const TAccount& account, const TPositionRequest& requ
 // "EURUSD=1.0850" → {"EURUSD", 1.085}; none when it is not two currency codes of three letters,
 // '=' and a positive number.
 std::optional<std::pair<std::string, double>> ParseRate(std::string_view text);
+
+// The last close of an export in a list (the watchlist): its instrument's name, the date and
+// time of its last row ("2024.03.01 14:00") and the close.
+struct TListedClose {
+    std::string Instrument;
+    std::string Time;
+    double Close = 0;
+};
+
+// The rates the exports of a list give: the last close of each pair of two currency codes
+// ("GBPUSD" at 1.27: one GBP costs 1.27 USD). Of two exports of one pair the one whose last row
+// is newer counts, the first listed when they end alike. A position in an account whose
+// currency is neither side of the instrument converts its pip value from the quote currency Q to
+// the account's currency A with the pair QA (times its close) or AQ (divided by it): EURGBP in a
+// USD account takes GBPUSD or USDGBP.
+TRates RatesOfCloses(const std::vector<TListedClose>& closes);
+
+// The given rates, then the fallback's for the pairs given neither way round, so that a rate
+// the trader gave always wins over one the list tells.
+TRates WithFallbackRates(TRates given, const TRates& fallback);
 
 // "0.54 lots (risk 100.00 USD, pip value 9.22 USD)" or the reason.
 std::string PositionText(const TPositionSize& size);

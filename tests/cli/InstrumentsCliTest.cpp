@@ -196,3 +196,31 @@ TEST_F(InstrumentsCliTest, EachBuyOrSellGetsThePositionItsStopLossAllows) {
         EXPECT_EQ(RunProcess(Cli, args).ExitCode, 2) << wrong[0] << " " << wrong.size();
     }
 }
+
+TEST_F(InstrumentsCliTest, WatchTakesTheRateOfACrossFromAListedPairUnlessARateIsGiven) {
+    // EURGBP in a USD account needs GBP in USD: the last close of the listed GBPUSD (a copy of the
+    // EURUSD export, so both rows compute alike), else a --rate, which wins over the list.
+    const std::string cross = CopyAs("EURUSD60.csv", "EURGBP60.csv");
+    const std::string pair = CopyAs("EURUSD60.csv", "GBPUSD60.csv");
+    std::vector<std::string> args = {"watch", cross, pair, "--no-cache"};
+    args.insert(args.end(), PositionFlags.begin(), PositionFlags.end());
+    const nlohmann::json listed = Json(args);
+    ASSERT_EQ(listed["rows"].size(), 2u);
+    const double close = listed["rows"][1]["last_close"].get<double>();
+    std::vector<std::string> alone = {"watch", cross, "--no-cache"};
+    alone.insert(alone.end(), PositionFlags.begin(), PositionFlags.end());
+    const nlohmann::json unlisted = Json(alone);
+    args.insert(args.end(), {"--rate", "USDGBP=0.5"});
+    const nlohmann::json given = Json(args);
+    int sized = 0;
+    for (const char* horizon : {"short", "long"}) {
+        const nlohmann::json& h = listed["rows"][0][horizon];
+        if (h["no_data"].get<bool>() || h["signal"] == "No trade") continue;
+        ++sized;
+        EXPECT_NEAR(h["position"]["pip_value"].get<double>(), 10 * close, 1e-9);
+        EXPECT_EQ(h["position"]["currency"], "USD");
+        EXPECT_EQ(unlisted["rows"][0][horizon]["position"]["lots"], nullptr);
+        EXPECT_NEAR(given["rows"][0][horizon]["position"]["pip_value"].get<double>(), 20.0, 1e-9);
+    }
+    EXPECT_GT(sized, 0);
+}

@@ -23,6 +23,7 @@ public:
     bool NotCalculated_ = true;
     std::string CurrentPrice;
     THorizonResult Short, Long;
+    std::string InstrumentName; // of the export shown; empty for typed prices
 
     const std::vector<double>& Prices(THorizon horizon) const override {
         static const std::vector<double> none;
@@ -35,6 +36,7 @@ public:
     std::string CurrentPriceText() const override { return CurrentPrice; }
     std::string StopLossLevelText(THorizon horizon) const override { return Of(horizon).StopLoss; }
     std::string TakeProfitLevelText(THorizon horizon) const override { return Of(horizon).TakeProfit; }
+    std::string Instrument() const override { return InstrumentName; }
 
 private:
     const THorizonResult& Of(THorizon horizon) const { return horizon == THorizon::Short ? Short : Long; }

@@ -6,6 +6,7 @@
 #include "base/ScriptedPrompt.h"
 #include "forms/MoneyManagerLogic.h"
 #include "forms/ToolLinks.h"
+#include "forms/WorkspaceLogic.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -339,4 +340,169 @@ TEST_F(MoneyManager, RegistersItsRefreshWhileItLives) {
         delete other;
     }
     EXPECT_FALSE(MoneyManagerExists());
+}
+
+// ---- With an instrument named ---------------------------------------------------------------------
+
+TEST_F(MoneyManager, AnInstrumentsPipValueGivesTheLotsOfTheHandComputation) {
+    // 1 % of 10,000: 100 in the account's currency, over the stop's pips at the pip value of a lot.
+    const struct {
+        const char* Instrument;
+        const char* Currency;
+        int Decimals;
+        const char *Open, *Limit, *Stop;
+        const char* PipCost;
+        std::vector<std::string> Labels; // risk pips, trade risk, reward pips, trade reward, ratio, lots
+    } cases[] = {
+        // 100,000 x 0.0001 = 10 USD; 100 / (20 x 10) = 0.5.
+        {"EURUSD",
+         "USD",
+         4,
+         "1.0850",
+         "1.0880",
+         "1.0830",
+         "10.00",
+         {"20.00", "100.00 USD", "30.00", "150.00 USD", "1.50", "0.5"}},
+        // 1,000 JPY at 150.00 = 6.67 USD; 100 / (30 x 6.667) = 0.5.
+        {"USDJPY",
+         "USD",
+         2,
+         "150.00",
+         "150.45",
+         "149.70",
+         "6.67",
+         {"30.00", "100.00 USD", "45.00", "150.00 USD", "1.50", "0.5"}},
+        // 100 oz x 0.01 = 1 USD; 100 / (500 x 1) = 0.2.
+        {"XAUUSD",
+         "USD",
+         2,
+         "2350.00",
+         "2357.00",
+         "2345.00",
+         "1.00",
+         {"500.00", "100.00 USD", "700.00", "140.00 USD", "1.40", "0.2"}},
+        // 10 USD / 1.085 = 9.2166 EUR; 100 / (20 x 9.2166) = 0.5425, down to the lot step: 0.54.
+        {"EURUSD",
+         "EUR",
+         4,
+         "1.0850",
+         "1.0880",
+         "1.0830",
+         "9.22",
+         {"20.00", "99.54 EUR", "30.00", "149.31 EUR", "1.50", "0.54"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Instrument) + " in " + c.Currency);
+        Window.StartOver();
+        Window.SetDecimals(c.Decimals);
+        Window.SetText(F::Instrument, c.Instrument);
+        Window.SetText(F::AccountCurrency, c.Currency);
+        Window.SetText(F::Risk, "1");
+        EXPECT_TRUE(Window.Sized());
+        EXPECT_FALSE(Window.Enabled(F::PipCost));
+        EXPECT_EQ(Window.LabelText(L::RiskMoney), std::string("100.00 ") + c.Currency);
+        Window.NextPage();
+        Window.SetText(F::OpenPrice, c.Open);
+        Window.SetText(F::LimitPrice, c.Limit);
+        Window.SetText(F::StopLossPrice, c.Stop);
+        Window.Calculate();
+        EXPECT_EQ(Prompt.Messages(), Strings{});
+        EXPECT_EQ(Window.PageIndex(), 2);
+        EXPECT_EQ(Window.Text(F::PipCost), c.PipCost);
+        EXPECT_EQ(Labels(), c.Labels);
+        EXPECT_EQ(Window.LabelText(L::SizeReason), "");
+    }
+}
+
+TEST_F(MoneyManager, WithoutASizeTheReasonIsShownAndAnEmptyInstrumentTypesThePipCostAgain) {
+    // A cross in an account of neither of its currencies: no rate, no size.
+    Window.SetText(F::Instrument, "EURGBP");
+    EXPECT_EQ(Window.Text(F::PipCost), "");
+    EXPECT_EQ(Window.LabelText(L::SizeReason),
+              "No rate of GBP against USD is known to convert the pip value into the account's currency.");
+    Window.NextPage();
+    Window.Calculate();
+    EXPECT_EQ(Window.PageIndex(), 2);
+    EXPECT_EQ(Window.LabelText(L::LotsToTrade), "-");
+    EXPECT_NE(Window.LabelText(L::SizeReason).find("No rate of GBP"), std::string::npos);
+    // An account's currency that is no code says so.
+    Window.SetText(F::AccountCurrency, "US");
+    EXPECT_EQ(Window.LabelText(L::SizeReason), "'US' is no currency code of three letters (USD, EUR).");
+    Window.SetText(F::AccountCurrency, "usd");
+    // Below the smallest lot: 0 and why (1 % of 100 over 50 pips of 10 USD is 0.002 lots).
+    Window.PreviousPage();
+    Window.PreviousPage();
+    Window.SetText(F::Instrument, "EURUSD");
+    Window.SetText(F::Account, "100");
+    Window.SetText(F::Risk, "1");
+    Window.NextPage();
+    Window.Calculate(); // 1.2000 to 1.1950: 50 pips
+    EXPECT_EQ(Window.LabelText(L::LotsToTrade), "0");
+    EXPECT_EQ(Window.LabelText(L::SizeReason), "The risk allows 0.002 lots, below the smallest lot of 0.01.");
+    // No instrument: the account type's typed pip cost and the wizard's own calculation.
+    Window.PreviousPage();
+    Window.PreviousPage();
+    Window.SetText(F::Instrument, "");
+    EXPECT_TRUE(Window.Enabled(F::PipCost));
+    EXPECT_EQ(Window.Text(F::PipCost), "1.0");
+    Window.SetText(F::Account, "10000");
+    Window.SetText(F::Risk, "4");
+    NextAndCalculate();
+    EXPECT_EQ(Labels(), (Strings{"50.00", "50.00$", "100.00", "100.00$", "2.00", "8.00"}));
+    EXPECT_EQ(Prompt.Messages(), Strings{});
+}
+
+TEST_F(MoneyManager, TheWorkspacesSignalBringsItsInstrumentAndLevels) {
+    TFakeWorkspace workspace;
+    workspace.InstrumentName = "USDJPY";
+    workspace.Decimals_ = 2;
+    workspace.NotCalculated_ = false;
+    workspace.Short.Kind = TSignalKind::NoTrade;
+    workspace.Long = {TSignalKind::Sell, "150.30", "149.55"};
+    workspace.CurrentPrice = "150.00";
+    {
+        TActiveWorkspaceGuard active(&workspace);
+        Window.TakeWorkspaceSignal();
+    }
+    EXPECT_EQ(Prompt.Messages(), Strings{});
+    EXPECT_EQ(Window.Text(F::Instrument), "USDJPY");
+    EXPECT_EQ(Window.Decimals(), 2);
+    EXPECT_EQ(Window.PriceSourceIndex(), SourceLongTerm);
+    EXPECT_EQ(Window.Text(F::StopLossPrice), "150.30");
+    EXPECT_EQ(Window.Text(F::PipCost), "6.67");
+    Window.SetText(F::Risk, "1");
+    NextAndCalculate();
+    // 4 % of 10,000 would be 400; at 1 %: 100 / (30 pips x 6.667 USD) = 0.5 lots.
+    EXPECT_EQ(Window.LabelText(L::LotsToTrade), "0.5");
+
+    // Nothing to take: no workspace, no calculation, no Buy or Sell.
+    workspace.Long.Kind = TSignalKind::NoTrade;
+    TFakeWorkspace notCalculated;
+    for (TToolWorkspace* active :
+         {static_cast<TToolWorkspace*>(nullptr), static_cast<TToolWorkspace*>(&notCalculated),
+          static_cast<TToolWorkspace*>(&workspace)}) {
+        TActiveWorkspaceGuard guard(active);
+        Window.TakeWorkspaceSignal();
+    }
+    EXPECT_EQ(Prompt.Messages(),
+              (Strings{TMoneyManagerLogic::NoWorkspaceText, TMoneyManagerLogic::NotCalculatedText,
+                       TMoneyManagerLogic::NoTradeText}));
+}
+
+TEST_F(MoneyManager, TheAccountOfTheOptionsIsTakenOnShow) {
+    Dir.Write("SYS", "[Account]\r\nSize=25000\r\nCurrency=eur\r\nRiskPercent=2\r\n");
+    TMoneyManagerLogic shown;
+    shown.Show();
+    EXPECT_EQ(shown.Text(F::Account), "25000");
+    EXPECT_EQ(shown.Text(F::Risk), "2");
+    EXPECT_EQ(shown.Text(F::AccountCurrency), "EUR");
+}
+
+TEST_F(MoneyManager, TheProgramsWorkspaceTellsTheInstrumentOfTheExportItShows) {
+    TWorkspaceLogic workspace;
+    EXPECT_EQ(workspace.Instrument(), "");
+    workspace.Open(kestrova::test::DataFile("USDJPY1440.csv"));
+    EXPECT_EQ(workspace.Instrument(), "USDJPY");
+    workspace.SetLongTermMode(ModeManual); // typed prices: no instrument
+    EXPECT_EQ(workspace.Instrument(), "");
 }

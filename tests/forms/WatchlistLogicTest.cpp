@@ -282,6 +282,50 @@ TEST(WatchlistOverrides, TheDialogsFieldsGiveTheOverridesOrTheRefusal) {
     }
 }
 
+TEST(WatchlistTexts, LotsOfATradeAtTheAccountsRiskOrWhyThereAreNone) {
+    // 1 % of 10,000 USD over the row's 50 pips of 10 USD: 0.2 lots.
+    const TAccount usd{10000, 1, "USD"};
+    TWatchRow eurusd = ComputedRow();
+    const TWatchLots sized = WatchLotsOf(eurusd, usd, {});
+    EXPECT_EQ(sized.Text, "0.2");
+    EXPECT_EQ(sized.Lots, 0.2);
+    EXPECT_NE(sized.Tip.find("pip value 10.00 USD"), std::string::npos) << sized.Tip;
+    EXPECT_NE(sized.Tip.find("stop loss 50 pips"), std::string::npos) << sized.Tip;
+    // No trade on either horizon, or no result yet: empty.
+    TWatchRow idle = eurusd;
+    idle.Horizons[0] = Horizon(TSignalKind::NoTrade, 50, 50);
+    EXPECT_EQ(WatchLotsOf(idle, usd, {}).Text, "");
+    EXPECT_EQ(WatchLotsOf(PendingRow("/data/GBPUSD60.csv"), usd, {}).Text, "");
+    // A cross: sized only with a rate of its quote currency, here the close of a listed GBPUSD.
+    TWatchRow cross = ComputedRow("/data/EURGBP60.csv");
+    cross.Settings->Instrument = "EURGBP";
+    cross.LastClose = 0.855;
+    const TWatchLots none = WatchLotsOf(cross, usd, {});
+    EXPECT_EQ(none.Text, "no size");
+    EXPECT_FALSE(none.Lots.has_value());
+    EXPECT_NE(none.Tip.find("No rate of GBP against USD"), std::string::npos) << none.Tip;
+    EXPECT_NE(none.Tip.find("Add an export of GBPUSD or USDGBP"), std::string::npos) << none.Tip;
+    TWatchRow gbpusd = ComputedRow("/data/GBPUSD60.csv");
+    gbpusd.Settings->Instrument = "GBPUSD";
+    gbpusd.LastClose = 1.25;
+    const TRates listed = WatchListRates({cross, gbpusd, PendingRow("/data/USDJPY60.csv")});
+    // 10 GBP a pip = 12.5 USD; 100 / (50 x 12.5) = 0.16.
+    EXPECT_EQ(WatchLotsOf(cross, usd, listed).Text, "0.16");
+    // Below the smallest lot: 0, and why.
+    const TWatchLots small = WatchLotsOf(eurusd, TAccount{100, 1, "USD"}, {});
+    EXPECT_EQ(small.Text, "0");
+    EXPECT_NE(small.Tip.find("below the smallest lot of 0.01"), std::string::npos) << small.Tip;
+    // Without an account in the options nothing is sized, and the tip says where to set one.
+    const TWatchLots unset = WatchLotsOf(eurusd, std::nullopt, {});
+    EXPECT_EQ(unset.Text, "no size");
+    EXPECT_NE(unset.Tip.find("(Options, Account)"), std::string::npos) << unset.Tip;
+    // The Lots column sorts by the lots, rows without a size last.
+    const std::map<std::string, TWatchLots> lots = {
+        {eurusd.File, sized}, {cross.File, none}, {gbpusd.File, WatchLotsOf(gbpusd, usd, listed)}};
+    EXPECT_EQ(Files(WatchRowsOnShow({cross, eurusd, gbpusd}, false, TWatchColumn::Lots, false, lots)),
+              (std::vector<std::string>{eurusd.File, gbpusd.File, cross.File}));
+}
+
 // ---- The window over a running engine ----------------------------------------------------------
 
 namespace {
@@ -351,6 +395,25 @@ TEST_F(WatchlistLogicTest, DamagedListFileIsNamedAndLeftAsItIsUntilTheUserChange
     EXPECT_EQ(ReadWatchList(Dir.File("watchlist.json")).Sources,
               (std::vector<TWatchSource>{{fixture, false}}));
     EXPECT_TRUE(TWatchlistLogic::ListWanted(Dir.File("watchlist.json")));
+}
+
+TEST_F(WatchlistLogicTest, AFolderThatCannotBeReadIsNamedInTheStatusUntilItCanBe) {
+    TWatchlistLogic window(Config());
+    window.Start();
+    std::filesystem::create_directory(Dir.File("exports"));
+    window.AddPaths({Dir.File("exports")});
+    std::filesystem::remove(Dir.File("exports"));
+    window.Poll();
+    window.Refresh();
+    const std::string error =
+        "The folder '" + Dir.File("exports") + "' cannot be read: No such file or directory";
+    EXPECT_EQ(window.FolderErrors(), std::vector<std::string>{error});
+    EXPECT_EQ(window.StatusText(), error + ". No exports: add files or a folder of price exports.");
+    std::filesystem::create_directory(Dir.File("exports"));
+    window.Poll();
+    window.Refresh();
+    EXPECT_TRUE(window.FolderErrors().empty());
+    EXPECT_EQ(window.StatusText(), "No exports: add files or a folder of price exports.");
 }
 
 TEST_F(WatchlistLogicTest, FilesFoldersAndDropsAreAddedRemovedAndKeptBetweenRuns) {

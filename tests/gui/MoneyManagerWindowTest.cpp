@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -174,6 +175,38 @@ private slots:
         source->setCurrentIndex(0);
         QVERIFY(f.Field("OpenPriceField")->isEnabled());
         QCOMPARE(f.Field("OpenPriceField")->text(), QString("1.33568"));
+    }
+
+    void anInstrumentFromTheWorkspacesSignalSizesTheLots() {
+        TMoneyFixture f;
+        test::TFakeWorkspace workspace;
+        test::TActiveWorkspaceGuard active(&workspace);
+        workspace.InstrumentName = "EURUSD";
+        workspace.NotCalculated_ = false;
+        workspace.CurrentPrice = "1.0850";
+        workspace.Short = {TSignalKind::Buy, "1.0830", "1.0880"};
+        f.Field("RiskField")->setText("1");
+        f.Click("NextImage");
+        auto* fromSignal = f.Window.findChild<QPushButton*>("FromSignalButton");
+        QVERIFY(fromSignal && fromSignal->isVisible());
+        QTest::mouseClick(fromSignal, Qt::LeftButton);
+        QCOMPARE(f.Window.findChild<QComboBox*>("InstrumentComboBox")->currentText(), QString("EURUSD"));
+        QCOMPARE(f.Field("PipCostField")->text(), QString("10.00"));
+        QVERIFY(!f.Field("PipCostField")->isEnabled());
+        QCOMPARE(f.Field("StopLossPriceField")->text(), QString("1.0830"));
+        f.Click("CalculateImage");
+        QCOMPARE(f.Page(), 2);
+        QCOMPARE(f.Label("LotsToTradeLabel"), QString("0.5"));
+        QCOMPARE(f.Label("TradeRiskLabel"), QString("100.00 USD"));
+        QCOMPARE(f.Label("SizeReasonLabel"), QString());
+
+        // A cross in this account has no rate: no size, and the reason on show.
+        f.Click("BackImage");
+        f.Click("BackImage");
+        f.Window.findChild<QComboBox*>("InstrumentComboBox")->setEditText("EURGBP");
+        QVERIFY(f.Label("SizeReasonLabel").startsWith("No rate of GBP against USD"));
+        QVERIFY(f.Window.findChild<QLabel*>("SizeReasonLabel")->isVisible());
+        QCOMPARE(f.Prompt.Messages(), std::vector<std::string>{});
     }
 
     void helpBalloonsAtTheirPictures() {

@@ -321,6 +321,31 @@ private slots:
         QCOMPARE(frozen->selectionModel(), table->selectionModel());
     }
 
+    void theLotsColumnShowsTheSizeWithItsReasonAsTheTip() {
+        test::TGuiTempDir dir;
+        TScriptedPrompt prompt;
+        TWatchlistConfig config;
+        config.ListFile = dir.Path("watchlist.json");
+        config.UseCache = false;
+        TWatchlistWindow window(config);
+        QVERIFY(!window.Table()->isColumnHidden(static_cast<int>(TWatchColumn::Lots)));
+        const std::vector<TWatchRow> rows = {Row("/x/EURUSD60.csv", "EURUSD", TTimeFrame::H1),
+                                             Row("/x/EURGBP60.csv", "EURGBP", TTimeFrame::H1)};
+        const std::map<std::string, TWatchLots> lots = {
+            {"/x/EURUSD60.csv", {"0.2", "0.2 lots (risk 100.00 USD, pip value 10.00 USD)", 0.2}},
+            {"/x/EURGBP60.csv", {"no size", "No rate of GBP against USD is known.", std::nullopt}}};
+        window.Model()->SetRows(rows, {}, lots);
+        const auto cell = [&](int row, int role) {
+            return window.Model()->index(row, static_cast<int>(TWatchColumn::Lots)).data(role);
+        };
+        QCOMPARE(cell(0, Qt::DisplayRole).toString(), QString("0.2"));
+        QCOMPARE(cell(0, Qt::ToolTipRole).toString(),
+                 QString("0.2 lots (risk 100.00 USD, pip value 10.00 USD)"));
+        QCOMPARE(cell(1, Qt::DisplayRole).toString(), QString("no size"));
+        QCOMPARE(cell(1, Qt::ToolTipRole).toString(), QString("No rate of GBP against USD is known."));
+        QVERIFY(cell(1, Qt::ForegroundRole).isValid()); // greyed
+    }
+
     void withoutANotificationServiceTheWindowShowsTheNotice() {
         test::TGuiTempDir dir;
         TScriptedPrompt prompt;

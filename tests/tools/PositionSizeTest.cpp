@@ -10,17 +10,7 @@ namespace {
 // The request of an instrument as its name tells it, with a stop loss and the last price.
 TPositionRequest RequestOf(const char* symbol, int decimals, double stopLossPips, double price) {
     const TInstrumentFacts facts = InstrumentFactsOf(symbol, std::nullopt);
-    TPositionRequest r;
-    r.ContractSize = facts.ContractSize;
-    r.BaseCurrency = facts.BaseCurrency;
-    r.QuoteCurrency = facts.QuoteCurrency;
-    r.LotStep = facts.LotStep;
-    r.MinLot = facts.MinLot;
-    r.MaxLot = facts.MaxLot;
-    r.Decimals = decimals;
-    r.StopLossPips = stopLossPips;
-    r.Price = price;
-    return r;
+    return PositionRequestOf(facts, decimals, stopLossPips, price);
 }
 
 } // namespace
@@ -98,4 +88,29 @@ TEST(PositionSize, RatesAreReadAsPairsOfCodes) {
     for (const char* wrong :
          {"GBPUSD", "GBPUSD=", "GBPUSD=0", "GBPUSD=-1", "GBPUS=1.2", "GBP/USD=1.2", "GBPUSD=x"})
         EXPECT_FALSE(ParseRate(wrong).has_value()) << wrong;
+}
+
+TEST(PositionSize, AListsPairsGiveTheRatesOfACross) {
+    // Of two exports of GBPUSD the newer last row counts; gold is a pair of codes too (one ounce in
+    // USD); an index and a close that is no price give no rate.
+    const TRates listed = RatesOfCloses({{"GBPUSD", "2024.03.01 10:00", 1.20},
+                                         {"gbpusd", "2024.03.01 14:00", 1.25},
+                                         {"GBPUSD", "2024.02.28 14:00", 1.30},
+                                         {"XAUUSD", "2024.03.01 14:00", 2350},
+                                         {"US30", "2024.03.01 14:00", 39000},
+                                         {"USDJPY", "2024.03.01 14:00", 0}});
+    EXPECT_EQ(listed, (TRates{{"GBPUSD", 1.25}, {"XAUUSD", 2350}}));
+    // EURGBP in a USD account: 10 GBP a pip times 1.25, whichever way round the list has the pair.
+    const TPositionRequest cross = RequestOf("EURGBP", 4, 20, 0.8550);
+    for (const char* pair : {"GBPUSD", "USDGBP"}) {
+        const double close = std::string(pair) == "GBPUSD" ? 1.25 : 0.8;
+        const TPositionSize size =
+            SizePosition({10000, 1, "USD"}, cross, RatesOfCloses({{pair, "2024.03.01 14:00", close}}));
+        ASSERT_TRUE(size.PipValue.has_value()) << pair;
+        EXPECT_NEAR(*size.PipValue, 12.5, 1e-12) << pair;
+    }
+    // A rate the trader gave wins over the list's, also when given the other way round.
+    EXPECT_EQ(WithFallbackRates({{"USDGBP", 0.5}}, listed), (TRates{{"USDGBP", 0.5}, {"XAUUSD", 2350}}));
+    EXPECT_EQ(WithFallbackRates({{"EURJPY", 160}}, listed),
+              (TRates{{"EURJPY", 160}, {"GBPUSD", 1.25}, {"XAUUSD", 2350}}));
 }
