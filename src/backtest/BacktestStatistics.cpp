@@ -117,8 +117,8 @@ void AddBootstrapStatistics(TBacktestResult& result) {
     for (std::size_t s = 0; s < strategies.size(); ++s) {
         if (!enough(s)) continue;
         const TBootstrapIntervals alone =
-            BootstrapIntervals({outcomes[s]}, {}, blocks[s], BootstrapResamples, BootstrapSeed, BootstrapScheme,
-                               FewBlocksFactor(result.Bars, blocks[s]));
+            BootstrapIntervals({outcomes[s]}, {}, blocks[s], BootstrapResamples, BootstrapSeed,
+                               BootstrapScheme, FewBlocksFactor(result.Bars, blocks[s]));
         TBacktestStatistics& st = strategies[s]->Statistics;
         st.BootstrapBlock = blocks[s];
         st.WinRateInterval = alone.WinRate[0];
