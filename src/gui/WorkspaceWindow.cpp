@@ -912,10 +912,20 @@ void TWorkspaceWindow::PlaceFromFileBand() {
     const int textRight = 2 + width - 74;
     const int closesWidth = std::clamp((textRight - TextLeft) / 3, 100, 324);
     const int warningWidth = textRight - TextLeft - closesWidth - 12;
+    // Under the first line: where each setting came from, then the warnings.
     ImportNotice_->setGeometry(TextLeft, 116, textRight - TextLeft, 18);
-    ImportWarning_->setGeometry(TextLeft, 134, warningWidth, 40);
-    if (auto* closes = Band_->findChild<QWidget*>(QStringLiteral("FromFileCloses")))
-        closes->setGeometry(textRight - closesWidth - 2, 25, closesWidth, 36);
+    if (Sources_) {
+        Sources_->setGeometry(TextLeft, 132, textRight - TextLeft, 15);
+        ShowWhole(*Sources_, Q(Logic_.SourcesNotice()));
+        ImportWarning_->setGeometry(TextLeft, 147, warningWidth, 28);
+    } else {
+        ImportWarning_->setGeometry(TextLeft, 134, warningWidth, 40);
+    }
+    if (auto* closes = Band_->findChild<QWidget*>(QStringLiteral("FromFileCloses"))) {
+        // Below the sources' line when there is one.
+        const int top = Sources_ ? 37 : 25;
+        closes->setGeometry(textRight - closesWidth - 2, top, closesWidth, 61 - top);
+    }
     ShowWhole(*ImportWarning_, Q(Logic_.ImportWarning));
 }
 
