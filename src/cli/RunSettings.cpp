@@ -35,7 +35,7 @@ std::string SettingsLine(const TRunSettings& s) {
 std::vector<std::string> CommandLineWarnings(const TExportSettings& settings) {
     std::vector<std::string> texts;
     for (const TSettingsWarning& w : SettingsWarningsOf(settings))
-        texts.push_back(w.Text + CommandLineHint(w.Kind));
+        texts.push_back(w.Text + CommandLineHint(w.Kind, settings));
     return texts;
 }
 

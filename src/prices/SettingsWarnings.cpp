@@ -80,18 +80,22 @@ std::vector<std::string> SettingsFitWarnings(const TExportSettings& settings) {
     return texts;
 }
 
-std::string CommandLineHint(TSettingsWarningKind kind) {
+std::string CommandLineHint(TSettingsWarningKind kind, const TExportSettings& settings) {
+    // Distances already fitted are not fitted again by asking for it.
+    const bool fitted =
+        settings.StopLossFrom == TSettingSource::Fitted && settings.TakeProfitFrom == TSettingSource::Fitted;
+    const std::string fit = fitted ? "." : ", or --fit-distances.";
     switch (kind) {
     case TSettingsWarningKind::TimeFrameUnknown:
         return " Give --timeframe.";
     case TSettingsWarningKind::TimeFramesDisagree:
         return " Give --timeframe to choose another.";
     case TSettingsWarningKind::StopLossBelowRowMove:
-        return " Give a larger --stop-loss, or --fit-distances.";
+        return " Give a larger --stop-loss" + fit;
     case TSettingsWarningKind::TakeProfitBelowRowMove:
-        return " Give a larger --take-profit, or --fit-distances.";
+        return " Give a larger --take-profit" + fit;
     case TSettingsWarningKind::TakeProfitRarelyReached:
-        return " Give a smaller --take-profit, or --fit-distances.";
+        return " Give a smaller --take-profit" + fit;
     }
     return {};
 }

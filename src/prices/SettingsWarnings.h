@@ -46,7 +46,8 @@ std::vector<TSettingsWarning> SettingsWarningsOf(const TExportSettings& settings
 // Their texts, as a window shows them and the watchlist keeps them.
 std::vector<std::string> SettingsFitWarnings(const TExportSettings& settings);
 
-// What kestrova-cli adds to a warning's text: " Give a larger --stop-loss (or --fit-distances)."
-std::string CommandLineHint(TSettingsWarningKind kind);
+// What kestrova-cli adds to a warning's text: " Give a larger --stop-loss, or --fit-distances.",
+// without the fit when the distances were fitted already.
+std::string CommandLineHint(TSettingsWarningKind kind, const TExportSettings& settings);
 
 } // namespace kestrova

@@ -88,7 +88,14 @@ TEST_F(InstrumentsCliTest, FitDistancesGivesTheRulesPipsAndGoldAtTheOptionsDista
     // The JSON keeps the texts a window shows; the hint is the command line's own.
     EXPECT_EQ(warned["warnings"][0].get<std::string>().find("--"), std::string::npos);
 
-    const nlohmann::json fitted = Json({"import", DataFile("XAUUSD_H1.csv"), "--fit-distances"});
+    const auto fittedRun =
+        RunProcess(Cli, {"import", DataFile("XAUUSD_H1.csv"), "--fit-distances", "--json"});
+    ASSERT_EQ(fittedRun.ExitCode, 0) << fittedRun.Err;
+    // Distances already fitted are not sent to be fitted again.
+    EXPECT_NE(fittedRun.Err.find("within the rows a trade is held. Give a smaller --take-profit.\n"),
+              std::string::npos)
+        << fittedRun.Err;
+    const nlohmann::json fitted = nlohmann::json::parse(fittedRun.Out);
     EXPECT_EQ(fitted["settings"]["stop_loss"], 826); // 2 x 4.13 in pips of 0.01
     EXPECT_EQ(fitted["settings"]["take_profit"], 1157);
     EXPECT_EQ(fitted["settings"]["source"]["stop_loss"], "fitted");
