@@ -265,10 +265,12 @@ std::string TWorkspaceLogic::SourcesNotice() const {
         {sameDistances ? nullptr : "take profit", SourceWord(Sources_.TakeProfit)},
     };
     std::vector<std::pair<std::string, std::vector<std::string>>> groups;
-    for (const auto& [name, source] : settings) {
+    for (const auto& setting : settings) {
+        const char* const name = setting.first;
+        const char* const source = setting.second;
         if (!name) continue;
-        auto group =
-            std::find_if(groups.begin(), groups.end(), [source](const auto& g) { return g.first == source; });
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&source](const auto& g) { return g.first == source; });
         if (group == groups.end()) group = groups.insert(groups.end(), {source, {}});
         group->second.emplace_back(name);
     }
