@@ -350,6 +350,11 @@ void TMoneyManagerLogic::CalculateLots() {
         ShowMessage("Error", CalculationErrorText, TMsgIcon::Error);
         return;
     }
+    ShowResultsPage();
+}
+
+// The risk and reward chart of the results, and their page.
+void TMoneyManagerLogic::ShowResultsPage() {
     RiskRewardChart_.Clear();
     RiskRewardChart_.Add("Risk", 0, Results_.RiskPips, ColorRed);
     RiskRewardChart_.Add("Reward", 1, Results_.RewardPips, ColorGreen);
@@ -392,12 +397,7 @@ void TMoneyManagerLogic::CalculateSizedLots(double open, double limit, double st
             SetLabel(label, "-");
     }
     SetLabel(TMoneyLabel::SizeReason, !Size_.Warning.empty() ? Size_.Warning : Size_.Reason);
-    RiskRewardChart_.Clear();
-    RiskRewardChart_.Add("Risk", 0, Results_.RiskPips, ColorRed);
-    RiskRewardChart_.Add("Reward", 1, Results_.RewardPips, ColorGreen);
-    SetPage(2);
-    BackPage_ = 2;
-    Changed();
+    ShowResultsPage();
 }
 
 void TMoneyManagerLogic::TakeWorkspaceSignal() {

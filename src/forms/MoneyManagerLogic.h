@@ -185,6 +185,7 @@ private:
     // Why the account's currency cannot be used; empty when it can.
     std::string CurrencyRefusal() const;
     void CalculateSizedLots(double open, double limit, double stop);
+    void ShowResultsPage();
     void SetLabel(TMoneyLabel label, std::string text);
     void SetPage(int page);
     // Page 1 with the charts of the start values.

@@ -112,6 +112,20 @@ QStringList TimeFrameItems() {
     return items;
 }
 
+// A white rounded card with a faint shadow, filling the widget's rectangle; returns the card's
+// outline.
+QRectF PaintCard(QPainter& p, const QRect& area) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(area).adjusted(0.5, 0.5, -1.5, -1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xb7, 0xc3, 0xd0, 89));
+    p.drawRoundedRect(card.translated(0, 1), 8, 8);
+    p.setPen(QPen(QColor(0xd0, 0xd9, 0xe3), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(card, 8, 8);
+    return card;
+}
+
 // A chart's card: a white rounded panel with the chart's title and legend drawn at its top, the
 // chart in the middle and the dark band of the probability line at its foot. Its layout gives
 // the chart whatever room the card has.
@@ -131,14 +145,7 @@ protected:
 
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -1.5, -1.5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xb7, 0xc3, 0xd0, 89));
-        p.drawRoundedRect(card.translated(0, 1), 8, 8);
-        p.setPen(QPen(QColor(0xd0, 0xd9, 0xe3), 1));
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(card, 8, 8);
+        const QRectF card = PaintCard(p, rect());
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x2b, 0x7d, 0xe9));
         p.drawRoundedRect(QRectF(10, 14, 3, 14), 1.5, 1.5);
@@ -270,14 +277,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -1.5, -1.5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xb7, 0xc3, 0xd0, 89));
-        p.drawRoundedRect(card.translated(0, 1), 8, 8);
-        p.setPen(QPen(QColor(0xd0, 0xd9, 0xe3), 1));
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(card, 8, 8);
+        PaintCard(p, rect());
     }
 };
 
