@@ -84,6 +84,17 @@ template <typename P, typename T> [[gnu::always_inline]] inline void StoreLanes(
     std::memcpy(to, &lanes, sizeof lanes);
 }
 
+// A chunk of C lanes' values, valueOf(c + l) in lane l; for one lane, the value itself.
+template <std::size_t C, typename V, typename F>
+[[gnu::always_inline]] inline void LanesOf(V& lanes, std::size_t c, const F& valueOf) {
+    if constexpr (C == 1) {
+        lanes = valueOf(c);
+    } else {
+        for (std::size_t l = 0; l < C; ++l)
+            lanes[l] = valueOf(c + l);
+    }
+}
+
 // The four vectors of four as the four vectors of their columns: to[i][j] = from[j][i].
 [[gnu::always_inline]] inline void TransposeLanes(const TLanes4 (&from)[5], TLanes4 (&to)[4]) {
     const TLanes4 low01 = __builtin_shufflevector(from[0], from[1], 0, 4, 2, 6);
