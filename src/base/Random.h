@@ -34,6 +34,11 @@ public:
     void SetFixedSeed(std::optional<std::uint64_t> seed);
     bool Fixed() const { return Fixed_; }
 
+    // The generator's four words, for code that steps several sources side by side in vectors
+    // and leaves each where its draws one by one would (the pattern orders of networks taught
+    // together).
+    std::array<std::uint64_t, 4>& Words() { return State_; }
+
     // Same mode and same position in the same sequence.
     bool operator==(const TRandomSource& other) const = default;
 

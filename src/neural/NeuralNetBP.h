@@ -6,6 +6,7 @@
 #include "base/Random.h"
 #include "neural/NeuralNet.h"
 #include "neural/NotifyStringList.h"
+#include "neural/PatternOrder.h"
 #include "neural/TeachingExp.h"
 
 #include <cmath>
@@ -173,6 +174,9 @@ private:
     bool BeginTeach();
     // The start of an epoch: statistics reset, patterns shuffled.
     void BeginEpoch();
+    // BeginEpoch of each network in turn, their shuffles drawn side by side where they can be
+    // (DrawPatternOrders); `draws` is scratch kept from epoch to epoch.
+    static void BeginEpochs(std::span<TNeuralNetBP* const> nets, std::vector<TOrderDraw>& draws);
     // One epoch's patterns taught step by step through the virtual steps.
     void TeachEpochByStep();
     // The end of an epoch: test, events, stop rules. True when another epoch follows.

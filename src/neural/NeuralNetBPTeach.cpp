@@ -7,6 +7,7 @@
 
 #include "base/Random.h"
 #include "neural/NeuralErrors.h"
+#include "neural/PatternOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,30 +130,6 @@ void TNeuralNetBP::AdjustWeights() {
         }
     }
 }
-
-namespace {
-
-// A permutation of 0 .. n-1 drawn by rejection: each place draws until it gets a number not
-// drawn before. The marks only spare searching the numbers drawn so far. Written without a
-// branch on the draw: a rejected draw is stored and then overwritten by the next one, so the
-// processor does not guess wrong at every second rejection of a long shuffle.
-// The draws come from a copy of the source, put back at the end: a store to a mark (a char,
-// which may alias anything) would otherwise make the compiler store and reload the source's
-// state around every draw, and the draws would wait on memory.
-void DrawPatternOrder(TRandomSource& random, int n, char* marks, int* order) {
-    const auto size = static_cast<std::size_t>(n);
-    std::fill(marks, marks + size, 0);
-    TRandomSource source = random;
-    for (std::size_t i = 0; i < size;) {
-        const auto r = static_cast<std::size_t>(source.Int(n));
-        order[i] = static_cast<int>(r);
-        i += marks[r] == 0;
-        marks[r] = 1;
-    }
-    random = source;
-}
-
-} // namespace
 
 void TNeuralNetBP::ShufflePatterns() {
     const int n = PatternCount_;

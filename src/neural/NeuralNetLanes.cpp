@@ -397,6 +397,26 @@ void TNeuralNetBP::BeginEpoch() {
     if (PatternCount_ == 0) throw ENeuralError(neural_msg::NoPatterns);
 }
 
+void TNeuralNetBP::BeginEpochs(std::span<TNeuralNetBP* const> nets, std::vector<TOrderDraw>& draws) {
+    draws.clear();
+    for (TNeuralNetBP* net : nets) {
+        net->TeachErrorSum_ = 0;
+        net->TeachErrorMax_ = 0;
+        net->TeachIdentified_ = 0;
+        const int n = net->PatternCount_;
+        const auto size = static_cast<std::size_t>(n);
+        if (net->PatternOrder_.size() != size) net->PatternOrder_.resize(size);
+        if (net->ShuffleMarks_.size() != size) net->ShuffleMarks_.resize(size);
+        if (n == 0) {
+            // The networks before it have their orders, as when each begins in turn.
+            DrawPatternOrders(draws);
+            throw ENeuralError(neural_msg::NoPatterns);
+        }
+        draws.push_back(TOrderDraw{&net->Random(), n, net->PatternOrder_.data(), net->ShuffleMarks_.data()});
+    }
+    DrawPatternOrders(draws);
+}
+
 void TNeuralNetBP::TeachEpochByStep() {
     bool first = true;
     for (std::size_t k = 0; k < PatternOrder_.size(); ++k) {
@@ -445,9 +465,10 @@ void TNeuralNetBP::TeachTogether(std::span<TNeuralNetBP* const> nets) {
     std::vector<char> state(active.size()); // 0 step by step, 1 fused, 2 taught this epoch
     std::vector<TNeuralNetBP*> group;
     group.reserve(MaxLanes);
+    std::vector<TOrderDraw> draws;
+    draws.reserve(active.size());
     while (!active.empty()) {
-        for (TNeuralNetBP* net : active)
-            net->BeginEpoch();
+        BeginEpochs(active, draws);
         // Everything a lane reads is gathered afresh each epoch: an event between epochs may
         // have changed the network, its settings or its patterns.
         for (std::size_t i = 0; i < active.size(); ++i) {

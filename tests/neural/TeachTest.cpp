@@ -3,6 +3,7 @@
 #include "base/Random.h"
 #include "neural/NeuralErrors.h"
 #include "neural/NeuralNetBP.h"
+#include "neural/PatternOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,58 @@ TEST(Teach, PatternOrderIsARejectionDrawnPermutation) {
     net.SetPatternCount(0);
     net.ShufflePatterns();
     EXPECT_TRUE(net.PatternOrder().empty());
+}
+
+// Orders drawn together, side by side where the processor allows, against each drawn alone:
+// groups smaller and larger than a vector's eight, counts on both sides of the 64 a lane's mask
+// holds, lanes that finish long before the others, and one source given twice.
+TEST(Teach, PatternOrdersDrawnTogetherAreThoseDrawnOneAfterAnother) {
+    struct TCase {
+        std::vector<int> Patterns;
+        bool SameSourceTwice;
+    };
+    const std::vector<TCase> cases = {
+        {{46, 46}, false},
+        {{6, 6, 6, 6, 6, 6, 6, 6}, false},
+        {{46, 6, 46, 6, 46, 6, 46, 6, 46, 6, 46}, false},
+        {{1, 2, 3, 63, 64, 65, 100, 5, 64, 1, 7, 33, 46}, false},
+        {{1, 1}, false},
+        {{46, 46, 46}, true},
+    };
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        for (const TCase& c : cases) {
+            const std::size_t count = c.Patterns.size();
+            std::vector<TRandomSource> together(count), alone(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                together[i].SetFixedSeed(seed * 1000 + i);
+                alone[i] = together[i];
+            }
+            std::vector<std::vector<int>> orders(count), expected(count);
+            std::vector<std::vector<char>> marks(count);
+            std::vector<TOrderDraw> draws;
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto n = static_cast<std::size_t>(c.Patterns[i]);
+                orders[i].assign(n, -1);
+                expected[i].assign(n, -1);
+                marks[i].assign(n, 0);
+                // With SameSourceTwice, the last draw takes the first one's source again.
+                TRandomSource* source = c.SameSourceTwice && i + 1 == count ? &together[0] : &together[i];
+                draws.push_back(TOrderDraw{source, c.Patterns[i], orders[i].data(), marks[i].data()});
+            }
+            // Two epochs, so that the second starts where the first left each source.
+            for (int epoch = 0; epoch < 2; ++epoch) {
+                DrawPatternOrders(draws);
+                for (std::size_t i = 0; i < count; ++i) {
+                    TRandomSource& source = c.SameSourceTwice && i + 1 == count ? alone[0] : alone[i];
+                    DrawPatternOrder(source, c.Patterns[i], marks[i].data(), expected[i].data());
+                    ASSERT_EQ(orders[i], expected[i])
+                        << "seed " << seed << ", order " << i << ", epoch " << epoch;
+                }
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_TRUE(together[i] == alone[i]) << "seed " << seed << ", source " << i;
+            }
+        }
+    }
 }
 
 TEST(Teach, RunsEveryEpochThenFiresAfterTeach) {
