@@ -35,10 +35,10 @@ void DrawPatternOrder(TRandomSource& random, int n, char* marks, int* order) {
 
 namespace {
 
+#ifdef KESTROVA_ORDERS_SIDE_BY_SIDE
+
 constexpr int MaxSideBySide = 8;
 constexpr int MaxPatternsSideBySide = 64;
-
-#ifdef KESTROVA_ORDERS_SIDE_BY_SIDE
 
 bool ProcessorHasByteMasks() {
     __builtin_cpu_init();
@@ -136,14 +136,14 @@ __attribute__((target("avx512f,avx512bw"))) void DrawSideBySide(const TOrderDraw
     }
 }
 
-#endif
-
 bool DistinctSources(std::span<const TOrderDraw> draws) {
     for (std::size_t i = 0; i < draws.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (draws[i].Random == draws[j].Random) return false;
     return true;
 }
+
+#endif
 
 } // namespace
 
