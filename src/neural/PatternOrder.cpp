@@ -38,6 +38,9 @@ namespace {
 #ifdef KESTROVA_ORDERS_SIDE_BY_SIDE
 
 constexpr int MaxSideBySide = 8;
+// Fewer orders than this are drawn one after another: the vector steps until the last of the group
+// is complete, and with two or three orders of 46 patterns that took longer than one by one.
+constexpr int MinSideBySide = 4;
 constexpr int MaxPatternsSideBySide = 64;
 
 bool ProcessorHasByteMasks() {
@@ -160,7 +163,8 @@ void DrawPatternOrders(std::span<const TOrderDraw> draws) {
 #ifdef KESTROVA_ORDERS_SIDE_BY_SIDE
     // Distinct sources do not depend on each other, so the order in which they are drawn from
     // does not matter; one source twice would.
-    if (draws.size() >= 2 && DrawsOrdersSideBySide() && DistinctSources(draws)) {
+    if (draws.size() >= static_cast<std::size_t>(MinSideBySide) && DrawsOrdersSideBySide() &&
+        DistinctSources(draws)) {
         TOrderDraw group[MaxSideBySide];
         int lanes = 0;
         for (const TOrderDraw& d : draws) {
@@ -174,8 +178,12 @@ void DrawPatternOrders(std::span<const TOrderDraw> draws) {
                 lanes = 0;
             }
         }
-        if (lanes == 1) DrawPatternOrder(*group[0].Random, group[0].Patterns, group[0].Marks, group[0].Order);
-        if (lanes > 1) DrawSideBySide(group, lanes);
+        if (lanes >= MinSideBySide) {
+            DrawSideBySide(group, lanes);
+        } else {
+            for (int L = 0; L < lanes; ++L)
+                DrawPatternOrder(*group[L].Random, group[L].Patterns, group[L].Marks, group[L].Order);
+        }
         return;
     }
 #endif

@@ -22,7 +22,7 @@ struct TOrderDraw {
 
 // The orders of several networks, each the order and each source left where DrawPatternOrder
 // would leave it, one after another. Where the processor has AVX-512 and the teaching's vectors
-// are eight wide, up to eight sources are drawn from at once in vectors, when the sources are
+// are eight wide, four to eight sources are drawn from at once in vectors, when the sources are
 // distinct objects and each network has at most 64 patterns; otherwise one after another.
 void DrawPatternOrders(std::span<const TOrderDraw> draws);
 

@@ -146,11 +146,13 @@ TEST(Teach, PatternOrdersDrawnTogetherAreThoseDrawnOneAfterAnother) {
     };
     const std::vector<TCase> cases = {
         {{46, 46}, false},
+        {{6, 46, 6, 46}, false},
+        {{46, 46, 46, 46, 46, 46}, false},
         {{6, 6, 6, 6, 6, 6, 6, 6}, false},
         {{46, 6, 46, 6, 46, 6, 46, 6, 46, 6, 46}, false},
         {{1, 2, 3, 63, 64, 65, 100, 5, 64, 1, 7, 33, 46}, false},
         {{1, 1}, false},
-        {{46, 46, 46}, true},
+        {{46, 46, 46, 46, 46}, true},
     };
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         for (const TCase& c : cases) {
