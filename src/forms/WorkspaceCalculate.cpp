@@ -254,12 +254,27 @@ void TWorkspaceLogic::TeachBothSideBySide(TPreparedHorizon& shortTerm, TPrepared
     longNet.Random() = Random_;
     SkipHorizonDraws(shortNet, longNet.Random());
 
+    // With a fixed seed, the long term's pattern orders are drawn here, on this thread, before the
+    // short term is taught: the long term's own thread then only teaches, taking each epoch's order
+    // from the feed (or drawing it itself while the feed is behind, at the start). A source that
+    // follows the clock is seeded anew when the teaching starts, so its orders cannot be known
+    // before.
+    const bool drawAhead = longNet.Random().Fixed();
+    TRandomSource firstEpoch = longNet.Random();
+    TOrderFeed feed(longNet.PatternCount(), drawAhead ? longNet.SkipDrawsBeforeFirstEpoch(firstEpoch) : 0);
+    struct TFed {
+        TNeuralNetBP& Net;
+        ~TFed() { Net.SetOrderFeed(nullptr); }
+    } fed{longNet};
+    if (drawAhead) longNet.SetOrderFeed(&feed);
+
     // The progress bar goes on with the long term's epochs until it is taught, and ends on its
     // last epoch, as when the long term is taught after the short term.
     const TNotifyEvent afterTeach = longNet.OnAfterTeach;
     TeachBeside(
         longNet,
         [&] {
+            feed.Draw(firstEpoch);
             shortNet.Teach();
             Show(shortTerm);
         },

@@ -78,6 +78,11 @@ public:
     // every epoch's pattern order. The draws depend only on the counts, not on what is learnt,
     // so a source can be brought to where a teaching would leave it without teaching.
     void SkipTeachingDraws(TRandomSource& random) const;
+    // The part of that before the first epoch (the weights' draws), and how many epochs follow.
+    int SkipDrawsBeforeFirstEpoch(TRandomSource& random) const;
+    // Takes the epochs' pattern orders from `feed` where it has them (TOrderFeed), until set to
+    // nullptr; the feed must outlive the teaching it serves and start where this teaching starts.
+    void SetOrderFeed(TOrderFeed* feed) { OrderFeed_ = feed; }
     virtual void Test();
     virtual void InitWeights();
     virtual void ShakeWeights();
@@ -172,10 +177,9 @@ private:
     void CheckPatternShapes() const;
     // Teach() up to its first epoch; false when no epoch is to run (DoAfterTeach has then run).
     bool BeginTeach();
-    // The start of an epoch: statistics reset, patterns shuffled.
-    void BeginEpoch();
-    // BeginEpoch of each network in turn, their shuffles drawn side by side where they can be
-    // (DrawPatternOrders); `draws` is scratch kept from epoch to epoch.
+    // The start of an epoch of each network in turn: statistics reset, patterns shuffled (from
+    // the network's order feed where it has the order, otherwise drawn, side by side where they
+    // can be: DrawPatternOrders); `draws` is scratch kept from epoch to epoch.
     static void BeginEpochs(std::span<TNeuralNetBP* const> nets, std::vector<TOrderDraw>& draws);
     // One epoch's patterns taught step by step through the virtual steps.
     void TeachEpochByStep();
@@ -215,6 +219,7 @@ protected:
 
 private:
     TRandomSource Random_;
+    TOrderFeed* OrderFeed_ = nullptr;
 
     // Working memory of the teaching loop, kept between patterns so that nothing is allocated
     // per pattern: the outputs of layer a-1 gathered for layer a, and the shuffle's marks.

@@ -140,7 +140,7 @@ void TNeuralNetBP::ShufflePatterns() {
     DrawPatternOrder(Random(), n, ShuffleMarks_.data(), PatternOrder_.data());
 }
 
-void TNeuralNetBP::SkipTeachingDraws(TRandomSource& random) const {
+int TNeuralNetBP::SkipDrawsBeforeFirstEpoch(TRandomSource& random) const {
     int epochs = EpochCount_;
     if (!ContinueTeach_) {
         random.Randomize();
@@ -152,6 +152,11 @@ void TNeuralNetBP::SkipTeachingDraws(TRandomSource& random) const {
         epochs = EpochCount_ - std::max(CurrentEpoch_, 1) + 1;
     }
     random.Randomize();
+    return epochs;
+}
+
+void TNeuralNetBP::SkipTeachingDraws(TRandomSource& random) const {
+    const int epochs = SkipDrawsBeforeFirstEpoch(random);
     if (PatternCount_ <= 0) return;
     std::vector<char> marks(static_cast<std::size_t>(PatternCount_));
     std::vector<int> order(static_cast<std::size_t>(PatternCount_));

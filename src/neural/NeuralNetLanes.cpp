@@ -389,14 +389,6 @@ bool TNeuralNetBP::BeginTeach() {
     return false;
 }
 
-void TNeuralNetBP::BeginEpoch() {
-    TeachErrorSum_ = 0;
-    TeachErrorMax_ = 0;
-    TeachIdentified_ = 0;
-    ShufflePatterns();
-    if (PatternCount_ == 0) throw ENeuralError(neural_msg::NoPatterns);
-}
-
 void TNeuralNetBP::BeginEpochs(std::span<TNeuralNetBP* const> nets, std::vector<TOrderDraw>& draws) {
     draws.clear();
     for (TNeuralNetBP* net : nets) {
@@ -412,6 +404,8 @@ void TNeuralNetBP::BeginEpochs(std::span<TNeuralNetBP* const> nets, std::vector<
             DrawPatternOrders(draws);
             throw ENeuralError(neural_msg::NoPatterns);
         }
+        if (net->OrderFeed_ && net->OrderFeed_->TakeNext(n, net->PatternOrder_.data(), net->Random()))
+            continue;
         draws.push_back(TOrderDraw{&net->Random(), n, net->PatternOrder_.data(), net->ShuffleMarks_.data()});
     }
     DrawPatternOrders(draws);

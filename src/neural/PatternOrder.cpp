@@ -191,4 +191,43 @@ void DrawPatternOrders(std::span<const TOrderDraw> draws) {
         DrawPatternOrder(*d.Random, d.Patterns, d.Marks, d.Order);
 }
 
+TOrderFeed::TOrderFeed(int patterns, int epochs)
+    : Patterns_(patterns), Epochs_(patterns >= 1 && patterns <= 256 ? std::max(epochs, 0) : 0),
+      Orders_(new std::uint8_t[static_cast<std::size_t>(Epochs_) *
+                               static_cast<std::size_t>(std::max(patterns, 1))]),
+      Words_(new TWords[static_cast<std::size_t>(Epochs_)]), Off_(Epochs_ == 0) {}
+
+void TOrderFeed::Draw(TRandomSource random) {
+    if (Off_) return;
+    Start_ = random;
+    const auto size = static_cast<std::size_t>(Patterns_);
+    std::vector<char> marks(size);
+    std::vector<int> order(size);
+    for (int e = 0; e < Epochs_; ++e) {
+        const auto at = static_cast<std::size_t>(e);
+        DrawPatternOrder(random, Patterns_, marks.data(), order.data());
+        std::copy(order.begin(), order.end(), Orders_.get() + at * size);
+        Words_[at] = random.Words();
+        Ready_.store(e + 1, std::memory_order_release);
+    }
+}
+
+bool TOrderFeed::TakeNext(int patterns, int* order, TRandomSource& random) {
+    const int epoch = Taken_++;
+    if (Off_ || epoch >= Ready_.load(std::memory_order_acquire)) return false;
+    const auto at = static_cast<std::size_t>(epoch);
+    // The order drawn here is the network's own only from the same source and count.
+    const bool sameSource = epoch == 0 ? random == Start_ : random.Words() == Words_[at - 1];
+    if (patterns != Patterns_ || !sameSource) {
+        Off_ = true;
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(Patterns_);
+    const std::uint8_t* from = Orders_.get() + at * size;
+    std::copy(from, from + size, order);
+    random.Words() = Words_[at];
+    ++Given_;
+    return true;
+}
+
 } // namespace kestrova

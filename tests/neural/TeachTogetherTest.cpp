@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace kestrova;
@@ -203,5 +204,46 @@ TEST(TeachTogether, SkippingTheDrawsLeavesTheSourceWhereTeachingLeavesIt) {
         net->SkipTeachingDraws(skipped);
         net->Teach();
         EXPECT_EQ(skipped, net->Random()) << patterns;
+    }
+}
+
+// A network fed its orders drawn ahead ends as one that draws its own: with the feed drawn before
+// the teaching, while it runs on another thread, and for a teaching that stops early. A feed that
+// does not start where the teaching starts, or counts other patterns, gives nothing.
+TEST(TeachTogether, OrdersDrawnAheadAreTheNetworksOwn) {
+    enum class TFeed { Before, Beside, WrongStart, WrongCount };
+    for (TFeed kind : {TFeed::Before, TFeed::Beside, TFeed::WrongStart, TFeed::WrongCount}) {
+        for (int stopAt : {0, 120}) {
+            const TCase c{{4, 4, 4, 1}, 46,    77u + static_cast<std::uint64_t>(stopAt), 300, 1, 0.1,
+                          0.9,          stopAt};
+            auto alone = MakeNet(c);
+            alone->Teach();
+
+            auto fed = MakeNet(c);
+            TRandomSource first = fed->Random();
+            const int epochs = fed->SkipDrawsBeforeFirstEpoch(first);
+            if (kind == TFeed::WrongStart) first.Int(46);
+            TOrderFeed feed(kind == TFeed::WrongCount ? 45 : 46, epochs);
+            fed->SetOrderFeed(&feed);
+            if (kind == TFeed::Beside) {
+                std::thread drawing([&] { feed.Draw(first); });
+                fed->Teach();
+                drawing.join();
+            } else {
+                feed.Draw(first);
+                fed->Teach();
+            }
+            fed->SetOrderFeed(nullptr);
+
+            const int taught = stopAt > 0 ? stopAt : c.Epochs;
+            EXPECT_EQ(Fingerprint(*fed), Fingerprint(*alone));
+            EXPECT_TRUE(fed->Random() == alone->Random());
+            const int expected = kind == TFeed::Before ? taught : 0;
+            if (kind == TFeed::Beside) {
+                EXPECT_LE(feed.Given(), taught);
+            } else {
+                EXPECT_EQ(feed.Given(), expected);
+            }
+        }
     }
 }
