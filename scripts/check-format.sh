@@ -9,5 +9,5 @@ while IFS= read -r file; do
     echo "$file is not formatted as .clang-format says (clang-format -i $file)"
     status=1
   fi
-done < <(git ls-files '*.cpp' '*.h')
+done < <(git ls-files '*.cpp' '*.h' '*.inc')
 exit $status
