@@ -181,6 +181,8 @@ private:
     // the network's order feed where it has the order, otherwise drawn, side by side where they
     // can be: DrawPatternOrders); `draws` is scratch kept from epoch to epoch.
     static void BeginEpochs(std::span<TNeuralNetBP* const> nets, std::vector<TOrderDraw>& draws);
+    // The pattern order and the shuffle's marks sized for the pattern count, which it returns.
+    int SizeShuffle();
     // One epoch's patterns taught step by step through the virtual steps.
     void TeachEpochByStep();
     // The end of an epoch: test, events, stop rules. True when another epoch follows.

@@ -131,11 +131,16 @@ void TNeuralNetBP::AdjustWeights() {
     }
 }
 
-void TNeuralNetBP::ShufflePatterns() {
+int TNeuralNetBP::SizeShuffle() {
     const int n = PatternCount_;
     const auto size = static_cast<std::size_t>(n);
     if (PatternOrder_.size() != size) PatternOrder_.resize(size);
     if (ShuffleMarks_.size() != size) ShuffleMarks_.resize(size);
+    return n;
+}
+
+void TNeuralNetBP::ShufflePatterns() {
+    const int n = SizeShuffle();
     if (n == 0) return;
     DrawPatternOrder(Random(), n, ShuffleMarks_.data(), PatternOrder_.data());
 }

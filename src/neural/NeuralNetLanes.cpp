@@ -395,10 +395,7 @@ void TNeuralNetBP::BeginEpochs(std::span<TNeuralNetBP* const> nets, std::vector<
         net->TeachErrorSum_ = 0;
         net->TeachErrorMax_ = 0;
         net->TeachIdentified_ = 0;
-        const int n = net->PatternCount_;
-        const auto size = static_cast<std::size_t>(n);
-        if (net->PatternOrder_.size() != size) net->PatternOrder_.resize(size);
-        if (net->ShuffleMarks_.size() != size) net->ShuffleMarks_.resize(size);
+        const int n = net->SizeShuffle();
         if (n == 0) {
             // The networks before it have their orders, as when each begins in turn.
             DrawPatternOrders(draws);
