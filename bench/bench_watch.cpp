@@ -124,8 +124,8 @@ kestrova::TWatchEngineConfig Config(const std::string& cache, int threads) {
     config.Threads = threads;
     config.Records = false;
     config.CacheFolder = cache;
-    config.TimeFrameParams = [](int timeFrame) {
-        return kestrova::DefaultTimeFrameParams(kestrova::ClampedTimeFrame(timeFrame));
+    config.TimeFrameParams = [](kestrova::TTimeFrame timeFrame) {
+        return kestrova::DefaultTimeFrameParams(timeFrame);
     };
     config.ReadAtFirstLook = true;
     return config;
