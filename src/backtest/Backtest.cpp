@@ -19,8 +19,8 @@ namespace {
 
 constexpr int RowLength = 10;
 
-// Rows a worker teaches side by side: the lanes of one group.
-constexpr int RowsTaughtTogether = 8;
+// Rows a worker teaches side by side: the lanes of one group (at most sixteen networks).
+constexpr int RowsTaughtTogether = 16;
 
 // The ten prices of the rows ending with row t as a Load of the cut history types them: each
 // close with the workspace's decimals.
@@ -46,7 +46,7 @@ TVector LongPricesUpTo(const TLineList& history, int t) {
 void SetUpRowNetwork(TNeuralNetExtended& net, const std::function<bool()>& cancelled) {
     SetUpSignalNetwork(net);
     if (cancelled)
-        net.OnEpochPassed = [&cancelled](TNeuralNetBP&) {
+        net.OnEpochProgress = [&cancelled](int) {
             if (cancelled()) throw EBacktestCancelled();
         };
 }

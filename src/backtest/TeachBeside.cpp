@@ -16,6 +16,7 @@ void TeachBeside(TNeuralNetBP& beside, const std::function<void()>& here,
     // The network's events run on its thread: they only pass its epoch on and stop it when the
     // work here fails. The caller's own handlers run on the calling thread.
     const TNotifyEvent epochPassed = beside.OnEpochPassed;
+    const TEpochProgress epochProgress = beside.OnEpochProgress;
     const TNotifyEvent afterTeach = beside.OnAfterTeach;
     std::atomic<int> epoch{0};
     std::mutex doneLock;
@@ -24,8 +25,9 @@ void TeachBeside(TNeuralNetBP& beside, const std::function<void()>& here,
     std::exception_ptr error;
     {
         std::jthread thread([&](std::stop_token stop) {
-            beside.OnEpochPassed = [&](TNeuralNetBP& net) {
-                epoch.store(net.CurrentEpoch(), std::memory_order_relaxed);
+            beside.OnEpochPassed = nullptr;
+            beside.OnEpochProgress = [&](int taught) {
+                epoch.store(taught, std::memory_order_relaxed);
                 if (stop.stop_requested()) throw EKestrovaError("The calculation was stopped.");
             };
             beside.OnAfterTeach = nullptr;
@@ -41,15 +43,17 @@ void TeachBeside(TNeuralNetBP& beside, const std::function<void()>& here,
         struct TRestore {
             TNeuralNetBP& Net;
             const TNotifyEvent& EpochPassed;
+            const TEpochProgress& EpochProgress;
             const TNotifyEvent& AfterTeach;
             std::jthread& Thread;
             ~TRestore() {
                 Thread.request_stop();
                 Thread.join();
                 Net.OnEpochPassed = EpochPassed;
+                Net.OnEpochProgress = EpochProgress;
                 Net.OnAfterTeach = AfterTeach;
             }
-        } restore{beside, epochPassed, afterTeach, thread};
+        } restore{beside, epochPassed, epochProgress, afterTeach, thread};
 
         here();
         for (;;) {

@@ -18,6 +18,8 @@ namespace kestrova {
 class TNeuralNetBP;
 
 using TNotifyEvent = std::function<void(TNeuralNetBP& sender)>;
+// Told the number of each epoch as it ends, for progress and for stopping by throwing.
+using TEpochProgress = std::function<void(int epoch)>;
 
 class TNeuralNetBP : public TNeuralNet {
 public:
@@ -67,8 +69,11 @@ public:
     // Teaches every network as its Teach() would, side by side: each epoch, networks of one
     // shape and pattern count step through their patterns together, each with its own weights,
     // settings, random source and pattern order, with the very arithmetic of teaching it alone,
-    // so every result is the same to the bit. Between epochs each network is up to date and its
-    // events run as they do alone; networks that stop early leave the others going. A network
+    // so every result is the same to the bit. Before an event of the network runs, it is up to
+    // date, and its events run as they do alone; networks that stop early leave the others
+    // going. While no network of the call has an OnEpochPassed or test patterns, the lanes keep
+    // their weights from epoch to epoch and write them back when a network ends or an exception
+    // leaves (OnEpochProgress must therefore not read the networks). A network
     // whose teaching steps are overridden is taught step by step beside the others (Teach
     // itself, when overridden, is not called). An exception from one network ends the teaching
     // of all of them.
@@ -147,6 +152,10 @@ public:
     TNotifyEvent OnBeforeInit;
     TNotifyEvent OnBeforeTeach;
     TNotifyEvent OnEpochPassed;
+    // After OnEpochPassed, with the epoch just taught. It is not given the network and must not
+    // read or change it: while networks are taught together, their weights may be held elsewhere
+    // until their teaching ends (TeachTogether). Throw from it to end the teaching.
+    TEpochProgress OnEpochProgress;
 
 protected:
     virtual void SetDefaults();
@@ -162,7 +171,8 @@ protected:
     // True when the per-pattern steps of teaching (LoadInputPattern, LoadOutputPattern, Propagate,
     // PatternError, CalcDeltas, AdjustWeights, Activation, Derivative) are those of this class.
     // Each class answers for its exact self only, so a descendant that overrides a step is
-    // always taught step by step through its overrides.
+    // always taught step by step through its overrides. Such a class's own epoch events
+    // (DoEpochPassed) read no more of the network than its statistics and settings.
     virtual bool OwnTeachingSteps() const;
 
 private:
@@ -185,8 +195,13 @@ private:
     int SizeShuffle();
     // One epoch's patterns taught step by step through the virtual steps.
     void TeachEpochByStep();
-    // The end of an epoch: test, events, stop rules. True when another epoch follows.
-    bool EndEpoch();
+    enum class TEpochEnd { Next, Stopped, Finished };
+    // The end of an epoch: test, events, stop rules. Finished when the epoch count is reached:
+    // the caller then runs DoAfterTeach, once the network is up to date.
+    TEpochEnd EndEpoch();
+    // True when nothing between two epochs reads the network but its own statistics: its steps
+    // are this class's, it has no OnEpochPassed and no test patterns.
+    bool QuietBetweenEpochs() const;
     // The units of every layer with their weight vectors, gathered for an epoch of the fused
     // teaching loop; false when something does not fit, and the epoch then goes step by step,
     // where the steps report it.

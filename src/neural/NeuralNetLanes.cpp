@@ -52,10 +52,12 @@ namespace kestrova {
 
 namespace {
 
-// Networks per lane group. Measured with bench_teach (BM_TeachTogether), a network of the signal's
-// shape with 46 patterns took 0.70, 0.43 and 0.36 of its lone time in groups of two, four and
-// eight; sixteen gained nothing over eight, and a backtest's last groups are smaller with eight.
-constexpr std::size_t MaxLanes = 8;
+// Networks per lane group. Eight lanes fill one AVX-512 vector, but each pattern's steps are still
+// one chain of dependent steps; sixteen lanes are two vectors whose chains the processor overlaps.
+// Measured with bench_teach (BM_TeachTogether, 46 patterns, per network): sixteen took 0.79 of the
+// time of eight with eight-wide vectors and 0.93 with four-wide ones; thirty-two gained another
+// tenth eight-wide, but a backtest's last groups came out smaller and its whole run slower.
+constexpr std::size_t MaxLanes = 16;
 
 // K lanes are stepped through in chunks of up to VW (the vector width): one GCC generic vector a
 // chunk, held in one register of the width's processor, and for one lane a plain number.
@@ -124,7 +126,23 @@ struct TLaneShape {
 // stores would stall the vector loads that follow them at once.
 struct TLaneWork {
     std::vector<double> W, DW, Out, Delta, Input, Target;
+    // A resident group's patterns and targets, in pattern number order, gathered once.
+    std::vector<double> Patterns, PatternTargets;
     std::vector<const double*> LayerOut; // per layer, for the pattern being taught
+    // W and DW hold the lanes' weights, newer than the networks' own until written back.
+    bool Gathered = false;
+    // The weights stay here from epoch to epoch, written back only when asked; otherwise they go
+    // back to the networks at the end of each epoch.
+    bool Resident = false;
+};
+
+// Networks of one shape taught in lanes, K of them (a power of two), the first repeated after
+// the real ones.
+struct TLaneGroup {
+    TLaneShape Shape;
+    std::vector<TNeuralNetBP*> Lanes;
+    std::size_t Real = 0;
+    TLaneWork Work;
 };
 
 // The sizes the epoch loop reads, as the shape has them.
@@ -220,6 +238,44 @@ struct TLaneTeacher {
         shape.Patterns = static_cast<std::size_t>(net.PatternCount_);
     }
 
+    // The lanes' weights, outputs, error terms and last pattern back to their networks, which
+    // then stand as after teaching the epoch alone.
+    static void WriteBack(TLaneWork& work, const TLaneShape& shape, TNeuralNetBP* const* lanes, std::size_t K,
+                          std::size_t real) {
+        if (!work.Gathered) return;
+        work.Gathered = false;
+        const std::size_t layers = shape.Sizes.size();
+        const std::size_t inputs = shape.Sizes.front(), outputs = shape.Sizes.back();
+        const double* lastInput = work.Input.data() + (shape.Patterns - 1) * inputs * K;
+        const double* lastTarget = work.Target.data() + (shape.Patterns - 1) * outputs * K;
+        for (std::size_t L = 0; L < real; ++L) {
+            TNeuralNetBP& net = *lanes[L];
+            for (std::size_t a = 0; a < layers; ++a) {
+                const std::size_t n = a == 0 ? 0 : shape.Sizes[a - 1];
+                for (std::size_t i = 0; i < shape.Sizes[a]; ++i) {
+                    const auto& unit = net.FusedUnits_[shape.UnitStart[a] + i];
+                    if (a == 0) {
+                        unit.Unit->Output = lastInput[i * K + L];
+                        continue;
+                    }
+                    unit.Unit->Output = work.Out[(shape.UnitStart[a] + i) * K + L];
+                    if (layers >= 2) unit.Unit->Delta = work.Delta[(shape.UnitStart[a] + i) * K + L];
+                    const std::size_t base = (shape.WeightStart[a] + i * (n + 1)) * K + L;
+                    for (std::size_t j = 0; j <= n; ++j) {
+                        unit.Weights[j] = work.W[base + j * K];
+                        unit.DeltaWeights[j] = work.DW[base + j * K];
+                    }
+                }
+            }
+            for (std::size_t i = 0; i < outputs; ++i)
+                net.TargetOutputs_[i] = lastTarget[i * K + L];
+        }
+    }
+
+    static void WriteBack(TLaneGroup& group) {
+        WriteBack(group.Work, group.Shape, group.Lanes.data(), group.Lanes.size(), group.Real);
+    }
+
 #define KESTROVA_LANE_EPOCH Epoch
 #define KESTROVA_UNROLL
 #include "neural/NeuralNetLaneEpoch.inc"
@@ -270,19 +326,29 @@ struct TLaneTeacher {
         LoneSignalEpochAny(net, patterns);
     }
 
-    static void Group(TLaneWork& work, const TLaneShape& shape, std::vector<TNeuralNetBP*>& lanes) {
-        const std::size_t real = lanes.size();
+    // The group's networks, with lanes padded to a power of two with the first.
+    static void Form(TLaneGroup& group, const TLaneShape& shape, bool resident) {
+        group.Shape = shape;
+        group.Real = group.Lanes.size();
         std::size_t k = 1;
-        while (k < real)
+        while (k < group.Real)
             k *= 2;
-        lanes.resize(k, lanes.front());
+        group.Lanes.resize(k, group.Lanes.front());
+        group.Work.Gathered = false;
+        group.Work.Resident = resident;
+    }
+
+    static void TeachEpoch(TLaneGroup& group) {
+        TLaneWork& work = group.Work;
+        const TLaneShape& shape = group.Shape;
+        const std::size_t k = group.Lanes.size();
         if (IsSignalShape(shape))
-            Dispatch(k, work, shape, TSignalSizes{}, lanes.data(), real);
+            Dispatch(k, work, shape, TSignalSizes{}, group.Lanes.data(), group.Real);
         else
             Dispatch(k, work, shape,
                      TRuntimeSizes{shape.Sizes.size(), shape.Sizes.data(), shape.UnitStart.data(),
                                    shape.WeightStart.data()},
-                     lanes.data(), real);
+                     group.Lanes.data(), group.Real);
     }
 
     // The signal's shape in lanes runs fully unrolled: with every loop over layers,
@@ -309,8 +375,10 @@ struct TLaneTeacher {
             return Run<2, VW>(work, shape, sizes, lanes, real);
         case 4:
             return Run<4, VW>(work, shape, sizes, lanes, real);
-        default:
+        case 8:
             return Run<8, VW>(work, shape, sizes, lanes, real);
+        default:
+            return Run<16, VW>(work, shape, sizes, lanes, real);
         }
     }
 
@@ -328,7 +396,7 @@ struct TLaneTeacher {
     }
 };
 
-static_assert(MaxLanes == 8, "TLaneTeacher::Group dispatches up to eight lanes");
+static_assert(MaxLanes == 16, "TLaneTeacher::Dispatch runs up to sixteen lanes");
 
 bool TNeuralNetBP::PrepareFusedEpoch() {
     const std::size_t layers = Layers_.size();
@@ -425,18 +493,21 @@ void TNeuralNetBP::TeachEpochByStep() {
     }
 }
 
-bool TNeuralNetBP::EndEpoch() {
+TNeuralNetBP::TEpochEnd TNeuralNetBP::EndEpoch() {
     TeachErrorMid_ = TeachErrorSum_ / PatternCount_;
     if (TestPatternCount_ > 0) Test();
     DoEpochPassed();
+    if (OnEpochProgress) OnEpochProgress(CurrentEpoch_);
     if (StopTeach_) {
         TeachStopped_ = true;
-        return false;
+        return TEpochEnd::Stopped;
     }
     ++CurrentEpoch_;
-    if (CurrentEpoch_ <= EpochCount_) return true;
-    DoAfterTeach();
-    return false;
+    return CurrentEpoch_ <= EpochCount_ ? TEpochEnd::Next : TEpochEnd::Finished;
+}
+
+bool TNeuralNetBP::QuietBetweenEpochs() const {
+    return OwnTeachingSteps() && !OnEpochPassed && TestPatternCount_ == 0;
 }
 
 void TNeuralNetBP::Teach() {
@@ -451,40 +522,74 @@ void TNeuralNetBP::TeachTogether(std::span<TNeuralNetBP* const> nets) {
         if (net->BeginTeach()) active.push_back(net);
 
     // Kept across epochs, so that an epoch allocates nothing once the first has run.
-    TLaneWork work;
+    std::vector<TLaneGroup> groups;
+    std::size_t groupCount = 0;
+    std::vector<TNeuralNetBP*> byStep;
     std::vector<TLaneShape> shapes(active.size());
-    std::vector<char> state(active.size()); // 0 step by step, 1 fused, 2 taught this epoch
-    std::vector<TNeuralNetBP*> group;
-    group.reserve(MaxLanes);
+    std::vector<char> state(active.size()); // 0 step by step, 1 fused, 2 in a group
     std::vector<TOrderDraw> draws;
     draws.reserve(active.size());
-    while (!active.empty()) {
-        BeginEpochs(active, draws);
-        // Everything a lane reads is gathered afresh each epoch: an event between epochs may
-        // have changed the network, its settings or its patterns.
-        for (std::size_t i = 0; i < active.size(); ++i) {
-            TNeuralNetBP& net = *active[i];
-            state[i] = net.OwnTeachingSteps() && net.PrepareFusedEpoch();
-            if (state[i]) TLaneTeacher::ShapeOf(net, shapes[i]);
-        }
-        for (std::size_t i = 0; i < active.size(); ++i) {
-            if (state[i] == 0) {
-                active[i]->TeachEpochByStep();
-                continue;
+    // While every network is quiet between epochs (QuietBetweenEpochs), nothing but their
+    // statistics is read between two epochs: the groups stay as they are, and their lanes keep
+    // the weights. Before anything else may read a network (an event at the end of its teaching,
+    // an exception leaving), every group writes its lanes back.
+    bool resident = false;
+    const auto writeBack = [&] {
+        for (std::size_t g = 0; g < groupCount; ++g)
+            TLaneTeacher::WriteBack(groups[g]);
+        resident = false;
+    };
+    try {
+        while (!active.empty()) {
+            BeginEpochs(active, draws);
+            if (!resident) {
+                // Everything a lane reads is gathered afresh: an event between epochs may have
+                // changed the network, its settings or its patterns.
+                bool quiet = true;
+                for (std::size_t i = 0; i < active.size(); ++i) {
+                    TNeuralNetBP& net = *active[i];
+                    state[i] = net.OwnTeachingSteps() && net.PrepareFusedEpoch();
+                    if (state[i]) TLaneTeacher::ShapeOf(net, shapes[i]);
+                    quiet = quiet && state[i] && net.QuietBetweenEpochs();
+                }
+                byStep.clear();
+                groupCount = 0;
+                for (std::size_t i = 0; i < active.size(); ++i) {
+                    if (state[i] == 0) byStep.push_back(active[i]);
+                    if (state[i] != 1) continue;
+                    if (groupCount == groups.size()) groups.emplace_back();
+                    TLaneGroup& group = groups[groupCount++];
+                    group.Lanes.clear();
+                    for (std::size_t j = i; j < active.size() && group.Lanes.size() < MaxLanes; ++j) {
+                        if (state[j] != 1 || !(shapes[j] == shapes[i])) continue;
+                        group.Lanes.push_back(active[j]);
+                        state[j] = 2;
+                    }
+                    TLaneTeacher::Form(group, shapes[i], quiet);
+                }
+                resident = quiet;
             }
-            if (state[i] == 2) continue;
-            group.clear();
-            for (std::size_t j = i; j < active.size() && group.size() < MaxLanes; ++j) {
-                if (state[j] != 1 || !(shapes[j] == shapes[i])) continue;
-                group.push_back(active[j]);
-                state[j] = 2;
+            for (TNeuralNetBP* net : byStep)
+                net->TeachEpochByStep();
+            for (std::size_t g = 0; g < groupCount; ++g)
+                TLaneTeacher::TeachEpoch(groups[g]);
+
+            std::size_t kept = 0;
+            for (TNeuralNetBP* net : active) {
+                const TEpochEnd end = net->EndEpoch();
+                if (end == TEpochEnd::Next) {
+                    active[kept++] = net;
+                    continue;
+                }
+                if (resident) writeBack();
+                if (end == TEpochEnd::Finished) net->DoAfterTeach();
             }
-            TLaneTeacher::Group(work, shapes[i], group);
+            active.resize(kept);
+            if (!resident) groupCount = 0;
         }
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < active.size(); ++i)
-            if (active[i]->EndEpoch()) active[kept++] = active[i];
-        active.resize(kept);
+    } catch (...) {
+        if (resident) writeBack();
+        throw;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -62,8 +63,8 @@ std::unique_ptr<TNeuralNetBP> MakeNet(const TCase& c) {
     return net;
 }
 
-// Everything teaching leaves in a network, as bit patterns.
-std::vector<std::uint64_t> Fingerprint(const TNeuralNetBP& net) {
+// What the lanes write back to a network's units, and its pattern order, as bit patterns.
+std::vector<std::uint64_t> UnitsFingerprint(const TNeuralNetBP& net) {
     std::vector<std::uint64_t> f;
     auto add = [&f](double v) { f.push_back(std::bit_cast<std::uint64_t>(v)); };
     for (int a = 0; a < net.LayerCount(); ++a)
@@ -81,6 +82,13 @@ std::vector<std::uint64_t> Fingerprint(const TNeuralNetBP& net) {
         add(t);
     for (int p : net.PatternOrder())
         f.push_back(static_cast<std::uint64_t>(p));
+    return f;
+}
+
+// Everything teaching leaves in a network, as bit patterns.
+std::vector<std::uint64_t> Fingerprint(const TNeuralNetBP& net) {
+    std::vector<std::uint64_t> f = UnitsFingerprint(net);
+    auto add = [&f](double v) { f.push_back(std::bit_cast<std::uint64_t>(v)); };
     add(net.TeachErrorMax());
     add(net.TeachErrorMid());
     add(net.TeachErrorSum());
@@ -113,8 +121,8 @@ void ExpectTogetherEqualsAlone(const std::vector<TCase>& cases) {
 } // namespace
 
 TEST(TeachTogether, EveryLaneCountEndsAsTaughtAlone) {
-    // 1 .. 19 networks of the program's shape: full groups of eight and every partial group.
-    for (int count : {1, 2, 3, 5, 8, 9, 19}) {
+    // 1 .. 19 networks of the program's shape: full groups of sixteen and every partial group.
+    for (int count : {1, 2, 3, 5, 8, 9, 16, 19}) {
         std::vector<TCase> cases;
         for (int i = 0; i < count; ++i)
             cases.push_back({{4, 4, 4, 1}, i % 2 ? 46 : 6, 1000u * static_cast<std::uint64_t>(count) + i});
@@ -187,6 +195,70 @@ TEST(TeachTogether, EventsSeeEachNetworkUpToDateBetweenEpochs) {
     TNeuralNetBP::TeachTogether(pointers);
     for (std::size_t i = 0; i < alone.size(); ++i)
         EXPECT_EQ(Fingerprint(*together[i]), Fingerprint(*alone[i]));
+}
+
+// Networks with no OnEpochPassed keep their weights in the lanes from epoch to epoch; whatever
+// may look at them gets them up to date: the events at the end of one network's teaching see the
+// others as they stand, and an exception from a progress handler leaves every network as after
+// its last whole epoch.
+TEST(TeachTogether, WeightsKeptInTheLanesAreBackWhenAnythingMayLookAtThem) {
+    std::vector<TCase> cases;
+    for (std::uint64_t seed = 1; seed <= 19; ++seed)
+        cases.push_back({{4, 4, 4, 1}, seed % 3 == 0 ? 6 : 46, seed * 31, 30});
+    cases.push_back({{3, 5, 2}, 9, 99, 30});
+    cases[4].Epochs = 10; // ends first: its end-of-teaching event looks at all the others
+
+    std::vector<std::vector<std::uint64_t>> atTen;
+    for (TCase c : cases) {
+        c.Epochs = 10;
+        auto net = MakeNet(c);
+        net->Teach();
+        atTen.push_back(UnitsFingerprint(*net));
+    }
+    std::vector<std::unique_ptr<TNeuralNetBP>> nets;
+    std::vector<TNeuralNetBP*> pointers;
+    for (const TCase& c : cases) {
+        nets.push_back(MakeNet(c));
+        pointers.push_back(nets.back().get());
+    }
+    std::vector<std::vector<std::uint64_t>> seen;
+    nets[4]->OnAfterTeach = [&](TNeuralNetBP&) {
+        for (const auto& net : nets)
+            seen.push_back(UnitsFingerprint(*net));
+    };
+    TNeuralNetBP::TeachTogether(pointers);
+    ASSERT_EQ(seen.size(), nets.size());
+    for (std::size_t i = 0; i < nets.size(); ++i)
+        EXPECT_EQ(seen[i], atTen[i]) << "network " << i;
+
+    // Stopped by a progress handler in epoch 17: the network that threw as alone, and the others'
+    // units as after epoch 17 (their epoch's end had not come yet).
+    cases[4].Epochs = 30;
+    const auto stopIn17 = [](int epoch) {
+        if (epoch == 17) throw std::runtime_error("stopped");
+    };
+    std::vector<std::vector<std::uint64_t>> alone;
+    std::vector<std::vector<std::uint64_t>> aloneUnits;
+    for (const TCase& c : cases) {
+        auto net = MakeNet(c);
+        net->OnEpochProgress = stopIn17;
+        EXPECT_THROW(net->Teach(), std::runtime_error);
+        alone.push_back(Fingerprint(*net));
+        aloneUnits.push_back(UnitsFingerprint(*net));
+    }
+    nets.clear();
+    pointers.clear();
+    for (const TCase& c : cases) {
+        nets.push_back(MakeNet(c));
+        nets.back()->OnEpochProgress = stopIn17;
+        pointers.push_back(nets.back().get());
+    }
+    EXPECT_THROW(TNeuralNetBP::TeachTogether(pointers), std::runtime_error);
+    EXPECT_EQ(Fingerprint(*nets[0]), alone[0]);
+    for (std::size_t i = 0; i < nets.size(); ++i) {
+        EXPECT_EQ(UnitsFingerprint(*nets[i]), aloneUnits[i]) << "network " << i;
+        EXPECT_EQ(nets[i]->CurrentEpoch(), 17);
+    }
 }
 
 TEST(TeachTogether, SkippingTheDrawsLeavesTheSourceWhereTeachingLeavesIt) {
