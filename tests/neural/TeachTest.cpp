@@ -153,6 +153,10 @@ TEST(Teach, PatternOrdersDrawnTogetherAreThoseDrawnOneAfterAnother) {
         {{1, 2, 3, 63, 64, 65, 100, 5, 64, 1, 7, 33, 46}, false},
         {{1, 1}, false},
         {{46, 46, 46, 46, 46}, true},
+        {std::vector<int>(9, 46), false},
+        {{46, 6, 46, 6, 46, 6, 46, 6, 46, 6, 46, 6, 46, 6, 46, 6}, false},
+        {{6, 46, 64, 1, 65, 46, 46, 2, 46, 46, 100, 46, 46, 33, 46, 46, 46, 46, 7, 46, 46}, false},
+        {std::vector<int>(35, 46), false},
     };
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         for (const TCase& c : cases) {
