@@ -585,7 +585,6 @@ void TNeuralNetBP::TeachTogether(std::span<TNeuralNetBP* const> nets) {
                 if (end == TEpochEnd::Finished) net->DoAfterTeach();
             }
             active.resize(kept);
-            if (!resident) groupCount = 0;
         }
     } catch (...) {
         if (resident) writeBack();

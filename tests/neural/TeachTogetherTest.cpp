@@ -100,6 +100,21 @@ std::vector<std::uint64_t> Fingerprint(const TNeuralNetBP& net) {
     return f;
 }
 
+// The networks of the cases, to teach together.
+struct TNets {
+    std::vector<std::unique_ptr<TNeuralNetBP>> Nets;
+    std::vector<TNeuralNetBP*> Pointers;
+};
+
+TNets MakeNets(const std::vector<TCase>& cases) {
+    TNets made;
+    for (const TCase& c : cases) {
+        made.Nets.push_back(MakeNet(c));
+        made.Pointers.push_back(made.Nets.back().get());
+    }
+    return made;
+}
+
 void ExpectTogetherEqualsAlone(const std::vector<TCase>& cases) {
     std::vector<std::vector<std::uint64_t>> alone;
     for (const TCase& c : cases) {
@@ -107,12 +122,7 @@ void ExpectTogetherEqualsAlone(const std::vector<TCase>& cases) {
         net->Teach();
         alone.push_back(Fingerprint(*net));
     }
-    std::vector<std::unique_ptr<TNeuralNetBP>> nets;
-    std::vector<TNeuralNetBP*> pointers;
-    for (const TCase& c : cases) {
-        nets.push_back(MakeNet(c));
-        pointers.push_back(nets.back().get());
-    }
+    auto [nets, pointers] = MakeNets(cases);
     TNeuralNetBP::TeachTogether(pointers);
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(Fingerprint(*nets[i]), alone[i]) << "network " << i << " seed " << cases[i].Seed;
@@ -215,20 +225,15 @@ TEST(TeachTogether, WeightsKeptInTheLanesAreBackWhenAnythingMayLookAtThem) {
         net->Teach();
         atTen.push_back(UnitsFingerprint(*net));
     }
-    std::vector<std::unique_ptr<TNeuralNetBP>> nets;
-    std::vector<TNeuralNetBP*> pointers;
-    for (const TCase& c : cases) {
-        nets.push_back(MakeNet(c));
-        pointers.push_back(nets.back().get());
-    }
+    TNets together = MakeNets(cases);
     std::vector<std::vector<std::uint64_t>> seen;
-    nets[4]->OnAfterTeach = [&](TNeuralNetBP&) {
-        for (const auto& net : nets)
+    together.Nets[4]->OnAfterTeach = [&](TNeuralNetBP&) {
+        for (const auto& net : together.Nets)
             seen.push_back(UnitsFingerprint(*net));
     };
-    TNeuralNetBP::TeachTogether(pointers);
-    ASSERT_EQ(seen.size(), nets.size());
-    for (std::size_t i = 0; i < nets.size(); ++i)
+    TNeuralNetBP::TeachTogether(together.Pointers);
+    ASSERT_EQ(seen.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(seen[i], atTen[i]) << "network " << i;
 
     // Stopped by a progress handler in epoch 17: the network that threw as alone, and the others'
@@ -237,27 +242,23 @@ TEST(TeachTogether, WeightsKeptInTheLanesAreBackWhenAnythingMayLookAtThem) {
     const auto stopIn17 = [](int epoch) {
         if (epoch == 17) throw std::runtime_error("stopped");
     };
-    std::vector<std::vector<std::uint64_t>> alone;
+    std::vector<std::uint64_t> firstAlone;
     std::vector<std::vector<std::uint64_t>> aloneUnits;
     for (const TCase& c : cases) {
         auto net = MakeNet(c);
         net->OnEpochProgress = stopIn17;
         EXPECT_THROW(net->Teach(), std::runtime_error);
-        alone.push_back(Fingerprint(*net));
+        if (firstAlone.empty()) firstAlone = Fingerprint(*net);
         aloneUnits.push_back(UnitsFingerprint(*net));
     }
-    nets.clear();
-    pointers.clear();
-    for (const TCase& c : cases) {
-        nets.push_back(MakeNet(c));
-        nets.back()->OnEpochProgress = stopIn17;
-        pointers.push_back(nets.back().get());
-    }
-    EXPECT_THROW(TNeuralNetBP::TeachTogether(pointers), std::runtime_error);
-    EXPECT_EQ(Fingerprint(*nets[0]), alone[0]);
-    for (std::size_t i = 0; i < nets.size(); ++i) {
-        EXPECT_EQ(UnitsFingerprint(*nets[i]), aloneUnits[i]) << "network " << i;
-        EXPECT_EQ(nets[i]->CurrentEpoch(), 17);
+    together = MakeNets(cases);
+    for (const auto& net : together.Nets)
+        net->OnEpochProgress = stopIn17;
+    EXPECT_THROW(TNeuralNetBP::TeachTogether(together.Pointers), std::runtime_error);
+    EXPECT_EQ(Fingerprint(*together.Nets[0]), firstAlone);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(UnitsFingerprint(*together.Nets[i]), aloneUnits[i]) << "network " << i;
+        EXPECT_EQ(together.Nets[i]->CurrentEpoch(), 17);
     }
 }
 
